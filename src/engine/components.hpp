@@ -1,0 +1,132 @@
+#pragma once
+// The state of the components a scene object may carry. The platform handles read and
+// write these; physics, animation, audio and the desktop player drive them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/describe.hpp"
+
+namespace hb::engine {
+
+enum class ShapeKind { Box, Sphere, Capsule };
+
+struct ColliderData {
+    ShapeKind shape = ShapeKind::Box;
+    Vec3 center;           // in the object's own frame
+    Vec3 size{1, 1, 1};    // full extents of a box
+    float radius = 0.5f;   // sphere and capsule
+    float height = 2;      // capsule, along its own Y
+    bool trigger = false;
+    bool enabled = true;
+    int physics_id = -1;   // the physics system's own handle
+};
+
+struct RigidBodyData {
+    bool kinematic = false;
+    float mass = 1;
+};
+
+struct VehicleParams {
+    float mass = 1200;
+    float engine_force = 2600;   // newtons at full throttle
+    float brake_force = 60;
+    float max_steer_degrees = 32;
+    float top_speed_kmh = 25;
+    float wheel_radius = 0.45f;
+    float half_track = 0.9f;       // wheel x offset from the centre
+    float half_wheelbase = 1.3f;   // wheel z offset from the centre
+    int wheels = 4;
+};
+
+struct VehicleData {
+    bool enabled = true;
+    float throttle = 0, brake = 0, steer = 0;
+    float speed_kmh = 0;
+    VehicleParams params;
+};
+
+struct ChaseCameraData {
+    SceneObject target;
+    float distance = 8, height = 3.5f, smoothing = 4;
+};
+
+enum class MeshKind { None, Box, Cylinder, Sphere, Plane };
+
+struct RendererData {
+    bool enabled = true;
+    Material material;
+    MeshKind mesh = MeshKind::Box;
+    Vec3 size{1, 1, 1};
+};
+
+// A clip of an animator: what a trigger does to an object over time.
+struct ClipKey {
+    float time = 0;
+    std::optional<Vec3> position;  // local
+    std::optional<Vec3> rotation;  // local Euler degrees
+    std::optional<Vec3> scale;
+};
+struct AnimClip {
+    std::string trigger;
+    SceneObject target;  // the animated object; the animator's own when empty
+    std::vector<ClipKey> keys;
+    bool loop = false;
+};
+
+struct AnimatorData {
+    bool enabled = true;
+    std::vector<std::string> set_log;   // every trigger set, in order
+    std::vector<std::string> pending;   // set and not yet consumed or reset
+    std::vector<AnimClip> clips;
+    int playing_clip = -1;
+    float clip_time = 0;
+};
+
+struct ParticleData {
+    bool playing = false;
+    bool play_on_awake = false;
+};
+
+struct AudioSourceData {
+    float volume = 1;
+};
+
+struct TextData {
+    std::string text;
+    float font_size = 24;
+};
+
+// A call bound in a scene file: a named operation of a behaviour with its argument.
+struct Binding {
+    BehaviourId target;
+    const OperationInfo* operation = nullptr;
+    Value argument;
+};
+
+struct SliderData {
+    float value = 0, min = 0, max = 1;
+    std::vector<Binding> on_value_changed;
+};
+
+struct ButtonData {
+    bool interactable = true;
+    std::vector<Binding> on_click;
+    std::vector<std::pair<BehaviourId, std::function<void()>>> listeners;
+};
+
+struct ImageData {
+    Sprite sprite;
+    Color color{1, 1, 1, 1};
+};
+
+// Where a widget sits on the reference canvas: an anchor point of its parent (0..1 on
+// each axis), an offset in reference pixels and a size.
+struct WidgetLayout {
+    float anchor_x = 0.5f, anchor_y = 0.5f;
+    float x = 0, y = 0, width = 100, height = 30;
+    Color color{0, 0, 0, 0};
+};
+
+} // namespace hb::engine

@@ -1,0 +1,183 @@
+#include "engine/scheduler.hpp"
+
+#include <cstdio>
+
+#include "engine/world.hpp"
+#include "platform/runtime.hpp"
+
+namespace hb::engine {
+
+namespace {
+// Waits land on the frame where scaled time has reached them; the tolerance absorbs the
+// rounding of summing single-precision frame times.
+constexpr double due_tolerance = 1e-5;
+
+std::uint64_t key_of(BehaviourId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+} // namespace
+
+Scheduler::Scheduler(World& world) : world_(world) { routines_.emplace_back(); }
+
+Scheduler::~Scheduler() {
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+}
+
+void Scheduler::push(Entry e) {
+    e.seq = seq_++;
+    e.min_frame = frame_ + 1;
+    heap_.push(e);
+}
+
+std::uint64_t& Scheduler::epoch(BehaviourId owner, std::string_view op) {
+    std::string k = std::to_string(key_of(owner)) + ":" + std::string(op);
+    return epochs_[k];
+}
+
+void Scheduler::call_later(BehaviourId owner, const OperationInfo& op, float seconds) {
+    Entry e{};
+    e.due = now_ + (seconds > 0 ? seconds : 0);
+    e.kind = Kind::Call;
+    e.owner = owner;
+    e.op = &op;
+    e.epoch = epoch(owner, op.name);
+    push(e);
+}
+
+void Scheduler::cancel_calls(BehaviourId owner, std::string_view op) { ++epoch(owner, op); }
+
+void Scheduler::destroy_later(SceneObject obj, float seconds) {
+    Entry e{};
+    e.due = now_ + (seconds > 0 ? seconds : 0);
+    e.kind = Kind::Destroy;
+    e.object = obj;
+    push(e);
+}
+
+RoutineHandle Scheduler::start(BehaviourId owner, Routine routine) {
+    auto h = routine.release();
+    if (!h) return {};
+    Behaviour* own = world_.resolve(owner);
+    if (!own) {
+        h.destroy();
+        return {};
+    }
+    std::uint32_t index;
+    if (!free_routines_.empty()) {
+        index = free_routines_.back();
+        free_routines_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(routines_.size());
+        routines_.emplace_back();
+    }
+    RoutineSlot& s = routines_[index];
+    s.handle = h;
+    s.owner = owner;
+    s.author = h.promise().author ? h.promise().author->id() : BehaviourId{};
+    s.ended = false;
+    by_behaviour_[key_of(owner)].push_back(index);
+    if (s.author.index && !(s.author == owner)) by_behaviour_[key_of(s.author)].push_back(index);
+    RoutineHandle handle{index, s.generation};
+    resume(handle);
+    return handle;
+}
+
+void Scheduler::resume(RoutineHandle h) {
+    RoutineSlot& s = routines_[h.index];
+    if (s.ended || s.generation != h.generation) return;
+    auto co = s.handle;
+    co.resume();
+    RoutineSlot& after = routines_[h.index]; // the vector may have grown meanwhile
+    if (after.ended || after.generation != h.generation) return;
+    if (co.done()) {
+        end(h.index);
+        return;
+    }
+    float wait = co.promise().wait_seconds;
+    Entry e{};
+    e.due = now_ + (wait > 0 ? wait : 0);
+    e.kind = Kind::Resume;
+    e.routine = h;
+    push(e);
+}
+
+void Scheduler::end(std::uint32_t index) {
+    RoutineSlot& s = routines_[index];
+    if (s.ended) return;
+    s.ended = true;
+    s.generation++;
+    // The frame is freed in collect(): the routine may be the one running right now.
+    to_free_.push_back(index);
+}
+
+void Scheduler::stop(RoutineHandle h) {
+    if (h.index == 0 || h.index >= routines_.size()) return;
+    if (routines_[h.index].generation != h.generation) return;
+    end(h.index);
+}
+
+bool Scheduler::running(RoutineHandle h) const {
+    return h.index && h.index < routines_.size() && !routines_[h.index].ended &&
+           routines_[h.index].generation == h.generation;
+}
+
+std::size_t Scheduler::live_routines() const {
+    std::size_t n = 0;
+    for (const auto& r : routines_) n += !r.ended;
+    return n;
+}
+
+void Scheduler::behaviour_destroyed(BehaviourId id) {
+    auto it = by_behaviour_.find(key_of(id));
+    if (it == by_behaviour_.end()) return;
+    for (std::uint32_t index : it->second) end(index);
+    by_behaviour_.erase(it);
+}
+
+void Scheduler::collect() {
+    for (std::uint32_t index : to_free_) {
+        RoutineSlot& s = routines_[index];
+        if (s.handle) s.handle.destroy();
+        s.handle = {};
+        auto drop = [&](BehaviourId b) {
+            auto it = by_behaviour_.find(key_of(b));
+            if (it != by_behaviour_.end()) std::erase(it->second, index);
+        };
+        drop(s.owner);
+        if (s.author.index) drop(s.author);
+        free_routines_.push_back(index);
+    }
+    to_free_.clear();
+}
+
+void Scheduler::run_due() {
+    std::size_t resumed = 0;
+    while (!heap_.empty()) {
+        const Entry& top = heap_.top();
+        if (top.due > now_ + due_tolerance || top.min_frame > frame_) break;
+        Entry e = top;
+        heap_.pop();
+        if (++resumed > max_resumes_per_frame) {
+            log("Error: more than a million delayed calls and routine steps fell due in one frame; the rest wait");
+            std::fprintf(stderr, "haybrook: runaway routines: over %zu resumptions in one frame\n",
+                         max_resumes_per_frame);
+            heap_.push(e);
+            break;
+        }
+        switch (e.kind) {
+        case Kind::Call: {
+            Behaviour* b = world_.resolve(e.owner);
+            if (!b || e.epoch != epoch(e.owner, e.op->name)) break;
+            e.op->invoke(*b, Value{});
+            break;
+        }
+        case Kind::Resume:
+            resume(e.routine);
+            break;
+        case Kind::Destroy:
+            world_.destroy(e.object);
+            break;
+        }
+    }
+}
+
+} // namespace hb::engine

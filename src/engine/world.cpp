@@ -1,0 +1,323 @@
+#include "engine/world.hpp"
+
+#include <algorithm>
+
+namespace hb::engine {
+
+World::World() {
+    objects_.emplace_back();    // slot 0 is "none"
+    behaviours_.emplace_back(); // likewise
+}
+
+World::~World() = default;
+
+SceneObject World::create_object(std::string name, SceneObject parent) {
+    std::uint32_t index;
+    if (!free_objects_.empty()) {
+        index = free_objects_.back();
+        free_objects_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(objects_.size());
+        objects_.emplace_back();
+    }
+    ObjectData& o = objects_[index];
+    std::uint32_t gen = o.generation;
+    o = ObjectData{};
+    o.generation = gen;
+    o.alive = true;
+    o.name = std::move(name);
+    o.order = next_order_++;
+    order_.push_back(index);
+    if (ObjectData* p = get(parent)) {
+        o.parent = parent.index();
+        p->children.push_back(index);
+    }
+    return {index, gen};
+}
+
+ObjectData* World::get(SceneObject obj) {
+    if (obj.index() == 0 || obj.index() >= objects_.size()) return nullptr;
+    ObjectData& o = objects_[obj.index()];
+    if (!o.alive || o.destroyed || o.generation != obj.generation()) return nullptr;
+    return &o;
+}
+
+const ObjectData* World::get(SceneObject obj) const { return const_cast<World*>(this)->get(obj); }
+
+SceneObject World::handle(std::uint32_t index) const {
+    if (index == 0 || index >= objects_.size() || !objects_[index].alive) return {};
+    return {index, objects_[index].generation};
+}
+
+Behaviour* World::add_behaviour(SceneObject obj, const ClassInfo& info) {
+    ObjectData* o = get(obj);
+    if (!o) return nullptr;
+    std::uint32_t index;
+    if (!free_behaviours_.empty()) {
+        index = free_behaviours_.back();
+        free_behaviours_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(behaviours_.size());
+        behaviours_.emplace_back();
+    }
+    BehaviourSlot& s = behaviours_[index];
+    s.behaviour = info.make();
+    s.object = obj.index();
+    s.created = s.started = s.destroyed = false;
+    BehaviourId id{index, s.generation};
+    Behaviour& b = *s.behaviour;
+    b.object_ = obj;
+    b.id_ = id;
+    b.class_ = &info;
+    o = get(obj); // make() may not touch the world, but stay safe
+    o->behaviours.push_back(index);
+    all_.push_back(id);
+    if (info.moments & MomentUpdate) update_.push_back(id);
+    if (info.moments & MomentLateUpdate) late_.push_back(id);
+    return &b;
+}
+
+BehaviourSlot* World::behaviour_slot(BehaviourId id) {
+    if (id.index == 0 || id.index >= behaviours_.size()) return nullptr;
+    BehaviourSlot& s = behaviours_[id.index];
+    if (!s.behaviour || s.destroyed || s.generation != id.generation) return nullptr;
+    return &s;
+}
+
+Behaviour* World::resolve(BehaviourId id) const {
+    auto* s = const_cast<World*>(this)->behaviour_slot(id);
+    return s ? s->behaviour.get() : nullptr;
+}
+
+bool World::active_in_hierarchy(std::uint32_t index) const {
+    while (index != 0) {
+        const ObjectData& o = objects_[index];
+        if (!o.alive || o.destroyed || !o.active_self) return false;
+        index = o.parent;
+    }
+    return true;
+}
+
+void World::set_active(SceneObject obj, bool on) {
+    ObjectData* o = get(obj);
+    if (!o || o->active_self == on) return;
+    o->active_self = on;
+    changed(obj.index());
+    if (on) run_creation(obj);
+}
+
+void World::set_parent(SceneObject obj, SceneObject parent) {
+    ObjectData* o = get(obj);
+    if (!o) return;
+    Vec3 p = world_position(obj.index());
+    Quat r = world_rotation(obj.index());
+    if (o->parent) std::erase(objects_[o->parent].children, obj.index());
+    o->parent = 0;
+    if (ObjectData* np = get(parent)) {
+        o->parent = parent.index();
+        np->children.push_back(obj.index());
+    }
+    set_world_position(obj.index(), p);
+    set_world_rotation(obj.index(), r);
+}
+
+void World::run_creation(SceneObject root) {
+    if (!get(root) || !active_in_hierarchy(root.index())) return;
+    // Collect first: creation moments may activate, destroy or create objects.
+    std::vector<BehaviourId> todo;
+    std::vector<std::uint32_t> stack{root.index()};
+    while (!stack.empty()) {
+        std::uint32_t i = stack.back();
+        stack.pop_back();
+        const ObjectData& o = objects_[i];
+        if (!o.alive || o.destroyed || !o.active_self) continue;
+        for (std::uint32_t b : o.behaviours)
+            if (!behaviours_[b].created) todo.push_back({b, behaviours_[b].generation});
+        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) stack.push_back(*it);
+    }
+    for (BehaviourId id : todo) {
+        BehaviourSlot* s = behaviour_slot(id);
+        if (!s || s->created || !active_in_hierarchy(s->object)) continue;
+        s->created = true;
+        start_pending_.push_back(id);
+        if (s->behaviour->class_info().moments & MomentCreate) s->behaviour->on_create();
+    }
+}
+
+void World::mark_destroyed(std::uint32_t index) {
+    ObjectData& o = objects_[index];
+    if (!o.alive || o.destroyed) return;
+    o.destroyed = true;
+    destroyed_.push_back(index);
+    for (std::uint32_t b : o.behaviours) {
+        BehaviourSlot& s = behaviours_[b];
+        if (s.destroyed) continue;
+        s.destroyed = true;
+        if (on_behaviour_destroyed) on_behaviour_destroyed({b, s.generation});
+    }
+    if (listener_) listener_->object_destroyed(index);
+    for (std::uint32_t c : o.children) mark_destroyed(c);
+}
+
+void World::destroy(SceneObject obj) {
+    if (get(obj)) mark_destroyed(obj.index());
+}
+
+void World::destroy_scene_objects() {
+    for (std::uint32_t i : order_) {
+        const ObjectData& o = objects_[i];
+        if (o.destroyed || o.parent != 0) continue;
+        if (!o.kept) mark_destroyed(i);
+    }
+}
+
+void World::flush_destroyed() {
+    if (destroyed_.empty()) return;
+    auto dead_behaviour = [&](BehaviourId id) {
+        const BehaviourSlot& s = behaviours_[id.index];
+        return !s.behaviour || s.destroyed || s.generation != id.generation;
+    };
+    // Behaviours go first, while their objects' slots still hold their data.
+    for (std::uint32_t i : destroyed_) {
+        ObjectData& o = objects_[i];
+        for (std::uint32_t b : o.behaviours) {
+            BehaviourSlot& s = behaviours_[b];
+            s.behaviour.reset();
+            s.generation++;
+            s.destroyed = false;
+            free_behaviours_.push_back(b);
+        }
+    }
+    for (std::uint32_t i : destroyed_) {
+        ObjectData& o = objects_[i];
+        if (o.parent && objects_[o.parent].alive && !objects_[o.parent].destroyed)
+            std::erase(objects_[o.parent].children, i);
+        std::uint32_t gen = o.generation + 1;
+        o = ObjectData{};
+        o.generation = gen;
+        free_objects_.push_back(i);
+    }
+    destroyed_.clear();
+    std::erase_if(order_, [&](std::uint32_t i) { return !objects_[i].alive; });
+    std::erase_if(all_, dead_behaviour);
+    std::erase_if(update_, dead_behaviour);
+    std::erase_if(late_, dead_behaviour);
+    std::erase_if(start_pending_, dead_behaviour);
+}
+
+Vec3 World::world_scale(std::uint32_t index) const {
+    Vec3 s{1, 1, 1};
+    while (index != 0) {
+        const ObjectData& o = objects_[index];
+        s = {s.x * o.local_scale.x, s.y * o.local_scale.y, s.z * o.local_scale.z};
+        index = o.parent;
+    }
+    return s;
+}
+
+Quat World::world_rotation(std::uint32_t index) const {
+    Quat r;
+    while (index != 0) {
+        const ObjectData& o = objects_[index];
+        r = o.local_rotation * r;
+        index = o.parent;
+    }
+    return r;
+}
+
+Vec3 World::world_position(std::uint32_t index) const {
+    if (index == 0) return {};
+    const ObjectData& o = objects_[index];
+    if (o.parent == 0) return o.local_position;
+    const ObjectData& p = objects_[o.parent];
+    Vec3 ps = world_scale(o.parent);
+    Vec3 scaled{o.local_position.x * ps.x, o.local_position.y * ps.y, o.local_position.z * ps.z};
+    (void)p;
+    return world_position(o.parent) + rotate(world_rotation(o.parent), scaled);
+}
+
+void World::set_world_position(std::uint32_t index, Vec3 p) {
+    ObjectData& o = objects_[index];
+    if (o.parent == 0) {
+        o.local_position = p;
+    } else {
+        Vec3 local = rotate(inverse(world_rotation(o.parent)), p - world_position(o.parent));
+        Vec3 ps = world_scale(o.parent);
+        o.local_position = {ps.x != 0 ? local.x / ps.x : 0, ps.y != 0 ? local.y / ps.y : 0, ps.z != 0 ? local.z / ps.z : 0};
+    }
+    changed(index);
+}
+
+void World::set_world_rotation(std::uint32_t index, Quat q) {
+    ObjectData& o = objects_[index];
+    Quat unit = normalized(q, world_rotation(index));
+    o.local_rotation = o.parent == 0 ? unit : normalized(inverse(world_rotation(o.parent)) * unit);
+    changed(index);
+}
+
+std::uint32_t World::copy_subtree(std::uint32_t src, std::uint32_t parent) {
+    SceneObject made = create_object(objects_[src].name, handle(parent));
+    ObjectData& copy = objects_[made.index()];
+    const ObjectData& from = objects_[src];
+    std::uint32_t gen = copy.generation;
+    std::uint64_t order = copy.order;
+    std::vector<std::uint32_t> children_src = from.children;
+    std::vector<std::uint32_t> behaviours_src = from.behaviours;
+    copy = from;
+    copy.generation = gen;
+    copy.order = order;
+    copy.parent = parent;
+    copy.children.clear();
+    copy.behaviours.clear();
+    copy.kept = false;
+    if (copy.collider) copy.collider->physics_id = -1;
+    if (copy.button) copy.button->listeners.clear();
+    for (std::uint32_t b : behaviours_src) {
+        const BehaviourSlot& s = behaviours_[b];
+        if (!s.behaviour) continue;
+        const ClassInfo& info = s.behaviour->class_info();
+        Behaviour* nb = add_behaviour(made, info);
+        // Copy the scene-assigned fields (references keep pointing where the original's do).
+        for (const FieldInfo& f : info.fields)
+            if (f.scope == Scope::Scene) f.set(nb, f.get(behaviours_[b].behaviour.get()));
+    }
+    for (std::uint32_t c : children_src) copy_subtree(c, made.index());
+    return made.index();
+}
+
+SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotation) {
+    if (!get(original)) return {};
+    std::uint32_t index = copy_subtree(original.index(), 0);
+    objects_[index].local_position = position;
+    objects_[index].local_rotation = normalized(rotation);
+    SceneObject made = handle(index);
+    changed(index);
+    run_creation(made);
+    return made;
+}
+
+bool World::can_report(SceneObject obj) const {
+    const ObjectData* o = get(obj);
+    if (!o || !active_in_hierarchy(obj.index())) return false;
+    return !o->collider || o->collider->enabled;
+}
+
+void World::deliver_trigger(SceneObject trigger, SceneObject other, bool enter) {
+    const ObjectData* t = get(trigger);
+    const ObjectData* x = get(other);
+    if (!t || !x) return;
+    TriggerInfo info{other, x->tag, x->layer};
+    std::vector<BehaviourId> targets;
+    for (std::uint32_t b : t->behaviours) targets.push_back({b, behaviours_[b].generation});
+    unsigned moment = enter ? MomentTriggerEnter : MomentTriggerExit;
+    for (BehaviourId id : targets) {
+        BehaviourSlot* s = behaviour_slot(id);
+        if (!s || !s->created || !(s->behaviour->class_info().moments & moment)) continue;
+        if (enter)
+            s->behaviour->on_trigger_enter(info);
+        else
+            s->behaviour->on_trigger_exit(info);
+    }
+}
+
+} // namespace hb::engine

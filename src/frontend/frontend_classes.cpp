@@ -1,0 +1,5 @@
+#include "game_classes.hpp"
+
+void add_frontend_classes(hb::ClassTable& table) {
+    (void)table;
+}
