@@ -49,7 +49,8 @@ struct FieldInfo {
     Scope scope = Scope::Scene;
     Need need = Need::Optional;
     std::size_t min_length = 0;
-    std::string behaviour_class; // for FieldKind::Behaviour: the class a reference must have
+    // For FieldKind::Behaviour: the class a reference must have (compare with ClassInfo::type).
+    const std::type_info* behaviour_type = nullptr;
     // For a global field the behaviour argument is ignored (may be null).
     std::function<Value(const Behaviour*)> get;
     // Returns an empty string on success, else what is wrong with the value.
@@ -86,6 +87,12 @@ struct ClassInfo {
 
 // How a C++ field type maps to a field kind and back.
 template <class M> struct FieldTraits;
+template <class M> struct BehaviourTypeOf {
+    static constexpr const std::type_info* get() { return nullptr; }
+};
+template <class T> struct BehaviourTypeOf<Ref<T>> {
+    static const std::type_info* get() { return &typeid(T); }
+};
 
 namespace detail {
 std::string check_component(FieldKind kind, SceneObject obj);
@@ -273,6 +280,7 @@ private:
         bool reference = f.kind != FieldKind::Bool && f.kind != FieldKind::Int && f.kind != FieldKind::Float &&
                          f.kind != FieldKind::String && f.kind != FieldKind::Vec3 && f.kind != FieldKind::Quat;
         f.need = reference ? need : Need::Optional;
+        f.behaviour_type = BehaviourTypeOf<M>::get();
         return f;
     }
     template <class M> void add(std::string name, M T::*member, Scope scope, Need need) {
