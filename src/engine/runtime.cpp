@@ -151,6 +151,14 @@ bool Runtime::press(SceneObject button) {
 }
 
 void Runtime::frame(float unscaled_seconds) {
+    if (game_covered && game_covered()) {
+        unscaled_delta = unscaled_seconds;
+        delta = 0;
+        real_time += unscaled_seconds;
+        for (auto& pump : event_pumps) pump();
+        if (after_frame) after_frame();
+        return;
+    }
     ++frame_number;
     unscaled_delta = unscaled_seconds;
     delta = unscaled_seconds * scale;

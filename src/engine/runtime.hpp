@@ -128,6 +128,10 @@ public:
 
     // Run at step 2 of each frame: the services' deliveries of outside events.
     std::vector<std::function<void()>> event_pumps;
+    // While this says so (a full-screen ad covers the screen), a frame only advances real
+    // time and delivers outside events: the game waits, as it does on a phone while an ad's
+    // own screen is in front.
+    std::function<bool()> game_covered;
     // Run after the frame's destruction (the desktop draws here).
     std::function<void()> after_frame;
 
