@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation_system.hpp"
 #include "engine/scheduler.hpp"
 #include "engine/world.hpp"
 #include "platform/describe.hpp"
@@ -108,6 +109,7 @@ public:
 
     World& world() { return world_; }
     Scheduler& scheduler() { return scheduler_; }
+    AnimationSystem& animations() { return animations_; }
     const ClassTable& classes() const { return classes_; }
     AssetTable& assets() { return assets_; }
     Services& services() { return services_; }
@@ -148,6 +150,7 @@ private:
     Services services_;
     World world_;
     Scheduler scheduler_;
+    AnimationSystem animations_;
     AssetTable assets_;
     SceneSource* scenes_ = nullptr;
     PhysicsSystem* physics_ = nullptr;
