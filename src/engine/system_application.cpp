@@ -3,7 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <csignal>
+#include <thread>
 
 #include "platform/runtime.hpp"
 
@@ -21,8 +21,8 @@ bool SystemApplication::open(std::string_view address) {
         hb::log("Couldn't start " + opener + " to open the address");
         return false;
     }
-    // The opener detaches from us; reap it so it leaves no zombie.
-    std::signal(SIGCHLD, SIG_IGN);
+    // Reap the opener when it ends, without holding the game's frame.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
 
