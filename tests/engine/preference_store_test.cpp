@@ -158,6 +158,7 @@ TEST(SqlitePreferenceStore, MissingFileIsCreatedWithItsDirectoriesAndNothingBesi
         store->set_int("LevelUnlocked", 2);
     }
     EXPECT_EQ(ScratchDir::names_in(file.parent_path()), std::set<std::string>{"haybrook.db"});
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     // The marker sits in the file's header, big-endian at offset 68.
     std::string bytes = read_bytes(file);
     ASSERT_GE(bytes.size(), 72u);
