@@ -158,8 +158,8 @@ protected:
         c.TractorCam = make("TractorCam", false);
         arrow_object = object("DirectionArrow", c.TractorCam);
         named["DirectionArrow"] = arrow_object;
-        renderer(arrow_object);
         arrow = add<LookAtTargetController11>(arrow_object);
+        arrow->arrowRenderer = renderer(arrow_object);
 
         auto place = [&](const char* name, Vec3 p, Vec3 euler) {
             SceneObject t = make(name, true);
