@@ -256,6 +256,18 @@ TEST_F(Hitching, OnlyTheHitchPointInAnImplementsZoneStartsAHitch) {
     EXPECT_TRUE(named["SeedDrop2"].active_self());
 }
 
+TEST_F(Hitching, AZoneEnteredBeforeItsFirstFrameStillHitches) {
+    ready(0);
+    SceneObject fresh = object("FreshZone", {}, true, "Lorry");
+    collider(fresh);
+    add<EquipmentAttach>(fresh)->AttachObjIndex = 6;
+    world().run_creation(fresh);
+    enter(fresh, hitch_point);
+    EXPECT_TRUE(named["ScreenFadeObj"].active_self());
+    frames(61);
+    EXPECT_TRUE(named["Lorry"].active_self());
+}
+
 TEST_F(Hitching, AnythingLeavingAZoneHidesItsSigns) {
     ready(0);
     leave(zones[4], probe("Untagged"));
