@@ -62,7 +62,7 @@ constexpr std::array<StartCase, 17> kStartCases{{
 TEST_F(FieldPatches, EachLevelStartsWithWhatTheEarlierLevelsLeft) {
     for (const StartCase& c : kStartCases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        make_runtime();
+        new_process();
         play_level(c.level);
         Patch first = first_field();
         Patch second = second_field();
@@ -109,7 +109,7 @@ TEST_F(FieldPatches, OnlyTheLevelsImplementWorksAPatchAndCountsIt) {
     for (const WorkCase& c : kWorkCases) {
         for (const char* tag : kEnteringTags) {
             SCOPED_TRACE("level " + std::to_string(c.level) + ", " + tag);
-            make_runtime();
+            new_process();
             play_level(c.level);
             Patch first = first_field();
             Patch second = second_field();
@@ -161,7 +161,7 @@ TEST_F(FieldPatches, OnlyTheFirstFieldLooksAtThePatchsOwnTag) {
     for (Case c : {Case{"Part1", true}, Case{"Part2", true}, Case{"Part3", true}, Case{"Part4", false},
                    Case{"Untagged", false}, Case{"Rower", false}}) {
         SCOPED_TRACE(c.tag);
-        make_runtime();
+        new_process();
         play_level(1);
         Patch first = first_field(c.tag);
         SceneObject cultivator = probe("Rower");
@@ -171,7 +171,7 @@ TEST_F(FieldPatches, OnlyTheFirstFieldLooksAtThePatchsOwnTag) {
         EXPECT_EQ(first.surfaces(), c.first_reacts ? kFurrows : kBare);
         EXPECT_EQ(LevelCompleteManager::i, int(c.first_reacts));
 
-        make_runtime();
+        new_process();
         play_level(5);
         Patch second = second_field(c.tag);
         SceneObject plough = probe("Rower");
@@ -222,7 +222,7 @@ TEST_F(FieldPatches, AnimTriggersFiresRowerDownOnlyForOne) {
     };
     for (const Case& c : {Case{{0}, {}, false}, Case{{2}, {}, false}, Case{{1}, {"RowerDown"}, true},
                           Case{{1, 1}, {"RowerDown", "RowerDown"}, true}, Case{{1, 0}, {"RowerDown"}, true}}) {
-        make_runtime();
+        new_process();
         Patch p = first_field();
         SceneObject rig = object("Rig");
         Animator a = animator(rig);

@@ -26,6 +26,13 @@ class LevelScene : public RuntimeFixture {
 protected:
     void add_test_classes(ClassTable& t) override { t.add<UnlockWitness>("UnlockWitness"); }
 
+    // A new process with nothing recorded yet; the store keeps what it holds.
+    void new_process() {
+        make_runtime();
+        analytics.events.clear();
+        ads.calls.clear();
+        audio.plays.clear();
+    }
     void play_level(int level, int unlocked = 0) {
         prefs.set_int(key::LevelNumber, level);
         prefs.set_int(key::LevelUnlocked, unlocked);
