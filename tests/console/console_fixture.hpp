@@ -125,10 +125,27 @@ protected:
         t.add<Counter>("Counter");
         t.add<Pauser>("Pauser");
     }
+    // The test's own scene, built in code before each console starts.
+    virtual void build_scene() {}
+
     void SetUp() override {
         RuntimeFixture::SetUp();
+        begin();
+    }
+    // A new runtime, console and scene, as a new run of the program (the store is kept).
+    void fresh() {
+        console.reset();
+        make_runtime();
+        out.str("");
+        err.str("");
+        line_number = 0;
+        scenes.prepared.clear();
+        begin();
+    }
+    void begin() {
         rt->set_scene_source(&scenes);
         console = std::make_unique<engine::Console>(*rt, records(), out, err, "test.hb");
+        build_scene();
     }
     void TearDown() override {
         console.reset();

@@ -10,8 +10,7 @@ using engine::ConsoleOutcome;
 
 class ConsolePaths : public ConsoleFixture {
 protected:
-    void SetUp() override {
-        ConsoleFixture::SetUp();
+    void build_scene() override {
         SceneObject farm = object("Farm");
         gate_obj = object("Gate", farm, true, "Finish", 3);
         collider(gate_obj);
