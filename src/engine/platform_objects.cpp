@@ -264,6 +264,7 @@ void Animator::set_trigger(std::string_view name) const {
     if (auto* a = Animator_data(index_, generation_)) {
         a->set_log.emplace_back(name);
         if (std::find(a->pending.begin(), a->pending.end(), name) == a->pending.end()) a->pending.emplace_back(name);
+        Runtime::current()->animations().wake(index_);
     }
 }
 void Animator::reset_trigger(std::string_view name) const {

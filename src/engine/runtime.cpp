@@ -42,7 +42,7 @@ const std::string& AssetTable::name(FieldKind kind, std::uint32_t id) const {
 }
 
 Runtime::Runtime(const ClassTable& classes, Services services)
-    : classes_(classes), services_(services), scheduler_(world_) {
+    : classes_(classes), services_(services), scheduler_(world_), animations_(world_) {
     previous_ = g_current;
     g_current = this;
     classes_.reset_globals();
@@ -151,6 +151,14 @@ bool Runtime::press(SceneObject button) {
 }
 
 void Runtime::frame(float unscaled_seconds) {
+    if (game_covered && game_covered()) {
+        unscaled_delta = unscaled_seconds;
+        delta = 0;
+        real_time += unscaled_seconds;
+        for (auto& pump : event_pumps) pump();
+        if (after_frame) after_frame();
+        return;
+    }
     ++frame_number;
     unscaled_delta = unscaled_seconds;
     delta = unscaled_seconds * scale;
@@ -201,6 +209,9 @@ void Runtime::frame(float unscaled_seconds) {
 
     // 6. Delayed calls and routines that fall due.
     scheduler_.run_due();
+
+    // Animators move their clips on by the frame's scaled time.
+    animations_.advance(delta);
 
     // 7. After-update calls.
     auto& lates = world_.late_list();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation_system.hpp"
 #include "engine/scheduler.hpp"
 #include "engine/world.hpp"
 #include "platform/describe.hpp"
@@ -108,6 +109,7 @@ public:
 
     World& world() { return world_; }
     Scheduler& scheduler() { return scheduler_; }
+    AnimationSystem& animations() { return animations_; }
     const ClassTable& classes() const { return classes_; }
     AssetTable& assets() { return assets_; }
     Services& services() { return services_; }
@@ -128,6 +130,10 @@ public:
 
     // Run at step 2 of each frame: the services' deliveries of outside events.
     std::vector<std::function<void()>> event_pumps;
+    // While this says so (a full-screen ad covers the screen), a frame only advances real
+    // time and delivers outside events: the game waits, as it does on a phone while an ad's
+    // own screen is in front.
+    std::function<bool()> game_covered;
     // Run after the frame's destruction (the desktop draws here).
     std::function<void()> after_frame;
 
@@ -144,6 +150,7 @@ private:
     Services services_;
     World world_;
     Scheduler scheduler_;
+    AnimationSystem animations_;
     AssetTable assets_;
     SceneSource* scenes_ = nullptr;
     PhysicsSystem* physics_ = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/scheduler.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/world.hpp"
@@ -28,9 +29,9 @@ void Scheduler::push(Entry e) {
     heap_.push(e);
 }
 
-std::uint64_t& Scheduler::epoch(BehaviourId owner, std::string_view op) {
-    std::string k = std::to_string(key_of(owner)) + ":" + std::string(op);
-    return epochs_[k];
+std::uint64_t Scheduler::epoch(BehaviourId owner, const OperationInfo* op) const {
+    auto it = epochs_.find({key_of(owner), op});
+    return it == epochs_.end() ? 0 : it->second;
 }
 
 void Scheduler::call_later(BehaviourId owner, const OperationInfo& op, float seconds) {
@@ -39,11 +40,14 @@ void Scheduler::call_later(BehaviourId owner, const OperationInfo& op, float sec
     e.kind = Kind::Call;
     e.owner = owner;
     e.op = &op;
-    e.epoch = epoch(owner, op.name);
+    e.epoch = epoch(owner, &op);
     push(e);
 }
 
-void Scheduler::cancel_calls(BehaviourId owner, std::string_view op) { ++epoch(owner, op); }
+void Scheduler::cancel_calls(BehaviourId owner, std::string_view op) {
+    Behaviour* b = world_.resolve(owner);
+    if (const OperationInfo* info = b ? b->class_info().find_operation(op) : nullptr) ++epochs_[{key_of(owner), info}];
+}
 
 void Scheduler::destroy_later(SceneObject obj, float seconds) {
     Entry e{};
@@ -74,11 +78,20 @@ RoutineHandle Scheduler::start(BehaviourId owner, Routine routine) {
     s.owner = owner;
     s.author = h.promise().author ? h.promise().author->id() : BehaviourId{};
     s.ended = false;
-    by_behaviour_[key_of(owner)].push_back(index);
-    if (s.author.index && !(s.author == owner)) by_behaviour_[key_of(s.author)].push_back(index);
     RoutineHandle handle{index, s.generation};
+    track(owner, handle);
+    if (s.author.index && !(s.author == owner)) track(s.author, handle);
     resume(handle);
     return handle;
+}
+
+void Scheduler::track(BehaviourId b, RoutineHandle h) {
+    Owned& o = by_behaviour_[key_of(b)];
+    o.routines.push_back(h);
+    if (o.routines.size() >= 2 * o.compacted_size) {
+        std::erase_if(o.routines, [&](RoutineHandle r) { return !running(r); });
+        o.compacted_size = std::max<std::size_t>(8, o.routines.size());
+    }
 }
 
 void Scheduler::resume(RoutineHandle h) {
@@ -127,9 +140,11 @@ std::size_t Scheduler::live_routines() const {
 }
 
 void Scheduler::behaviour_destroyed(BehaviourId id) {
+    if (!epochs_.empty()) std::erase_if(epochs_, [&](const auto& e) { return e.first.owner == key_of(id); });
     auto it = by_behaviour_.find(key_of(id));
     if (it == by_behaviour_.end()) return;
-    for (std::uint32_t index : it->second) end(index);
+    for (RoutineHandle r : it->second.routines)
+        if (running(r)) end(r.index);
     by_behaviour_.erase(it);
 }
 
@@ -138,12 +153,6 @@ void Scheduler::collect() {
         RoutineSlot& s = routines_[index];
         if (s.handle) s.handle.destroy();
         s.handle = {};
-        auto drop = [&](BehaviourId b) {
-            auto it = by_behaviour_.find(key_of(b));
-            if (it != by_behaviour_.end()) std::erase(it->second, index);
-        };
-        drop(s.owner);
-        if (s.author.index) drop(s.author);
         free_routines_.push_back(index);
     }
     to_free_.clear();
@@ -166,7 +175,7 @@ void Scheduler::run_due() {
         switch (e.kind) {
         case Kind::Call: {
             Behaviour* b = world_.resolve(e.owner);
-            if (!b || e.epoch != epoch(e.owner, e.op->name)) break;
+            if (!b || e.epoch != epoch(e.owner, e.op)) break;
             e.op->invoke(*b, Value{});
             break;
         }

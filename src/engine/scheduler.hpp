@@ -76,7 +76,7 @@ private:
     void push(Entry e);
     void resume(RoutineHandle h);
     void end(std::uint32_t index);
-    std::uint64_t& epoch(BehaviourId owner, std::string_view op);
+    std::uint64_t epoch(BehaviourId owner, const OperationInfo* op) const;
 
     World& world_;
     double now_ = 0;
@@ -86,8 +86,26 @@ private:
     std::vector<RoutineSlot> routines_;
     std::vector<std::uint32_t> free_routines_;
     std::vector<std::uint32_t> to_free_;
-    std::unordered_map<std::string, std::uint64_t> epochs_;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_behaviour_;
+    struct EpochKey {
+        std::uint64_t owner;
+        const OperationInfo* op;
+        bool operator==(const EpochKey&) const = default;
+    };
+    struct EpochHash {
+        std::size_t operator()(const EpochKey& k) const {
+            return std::hash<std::uint64_t>()(k.owner) ^ (std::hash<const void*>()(k.op) * 31);
+        }
+    };
+    // Bumped by cancel_calls; a call made under an older epoch is dropped when it falls due.
+    std::unordered_map<EpochKey, std::uint64_t, EpochHash> epochs_;
+    // The routines each behaviour owns or authored; entries of ended routines are dropped
+    // when the list has doubled since it was last compacted.
+    struct Owned {
+        std::vector<RoutineHandle> routines;
+        std::size_t compacted_size = 8;
+    };
+    void track(BehaviourId b, RoutineHandle h);
+    std::unordered_map<std::uint64_t, Owned> by_behaviour_;
 };
 
 } // namespace hb::engine
