@@ -11,10 +11,13 @@
 
 #include "engine/android_emulation.hpp"
 #include "engine/console.hpp"
+#include "engine/data_directory.hpp"
 #include "engine/memory_preference_store.hpp"
-#include "engine/recording_ad_sdk.hpp"
 #include "engine/recording_services.hpp"
 #include "engine/runtime.hpp"
+#include "engine/simulated_ad_network.hpp"
+#include "engine/sqlite_analytics.hpp"
+#include "engine/sqlite_preference_store.hpp"
 #include "game_classes.hpp"
 
 namespace {
@@ -29,7 +32,7 @@ const char* usage =
     "  --memory-prefs     a fresh in-memory preference store, for QA runs\n"
     "  --strict           load scenes in strict mode\n"
     "  --assets DIR       the assets directory (default: the project's assets)\n"
-    "  --seed N           the seed of the simulated services\n"
+    "  --seed N           the seed of the simulated ad network (default 1)\n"
     "  --help             this text\n"
     "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store.\n"
     "The console's commands are described in docs/console.md.\n";
@@ -119,18 +122,55 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
 
 namespace {
 
-// The outside services of a headless run: recording doubles, read by the console.
+// The services of a headless run. The store and the analytics sink are the player's SQLite
+// file, or memory for QA runs; ads come from the simulated network; the audio device is
+// silent; addresses and intents are recorded, never handed to the system.
 struct HeadlessServices {
-    RecordingAdSdk ads;
-    RecordingAnalytics analytics;
+    std::unique_ptr<hb::PreferenceStore> prefs;
+    std::unique_ptr<hb::Analytics> analytics;
+    const std::vector<std::string>* events = nullptr;
+    std::unique_ptr<SimulatedAdNetwork> ads;
     SilentAudioDevice audio;
     RecordingApplication app;
     AndroidEmulation android;
 
     ConsoleRecords records() const {
-        return ConsoleRecords{&analytics.events, &ads.calls, &audio.plays, &android.intents, &app.opened};
+        return ConsoleRecords{events, &ads->calls, &audio.plays, &android.intents, &app.opened};
     }
 };
+
+// Opens the store (and the analytics sink in the same file). On failure says why, naming
+// the file, and leaves it as it was.
+bool open_store(const RunnerOptions& o, HeadlessServices& s, std::ostream& err) {
+    if (o.memory_prefs) {
+        s.prefs = std::make_unique<MemoryPreferenceStore>();
+        auto recording = std::make_unique<RecordingAnalytics>();
+        s.events = &recording->events;
+        s.analytics = std::move(recording);
+        return true;
+    }
+    std::filesystem::path path = o.prefs.empty() ? default_store_path() : std::filesystem::path(o.prefs);
+    if (path.empty()) {
+        err << "haybrook: there is no data directory for the preference store (HOME is not set); give its file "
+               "with --prefs PATH\n";
+        return false;
+    }
+    std::string error;
+    auto store = SqlitePreferenceStore::open(path, error);
+    if (!store) {
+        err << "haybrook: " << error << "\n";
+        return false;
+    }
+    auto sink = SqliteAnalytics::open(path, error);
+    if (!sink) {
+        err << "haybrook: " << error << "\n";
+        return false;
+    }
+    s.events = &sink->events;
+    s.prefs = std::move(store);
+    s.analytics = std::move(sink);
+    return true;
+}
 
 int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the input is found before the store is opened,
@@ -165,26 +205,27 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
 
     if (from_file && !Console::check(lines, script_name, classes, build, err)) return Console::exit_script_error;
 
-    std::unique_ptr<hb::PreferenceStore> store;
-    if (o.memory_prefs) {
-        store = std::make_unique<MemoryPreferenceStore>();
-    } else {
-        err << "haybrook: the preference file store is not available in this build; use --memory-prefs\n";
-        return Console::exit_script_error;
-    }
-
     HeadlessServices services;
+    if (!open_store(o, services, err)) return Console::exit_script_error;
+    AdNetworkSettings ad_settings;
+    if (o.has_seed) ad_settings.seed = o.seed;
+    services.ads = std::make_unique<SimulatedAdNetwork>(ad_settings);
+
     Services s;
-    s.prefs = store.get();
-    s.ads = &services.ads;
-    s.analytics = &services.analytics;
+    s.prefs = services.prefs.get();
+    s.ads = services.ads.get();
+    s.analytics = services.analytics.get();
     s.audio = &services.audio;
     s.app = &services.app;
     s.android = &services.android;
     Runtime rt(classes, s);
     rt.set_scene_source(scenes);
+    SimulatedAdNetwork& network = *services.ads;
+    rt.event_pumps.push_back([&network, &rt] { network.pump(rt.real_time); });
+    rt.game_covered = [&network] { return network.covering(); };
 
     Console console(rt, services.records(), out, err, script_name);
+    console.set_ad_network(&network);
     if (from_file) {
         std::size_t next = 0;
         return console.run([&](ScriptLine& l) {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "engine/runtime.hpp"
+#include "engine/simulated_ad_network.hpp"
 
 namespace hb::engine {
 
@@ -234,6 +235,7 @@ std::string check_command(const ConsoleCommand& c, const ClassTable& classes, co
     case ConsoleVerb::PrefSet:
     case ConsoleVerb::PrefGet:
     case ConsoleVerb::Show:
+    case ConsoleVerb::Adnet:
     case ConsoleVerb::Echo:
     case ConsoleVerb::Help:
         break;
@@ -257,6 +259,8 @@ const char* help_text = "load <Scene> | load #<n>            load a scene now (b
                         "expect <path> <op> <value>          op: == != < <= > >= ~=\n"
                         "expect <list> contains|lacks \"<text>\"\n"
                         "expect <list> count \"<text>\" <op> <N>\n"
+                        "adnet fill on|off | fail <n> [<Code>] | latency <s> | close_after <s> | close\n"
+                        "                                    script the simulated ad network\n"
                         "echo <text>                         print the text\n"
                         "See docs/console.md for paths and values.\n";
 
@@ -413,6 +417,8 @@ ConsoleOutcome Console::execute(const ConsoleCommand& c, const ScriptLine& line)
     }
     case ConsoleVerb::Expect:
         return expect(c, line);
+    case ConsoleVerb::Adnet:
+        return adnet(c, line);
     case ConsoleVerb::Echo:
         out_ << c.text << "\n";
         return ConsoleOutcome::Done;
@@ -460,9 +466,13 @@ ConsoleOutcome Console::seconds(const ConsoleCommand& c, const ScriptLine& line)
             return script_error(line, "seconds: the time scale became 0 after " + std::string(done) + " s (" +
                                           std::to_string(n) + " frames), so game time stopped");
         }
-        if (n == max_frames_per_command)
-            return script_error(line, "seconds: more than " + std::to_string(max_frames_per_command) +
-                                          " frames would be needed at this time scale");
+        if (n == max_frames_per_command) {
+            bool covered = rt_.game_covered && rt_.game_covered();
+            return script_error(
+                line, "seconds: game time did not reach " + ConsolePaths::format(Value(static_cast<float>(c.seconds))) +
+                          " s in " + std::to_string(max_frames_per_command) + " frames" +
+                          (covered ? " (a full-screen ad covers the game; adnet close closes it)" : ""));
+        }
         rt_.frame(Runtime::fixed_step);
         ++n;
     }
@@ -770,6 +780,31 @@ ConsoleOutcome Console::expect_list(const ConsoleCommand& c, const ScriptLine& l
         return ConsoleOutcome::ExpectationFailed;
     }
     case ListTest::None:
+        break;
+    }
+    return ConsoleOutcome::Done;
+}
+
+ConsoleOutcome Console::adnet(const ConsoleCommand& c, const ScriptLine& line) {
+    if (!ad_network_) return script_error(line, "adnet: the ad SDK of this run is not the simulated ad network");
+    switch (c.adnet) {
+    case AdnetAction::Fill:
+        ad_network_->set_fill(c.fill);
+        break;
+    case AdnetAction::Fail: {
+        AdErrorCode code = AdErrorCode::NoFill;
+        parse_error_code(c.error_code, code);
+        ad_network_->fail_next(c.fail_count, code);
+        break;
+    }
+    case AdnetAction::Latency:
+        ad_network_->set_latency(static_cast<float>(c.seconds));
+        break;
+    case AdnetAction::CloseAfter:
+        ad_network_->set_close_after(static_cast<float>(c.seconds));
+        break;
+    case AdnetAction::Close:
+        if (!ad_network_->close_shown()) return script_error(line, "adnet close: no full-screen ad is showing");
         break;
     }
     return ConsoleOutcome::Done;

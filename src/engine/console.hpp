@@ -15,6 +15,7 @@
 namespace hb::engine {
 
 class Runtime;
+class SimulatedAdNetwork;
 
 struct ScriptLine {
     int number = 0;
@@ -62,6 +63,9 @@ public:
         return run_line(ScriptLine{number, std::string(text)});
     }
 
+    // The simulated ad network that `adnet` commands script; without one they are refused.
+    void set_ad_network(SimulatedAdNetwork* network) { ad_network_ = network; }
+
     int expectations() const { return expectations_; }
     int failed_expectations() const { return failed_; }
     // The probe objects made for `enter ... tag=`, which survive scene loads.
@@ -88,6 +92,7 @@ private:
     ConsoleOutcome trigger(const ConsoleCommand& c, const ScriptLine& line);
     ConsoleOutcome expect(const ConsoleCommand& c, const ScriptLine& line);
     ConsoleOutcome expect_list(const ConsoleCommand& c, const ScriptLine& line, const Value& list);
+    ConsoleOutcome adnet(const ConsoleCommand& c, const ScriptLine& line);
 
     // The value a literal stands for; a path literal is resolved. False with `why` set
     // (and `script` telling whether it is a script error) when it names nothing.
@@ -104,6 +109,7 @@ private:
     std::ostream& err_;
     std::string script_;
     std::vector<Probe> probes_;
+    SimulatedAdNetwork* ad_network_ = nullptr;
     int expectations_ = 0;
     int failed_ = 0;
 };

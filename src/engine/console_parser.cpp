@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/services.hpp"
+
 namespace hb::engine {
 
 namespace {
@@ -569,6 +571,66 @@ bool parse_expect(Args& a, ConsoleCommand& c, std::string& error) {
     return a.end(error);
 }
 
+bool parse_adnet(Args& a, ConsoleCommand& c, std::string& error) {
+    if (!a.need("fill, fail, latency, close_after or close", error)) return false;
+    const Token& t = a.take();
+    std::string sub = t.kind == Token::Kind::Word ? t.text : std::string();
+    auto seconds = [&](const char* what) {
+        if (!a.need(what, error)) return false;
+        const Token& v = a.take();
+        if (v.kind != Token::Kind::Word || !parse_double(v.text, c.seconds) || c.seconds > 1e6) {
+            error = a.fail(sub + " takes a number of seconds, not " + Args::describe(v));
+            return false;
+        }
+        return true;
+    };
+    if (sub == "fill") {
+        c.adnet = AdnetAction::Fill;
+        if (!a.need("on or off", error)) return false;
+        const Token& v = a.take();
+        if (v.kind != Token::Kind::Word || (v.text != "on" && v.text != "off")) {
+            error = a.fail("fill takes on or off, not " + Args::describe(v));
+            return false;
+        }
+        c.fill = v.text == "on";
+    } else if (sub == "fail") {
+        c.adnet = AdnetAction::Fail;
+        if (!a.need("number of loads to fail", error)) return false;
+        const Token& v = a.take();
+        long long n = -1;
+        if (v.kind != Token::Kind::Word || !parse_int(v.text, n) || n < 0 || n > 1'000'000) {
+            error = a.fail("fail takes a number of loads from 0, not " + Args::describe(v));
+            return false;
+        }
+        c.fail_count = static_cast<int>(n);
+        if (a.left()) {
+            const Token& code = a.take();
+            AdErrorCode parsed;
+            if (code.kind != Token::Kind::Word || !parse_error_code(code.text, parsed)) {
+                error = a.fail(Args::describe(code) + " is not an ad error code (NoFill, NetworkTimeout ...)");
+                return false;
+            }
+            c.error_code = code.text;
+        }
+    } else if (sub == "latency") {
+        c.adnet = AdnetAction::Latency;
+        if (!seconds("latency in seconds")) return false;
+        if (c.seconds < 0) {
+            error = a.fail("latency cannot be negative");
+            return false;
+        }
+    } else if (sub == "close_after") {
+        c.adnet = AdnetAction::CloseAfter;
+        if (!seconds("seconds (negative: until closed)")) return false;
+    } else if (sub == "close") {
+        c.adnet = AdnetAction::Close;
+    } else {
+        error = a.fail(Args::describe(t) + " is not fill, fail, latency, close_after or close");
+        return false;
+    }
+    return a.end(error);
+}
+
 } // namespace
 
 std::string_view compare_op_text(CompareOp op) {
@@ -752,6 +814,9 @@ ParsedLine parse_console_line(std::string_view line) {
     } else if (verb == "expect") {
         c.verb = ConsoleVerb::Expect;
         ok = parse_expect(a, c, error);
+    } else if (verb == "adnet") {
+        c.verb = ConsoleVerb::Adnet;
+        ok = parse_adnet(a, c, error);
     } else if (verb == "help") {
         c.verb = ConsoleVerb::Help;
         ok = a.end(error);

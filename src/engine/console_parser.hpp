@@ -62,9 +62,12 @@ enum class ConsoleVerb {
     Leave,
     Show, // `log`, `events`, `ads`, `plays`, `intents`, `opened`
     Expect,
+    Adnet, // scripts the simulated ad network
     Echo,
     Help,
 };
+
+enum class AdnetAction { Fill, Fail, Latency, CloseAfter, Close };
 
 struct ConsoleCommand {
     ConsoleVerb verb = ConsoleVerb::Help;
@@ -94,6 +97,11 @@ struct ConsoleCommand {
     CompareOp op = CompareOp::Equal;
     ListTest list_test = ListTest::None;
     std::string needle;
+    // adnet: fill on|off, fail <count> [<ErrorCode>], latency <s>, close_after <s>, close
+    AdnetAction adnet = AdnetAction::Close;
+    bool fill = true;
+    int fail_count = 0;
+    std::string error_code = "NoFill";
     // echo
     std::string text;
 };

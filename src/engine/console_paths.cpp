@@ -409,6 +409,7 @@ const Global globals[] = {
     {"frame", ShapeKind::Scalar},
     {"time", ShapeKind::Scalar},
     {"quit_requested", ShapeKind::Scalar},
+    {"ad_covering", ShapeKind::Scalar},
     {"log", ShapeKind::List},
     {"events", ShapeKind::List},
     {"ads", ShapeKind::List},
@@ -700,6 +701,10 @@ private:
             n.place.value = static_cast<float>(rt_->game_time);
         } else if (name == "quit_requested") {
             n.place.value = rt_->quit_requested;
+        } else if (name == "ad_covering") {
+            n.place.value = rt_->game_covered && rt_->game_covered();
+        } else if (name == "ad_covering") {
+            n.place.value = rt_->game_covered && rt_->game_covered();
         } else if (name == "log") {
             n.place.value = string_list(&rt_->log_lines);
         } else if (name == "events") {

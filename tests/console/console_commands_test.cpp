@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "console/console_fixture.hpp"
+#include "engine/simulated_ad_network.hpp"
 
 namespace hb::test {
 namespace {
@@ -334,6 +335,42 @@ TEST_F(ConsoleCommands, LoadByNameAndByPosition) {
     EXPECT_EQ(error_of("load Broken"), "scene \"Broken\" couldn't be loaded: scene \"Broken\" is broken");
     EXPECT_EQ(get("scene"), "\"Splash\"");
     EXPECT_EQ(get("/Logo"), "/Logo");
+}
+
+TEST_F(ConsoleCommands, AdnetScriptsTheSimulatedAdNetwork) {
+    EXPECT_EQ(error_of("adnet fill off"), "adnet: the ad SDK of this run is not the simulated ad network");
+    engine::SimulatedAdNetwork net({7, 1.0, 0.5f, -1.0f});
+    console->set_ad_network(&net);
+    rt->game_covered = [&] { return net.covering(); };
+    double now = 0;
+    auto load = [&] {
+        net.ready[0] = false;
+        net.load(FullscreenFormat::Interstitial, "unit");
+        net.pump(now += 10);
+        return net.ready[0];
+    };
+    EXPECT_TRUE(load());
+    EXPECT_EQ(run("adnet fill off"), ConsoleOutcome::Done);
+    EXPECT_FALSE(load());
+    EXPECT_EQ(run("adnet fill on"), ConsoleOutcome::Done);
+    EXPECT_EQ(run("adnet fail 2 NetworkTimeout"), ConsoleOutcome::Done);
+    EXPECT_FALSE(load());
+    EXPECT_FALSE(load());
+    EXPECT_TRUE(load());
+    EXPECT_EQ(run("adnet latency 3"), ConsoleOutcome::Done);
+    EXPECT_EQ(net.settings().latency, 3);
+    EXPECT_EQ(run("adnet close_after 1.5"), ConsoleOutcome::Done);
+    EXPECT_EQ(net.settings().close_after, 1.5f);
+
+    EXPECT_EQ(error_of("adnet close"), "adnet close: no full-screen ad is showing");
+    net.show(FullscreenFormat::Interstitial, "unit");
+    EXPECT_EQ(get("ad_covering"), "true");
+    EXPECT_EQ(run("adnet close"), ConsoleOutcome::Done);
+    EXPECT_EQ(get("ad_covering"), "false");
+    EXPECT_NE(error_of("adnet fail 1 Sometimes").find("\"Sometimes\" is not an ad error code"), std::string::npos);
+    EXPECT_NE(error_of("adnet fill maybe").find("fill takes on or off"), std::string::npos);
+    EXPECT_NE(error_of("adnet latency -1").find("latency cannot be negative"), std::string::npos);
+    EXPECT_NE(error_of("adnet reboot").find("is not fill, fail, latency, close_after or close"), std::string::npos);
 }
 
 class ConsoleRuns : public ConsoleCommands {

@@ -107,7 +107,8 @@ protected:
     // Runs the real program with these arguments and standard input.
     Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
         fs::path in = write("stdin.txt", input), out = dir / "stdout.txt", err = dir / "stderr.txt";
-        std::string cmd = shell_quote(HB_BINARY);
+        // The default store goes to a data directory of the test's own, never the user's.
+        std::string cmd = "env XDG_DATA_HOME=" + shell_quote((dir / "xdg").string()) + " " + shell_quote(HB_BINARY);
         for (const auto& a : args)
             cmd += " " + shell_quote(a);
         cmd += " <" + shell_quote(in) + " >" + shell_quote(out) + " 2>" + shell_quote(err);
@@ -195,6 +196,36 @@ TEST_F(RunnerBinary, BadInputLeavesThePreferenceFileAlone) {
         EXPECT_EQ(read_file(prefs), before);
         EXPECT_FALSE(fs::exists(fresh));
     }
+}
+
+TEST_F(RunnerBinary, TheStoreKeepsWhatARunWroteForTheNext) {
+    fs::path write_it = write("write.hb", "pref set LevelUnlocked 4\npref set audio1 \"off\"\n");
+    fs::path read_it = write("read.hb", "expect pref.int.LevelUnlocked == 4\nexpect pref.text.audio1 == \"off\"\n");
+    fs::path prefs = dir / "saves" / "prefs.db";
+    Outcome r = run({"--headless", "--prefs", prefs.string(), "--script", write_it.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(prefs));
+    r = run({"--headless", "--prefs", prefs.string(), "--script", read_it.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = run({"--headless", "--memory-prefs", "--script", read_it.string()});
+    EXPECT_EQ(r.code, 1);
+
+    // Without --prefs the store is the one in the data directory.
+    r = run({"--headless", "--script", write_it.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "xdg" / "haybrook" / "haybrook.db"));
+    r = run({"--headless", "--script", read_it.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(RunnerBinary, AStoreThatFailsToOpenIsNamedAndLeftAsItWas) {
+    fs::path prefs = write("prefs.db", "my own notes, not a store\n");
+    fs::path script = write("ok.hb", "pref set LevelNumber 1\n");
+    Outcome r = run({"--headless", "--prefs", prefs.string(), "--script", script.string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("haybrook: " + prefs.string() + ": not a preference store", 0), 0u) << r.err;
+    EXPECT_EQ(read_file(prefs), "my own notes, not a store\n");
 }
 
 } // namespace
