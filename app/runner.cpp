@@ -210,7 +210,14 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
     }
     std::vector<std::string> build = scenes->build_list();
 
-    if (from_file && !Console::check(lines, script_name, classes, build, err)) return Console::exit_script_error;
+    auto scene_problem = [&](const std::string& name) {
+        std::string errors;
+        for (const Diagnostic& d : scenes->check(name))
+            if (d.error) errors += (errors.empty() ? "" : "\n") + d.text();
+        return errors;
+    };
+    if (from_file && !Console::check(lines, script_name, classes, build, err, scene_problem))
+        return Console::exit_script_error;
 
     HeadlessServices services;
     if (!open_store(o, services, err)) return Console::exit_script_error;

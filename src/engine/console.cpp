@@ -289,20 +289,47 @@ Console::Console(Runtime& rt, ConsoleRecords records, std::ostream& out, std::os
     : rt_(rt), paths_(rt, records, &probe_objects_), out_(out), err_(err), script_(std::move(script_name)) {}
 
 bool Console::check(const std::vector<ScriptLine>& lines, std::string_view script_name, const ClassTable& classes,
-                    const std::vector<std::string>& build, std::ostream& err) {
+                    const std::vector<std::string>& build, std::ostream& err, const SceneCheck& scenes) {
+    std::vector<std::string> checked;
+    // Each scene is checked once, at the first line that loads it.
+    auto scene_problem = [&](const std::string& name) -> std::string {
+        if (!scenes || std::find(checked.begin(), checked.end(), name) != checked.end()) return {};
+        checked.push_back(name);
+        std::string why = scenes(name);
+        return why.empty() ? why : "scene " + quoted(name) + " couldn't be loaded: " + why;
+    };
+    bool first = true;
     for (const ScriptLine& l : lines) {
         std::string problem;
         if (l.too_long) {
             problem = "the line is longer than " + std::to_string(max_console_line) + " bytes";
         } else {
             ParsedLine p = parse_console_line(l.text);
-            if (p.kind == ParsedLine::Kind::Error)
+            if (p.kind == ParsedLine::Kind::Error) {
                 problem = p.error;
-            else if (p.kind == ParsedLine::Kind::Command)
-                problem = check_command(p.command, classes, build);
+            } else if (p.kind == ParsedLine::Kind::Command) {
+                const ConsoleCommand& c = p.command;
+                if (first && c.verb != ConsoleVerb::Load && !build.empty()) {
+                    if (std::string why = scene_problem(build.front()); !why.empty()) {
+                        err << script_name << ": the first " << why << "\n";
+                        return false;
+                    }
+                }
+                first = false;
+                problem = check_command(c, classes, build);
+                if (problem.empty() && c.verb == ConsoleVerb::Load)
+                    problem =
+                        scene_problem(c.build_index >= 0 ? build[static_cast<std::size_t>(c.build_index)] : c.scene);
+            }
         }
         if (!problem.empty()) {
             err << script_name << ":" << l.number << ": " << problem << "\n";
+            return false;
+        }
+    }
+    if (first && !build.empty()) {
+        if (std::string why = scene_problem(build.front()); !why.empty()) {
+            err << script_name << ": the first " << why << "\n";
             return false;
         }
     }

@@ -45,11 +45,16 @@ public:
 
     Console(Runtime& rt, ConsoleRecords records, std::ostream& out, std::ostream& err, std::string script_name);
 
+    // What is wrong with a scene's files, or empty when it would load.
+    using SceneCheck = std::function<std::string(const std::string& scene)>;
+
     // Checks a whole script without running it: every line parses, every `load` names a
     // scene of the build list, and every class, global and member that does not depend on
-    // the scene state exists. Prints the first problem as `<script>:<line>: ...` on `err`.
+    // the scene state exists. With `scenes`, the scenes the script loads (the first of the
+    // build too, unless the script starts with a load) are checked as well. Prints the first
+    // problem as `<script>:<line>: ...` on `err`.
     static bool check(const std::vector<ScriptLine>& lines, std::string_view script_name, const ClassTable& classes,
-                      const std::vector<std::string>& build, std::ostream& err);
+                      const std::vector<std::string>& build, std::ostream& err, const SceneCheck& scenes = {});
 
     // Runs lines until `next` gives no more or a script error stops the run. Before the
     // first command the build list's first scene is loaded, unless that command is a load.

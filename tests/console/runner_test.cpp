@@ -191,11 +191,14 @@ TEST_F(RunnerBinary, BadInputLeavesThePreferenceFileAlone) {
     fs::path prefs = write("prefs.db", before);
     fs::path fresh = dir / "fresh.db";
     fs::path script = write("bad.hb", "pref set LevelNumber 5\nload NoSuchScene\n");
+    fs::path broken = write("broken.hb", "pref set LevelNumber 5\nload Broken\n");
     const std::vector<std::vector<std::string>> runs = {
         {"--headless", "--prefs", prefs.string(), "--bogus"},
         {"--headless", "--prefs", prefs.string(), "--script", (dir / "missing.hb").string()},
         {"--headless", "--prefs", prefs.string(), "--script", script.string()},
         {"--headless", "--prefs", fresh.string(), "--script", script.string()},
+        {"--headless", "--prefs", fresh.string(), "--script", broken.string()},
+        {"--headless", "--prefs", fresh.string(), "--strict", "--script", broken.string()},
     };
     for (const auto& args : runs) {
         Outcome r = run(args);
