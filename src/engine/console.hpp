@@ -11,30 +11,12 @@
 
 #include "engine/console_parser.hpp"
 #include "engine/console_paths.hpp"
+#include "engine/console_script.hpp"
 
 namespace hb::engine {
 
 class Runtime;
 class SimulatedAdNetwork;
-
-struct ScriptLine {
-    int number = 0;
-    std::string text;
-    // The line was longer than max_console_line; `text` holds only its start.
-    bool too_long = false;
-};
-
-// Reads a script line by line. A line longer than max_console_line is cut (and marked)
-// without reading the rest of it into memory.
-class ScriptReader {
-public:
-    explicit ScriptReader(std::istream& in) : in_(in) {}
-    bool next(ScriptLine& out);
-
-private:
-    std::istream& in_;
-    int number_ = 0;
-};
 
 enum class ConsoleOutcome { Done, ExpectationFailed, ScriptError };
 
