@@ -101,7 +101,7 @@ Comparison compare(const Value& a, CompareOp op, const Value& e) {
         r.error = std::move(why);
         return r;
     };
-    bool eq = op == CompareOp::Equal, ne = op == CompareOp::NotEqual;
+    bool ne = op == CompareOp::NotEqual;
     auto result = [&](bool same) {
         r.holds = ne ? !same : same;
         return r;
@@ -151,7 +151,6 @@ Comparison compare(const Value& a, CompareOp op, const Value& e) {
         return result(*p == *q);
     }
     if (op == CompareOp::Near) return wrong("~= compares numbers, vectors and quaternions, not a " + kind_name(a));
-    (void)eq;
     if (auto* s = std::get_if<std::string>(&a)) {
         auto* t = std::get_if<std::string>(&e);
         if (!t) return wrong("a text cannot be compared with a " + kind_name(e));
