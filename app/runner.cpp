@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "engine/android_emulation.hpp"
+#include "engine/bullet_physics.hpp"
 #include "engine/console.hpp"
 #include "engine/data_directory.hpp"
 #include "engine/memory_preference_store.hpp"
 #include "engine/recording_services.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene_files.hpp"
 #include "engine/simulated_ad_network.hpp"
 #include "engine/sqlite_analytics.hpp"
 #include "engine/sqlite_preference_store.hpp"
@@ -30,7 +32,7 @@ const char* usage =
     "  --script FILE      the console script to run (- for standard input)\n"
     "  --prefs PATH       the preference store's file (default: the one in the data directory)\n"
     "  --memory-prefs     a fresh in-memory preference store, for QA runs\n"
-    "  --strict           load scenes in strict mode\n"
+    "  --strict           load scenes in strict mode (a needed reference left empty is an error)\n"
     "  --assets DIR       the assets directory (default: the project's assets)\n"
     "  --seed N           the seed of the simulated ad network (default 1)\n"
     "  --help             this text\n"
@@ -194,16 +196,28 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
         }
     }
 
-    std::filesystem::path assets = o.assets.empty() ? default_assets_dir() : o.assets;
-    (void)assets; // read by the scene files once they are wired
-
     hb::ClassTable classes;
     add_game_classes(classes);
-    // Scene files are not read by this build yet: the build list is empty.
-    SceneSource* scenes = nullptr;
-    std::vector<std::string> build = scenes ? scenes->build_list() : std::vector<std::string>{};
+    std::filesystem::path assets = o.assets.empty() ? default_assets_dir() : o.assets;
+    SceneLoadOptions load_options;
+    load_options.strict = o.strict;
+    std::vector<Diagnostic> diagnostics;
+    std::unique_ptr<SceneFiles> scenes = SceneFiles::open(assets, classes, load_options, diagnostics);
+    if (!scenes) {
+        for (const Diagnostic& d : diagnostics)
+            if (d.error) err << d.text() << "\n";
+        return Console::exit_script_error;
+    }
+    std::vector<std::string> build = scenes->build_list();
 
-    if (from_file && !Console::check(lines, script_name, classes, build, err)) return Console::exit_script_error;
+    auto scene_problem = [&](const std::string& name) {
+        std::string errors;
+        for (const Diagnostic& d : scenes->check(name))
+            if (d.error) errors += (errors.empty() ? "" : "\n") + d.text();
+        return errors;
+    };
+    if (from_file && !Console::check(lines, script_name, classes, build, err, scene_problem))
+        return Console::exit_script_error;
 
     HeadlessServices services;
     if (!open_store(o, services, err)) return Console::exit_script_error;
@@ -219,7 +233,9 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
     s.app = &services.app;
     s.android = &services.android;
     Runtime rt(classes, s);
-    rt.set_scene_source(scenes);
+    rt.set_scene_source(scenes.get());
+    // Destroyed before the runtime, as it must be.
+    std::unique_ptr<BulletPhysics> physics = attach_physics(rt);
     SimulatedAdNetwork& network = *services.ads;
     rt.event_pumps.push_back([&network, &rt] { network.pump(rt.real_time); });
     rt.game_covered = [&network] { return network.covering(); };
