@@ -119,8 +119,10 @@ public:
     std::vector<PlannedBinding> bindings;
 
     // Adds the scene's assets, creates its objects, components and behaviours, then sets
-    // the fields and bindings (so references may point forward). Runs no moments.
-    void build(Runtime& rt) override;
+    // the fields and bindings (so references may point forward). Runs no moments. The plan
+    // is left as it was: it can be built again.
+    void build(Runtime& rt) override { build_into(rt); }
+    void build_into(Runtime& rt) const;
 };
 
 } // namespace hb::engine

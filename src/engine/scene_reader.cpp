@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::array<std::string_view, 4> builtin_params{"index", "ix", "iy", "iz"};
 
-bool is_reference_kind(FieldKind k) {
+// Kinds whose value may be empty (a reference or an asset), as the registry's `need` sees them.
+bool can_be_empty(FieldKind k) {
     switch (k) {
     case FieldKind::Bool:
     case FieldKind::Int:
@@ -23,9 +24,6 @@ bool is_reference_kind(FieldKind k) {
     case FieldKind::String:
     case FieldKind::Vec3:
     case FieldKind::Quat:
-    case FieldKind::Material:
-    case FieldKind::AudioClip:
-    case FieldKind::Sprite:
         return false;
     default:
         return true;
@@ -406,6 +404,10 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
         return;
     }
 
+    // Room for the copies at once, still growing geometrically when repeats nest.
+    if (std::size_t needed = plan_.objects.size() + total; plan_.objects.capacity() < needed)
+        plan_.objects.reserve(std::max(needed, 2 * plan_.objects.capacity()));
+
     // Copies named like the template get their index as a suffix, to keep paths unique.
     std::optional<Id> body_name = tree_.find(*t->object, "name");
     bool suffix = repeat && !(body_name && tree_.node(*body_name).has_dollar);
@@ -463,20 +465,23 @@ std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
 }
 
 YamlTree::Id SceneReader::instantiate(Id node, const Env& env, const Template& t) {
-    const YamlTree::Node& n = tree_.node(node);
-    if (!n.has_dollar) return node;
-    if (n.kind == Kind::Scalar) return substitute(node, env, t);
+    // Copies, not a reference: the copies made below add nodes to the tree.
+    const Kind kind = tree_.kind(node);
+    const std::uint32_t size = tree_.size(node);
+    const TextPos pos = tree_.pos(node);
+    if (!tree_.node(node).has_dollar) return node;
+    if (kind == Kind::Scalar) return substitute(node, env, t);
     std::vector<Id> children;
     bool changed = false;
-    if (n.kind == Kind::Sequence) {
-        for (std::uint32_t k = 0; k < n.size; ++k) {
+    if (kind == Kind::Sequence) {
+        for (std::uint32_t k = 0; k < size; ++k) {
             Id c = tree_.item(node, k);
             Id made = instantiate(c, env, t);
             changed = changed || made != c;
             children.push_back(made);
         }
-    } else if (n.kind == Kind::Map) {
-        for (std::uint32_t k = 0; k < n.size; ++k) {
+    } else if (kind == Kind::Map) {
+        for (std::uint32_t k = 0; k < size; ++k) {
             Id c = tree_.value(node, k);
             Id made = instantiate(c, env, t);
             changed = changed || made != c;
@@ -484,10 +489,11 @@ YamlTree::Id SceneReader::instantiate(Id node, const Env& env, const Template& t
             children.push_back(made);
         }
     }
-    return changed ? tree_.add_container(n.kind, n.pos, children) : node;
+    return changed ? tree_.add_container(kind, pos, children) : node;
 }
 
 YamlTree::Id SceneReader::substitute(Id node, const Env& env, const Template& t) {
+    // Nodes are added only on the way out, so reading through `n` is safe until then.
     const YamlTree::Node& n = tree_.node(node);
     const std::string& s = n.text;
     auto lookup = [&](std::string_view name) -> std::optional<Id> {
@@ -1125,7 +1131,7 @@ void SceneReader::read_behaviour(Id v, std::uint32_t obj) {
         if (f.is_list && f.min_length > 0)
             log_.error(b.pos, cls->name + "." + f.name + " is not assigned; the game needs at least " +
                                   std::to_string(f.min_length) + " entries");
-        else if (f.need == Need::Required && is_reference_kind(f.kind))
+        else if (f.need == Need::Required && can_be_empty(f.kind))
             missing.push_back(cls->name + "." + f.name);
     }
     if (!missing.empty()) {
@@ -1160,7 +1166,7 @@ bool SceneReader::read_field(const ClassInfo& cls, const FieldInfo& f, Id v, std
     for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
         Id item = tree_.item(v, k);
         std::string entry = what + " entry " + std::to_string(k);
-        if (absent(item) && is_reference_kind(f.kind)) {
+        if (absent(item) && can_be_empty(f.kind)) {
             if (f.need == Need::Required) empty_entries.push_back(entry);
             list.emplace_back();
             continue;
