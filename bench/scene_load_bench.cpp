@@ -7,6 +7,8 @@
 // validated (what a load does before it creates anything), and built into a runtime.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -125,7 +127,7 @@ objects:
     return y.str();
 }
 
-// 3 + 50 * 101 with the templated scene (10 x 10 stalks); both are about 5,000.
+// 3 + 50 * 100 objects written out, 3 + 50 * 101 with repeats (10 x 10 stalks a patch).
 void check(benchmark::State& state, const std::unique_ptr<engine::ScenePlan>& plan,
            const std::vector<engine::Diagnostic>& found) {
     if (!plan) {
@@ -172,6 +174,35 @@ void read_validate_and_build(benchmark::State& state, const std::string& yaml) {
     check(state, plan, found);
 }
 
+// A restart: the level asks for its scene again. The file is read and compared, the kept
+// plan built again.
+void reload(benchmark::State& state, const std::string& yaml) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "haybrook_scene_load_bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.yaml") << "scenes: [Bench]\n";
+    std::ofstream(dir / "scenes/Bench.yaml") << yaml;
+    std::vector<engine::Diagnostic> found;
+    auto files = engine::SceneFiles::open(dir, classes(), {}, found);
+    engine::Runtime rt(classes(), {});
+    std::string error;
+    if (!files || !files->prepare("Bench", error)) {
+        state.SkipWithError((engine::diagnostics_text(found) + error).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto scene = files->prepare("Bench", error);
+        scene->build(rt);
+        state.PauseTiming();
+        rt.world().destroy_scene_objects();
+        rt.world().flush_destroyed();
+        state.ResumeTiming();
+    }
+    state.counters["reused"] = static_cast<double>(files->reused());
+    fs::remove_all(dir);
+}
+
 void BM_ParseWrittenOut(benchmark::State& s) {
     parse_only(s, explicit_scene());
 }
@@ -190,6 +221,9 @@ void BM_LoadWithRepeats(benchmark::State& s) {
 void BM_LoadAndBuildWithRepeats(benchmark::State& s) {
     read_validate_and_build(s, templated_scene());
 }
+void BM_ReloadWrittenOut(benchmark::State& s) {
+    reload(s, explicit_scene());
+}
 
 BENCHMARK(BM_ParseWrittenOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWrittenOut)->Unit(benchmark::kMillisecond);
@@ -197,6 +231,7 @@ BENCHMARK(BM_LoadAndBuildWrittenOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWithRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndBuildWithRepeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadWrittenOut)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

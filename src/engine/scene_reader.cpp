@@ -414,6 +414,7 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
     std::unordered_set<std::string> names;
     std::size_t builtins_at = env.size();
     t->expanding = true;
+    std::uint32_t outer_copy = log_.copy();
     std::size_t k = 0;
     TextPos at = tree_.pos(*name_node);
     for (int iy = 0; iy < axes[1].count; ++iy)
@@ -424,6 +425,7 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
                 env.emplace_back("ix", tree_.add_scalar(std::to_string(ix), at, true));
                 env.emplace_back("iy", tree_.add_scalar(std::to_string(iy), at, true));
                 env.emplace_back("iz", tree_.add_scalar(std::to_string(iz), at, true));
+                log_.set_copy(++copies_);
                 Id copy = instantiate(*t->object, env, *t);
                 Vec3 offset{axes[0].start + ix * axes[0].step, axes[1].start + iy * axes[1].step,
                             axes[2].start + iz * axes[2].step};
@@ -435,6 +437,7 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
                                          in_quotes(object(made).name) + "; use $index in the name");
             }
     t->expanding = false;
+    log_.set_copy(outer_copy);
 }
 
 std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
@@ -447,7 +450,11 @@ std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
             counted = true;
             auto c = read_int(value, what + " count");
             if (c && *c < 0) fail(value, what + " count must not be negative, found " + std::to_string(*c));
-            if (c && *c >= 0)
+            // Bounded on each axis, so that the product of the three cannot overflow.
+            if (c && *c > static_cast<int>(max_objects))
+                fail(value, what + " count " + std::to_string(*c) + " is more than a scene holds (" +
+                                std::to_string(max_objects) + " objects)");
+            if (c && *c >= 0 && *c <= static_cast<int>(max_objects))
                 a.count = *c;
             else
                 ok = false;
@@ -993,6 +1000,7 @@ void SceneReader::read_binding(Id v, std::uint32_t owner, BindingEvent event, co
     b.event = event;
     b.cls = cls;
     b.operation = op;
+    b.copy = log_.copy();
     std::string op_text = cls->name + "." + op->name;
     bool has_arg = arg && !absent(*arg);
     static const char* arg_kinds[] = {"nothing", "a whole number", "a number", "a text", "a slider (a path or self)"};
@@ -1183,8 +1191,8 @@ bool SceneReader::read_field(const ClassInfo& cls, const FieldInfo& f, Id v, std
     }
     if (!ok) return true;
     if (expands) {
-        length_checks_.push_back(
-            {obj, behaviour_index, static_cast<std::uint32_t>(b.fields.size()), f.min_length, tree_.pos(v), what});
+        length_checks_.push_back({obj, behaviour_index, static_cast<std::uint32_t>(b.fields.size()), f.min_length,
+                                  tree_.pos(v), what, log_.copy()});
     } else if (list.size() < f.min_length) {
         fail(v, what + " needs at least " + std::to_string(f.min_length) + " entries, found " +
                     std::to_string(list.size()));
@@ -1271,6 +1279,7 @@ std::optional<PlannedValue> SceneReader::read_ref(Id v, FieldKind kind, const st
     r.behaviour_type = type;
     r.what = what;
     r.allow_many = in_list;
+    r.copy = log_.copy();
     plan_.refs.push_back(std::move(r));
     return PlannedValue(RefValue{static_cast<std::uint32_t>(plan_.refs.size() - 1)});
 }

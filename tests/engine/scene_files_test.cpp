@@ -266,6 +266,9 @@ TEST_F(SceneFilesTest, ValuesAreCheckedAgainstWhatTheyAreFor) {
          "Gate.Door: no object at \"./Row0\" (/T0 has no child named \"Row0\") (and 2 more at this place)"},
         {"templates: {T: {object: {name: T}}}\nobjects: [{repeat: T, grid: {x: {count: 1000}, z: {count: 1000}}}]",
          "the repeat makes 1000000 objects; a scene holds at most 200000"},
+        {"templates: {T: {object: {name: T}}}\n"
+         "objects: [{repeat: T, grid: {x: {count: 2000000000}, z: {count: 8}}}]",
+         "grid x count 2000000000 is more than a scene holds (200000 objects)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yaml);
@@ -471,6 +474,25 @@ TEST_F(SceneFilesTest, NeededFieldsAndListMinimumsWhenLeftOut) {
                               "  - {name: Gate, behaviours: [{class: Gate, fields: {Door: .}}]}\n";
     EXPECT_EQ(prepare(empty_entry, found), nullptr);
     EXPECT_EQ(engine::diagnostics_text(found), "test.yaml:4:26: Counter.Gates entry 1 is empty; the game needs it");
+}
+
+TEST_F(SceneFilesTest, DifferentMistakesAtOnePlaceAreAllReported) {
+    options.strict = true;
+    std::vector<Diagnostic> found;
+    EXPECT_EQ(prepare("objects:\n  - name: Yard\n    behaviours: [Counter]\n", found), nullptr);
+    EXPECT_EQ(engine::diagnostics_text(found),
+              "test.yaml:3:18: Counter.Gates is not assigned; the game needs at least 2 entries\n"
+              "test.yaml:3:18: Counter.Bar is not assigned; the game needs it");
+    // In a template too: each copy's two mistakes, counted over the copies.
+    found.clear();
+    EXPECT_EQ(prepare("templates: {T: {object: {name: T, behaviours: [Counter]}}}\n"
+                      "objects: [{repeat: T, grid: {x: {count: 3}}}]\n",
+                      found),
+              nullptr);
+    EXPECT_EQ(
+        engine::diagnostics_text(found),
+        "test.yaml:1:48: Counter.Gates is not assigned; the game needs at least 2 entries (repeated 2 more times)\n"
+        "test.yaml:1:48: Counter.Bar is not assigned; the game needs it (repeated 2 more times)");
 }
 
 TEST_F(SceneFilesTest, AWildcardListCountsTheChildrenItNames) {
