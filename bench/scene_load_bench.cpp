@@ -4,7 +4,9 @@
 // scene exported object by object), and the way the game's scenes are written (a few
 // hundred objects by hand, the fields of patches and stalks as templates and grid
 // repeats). Each is measured parsed only (yaml-cpp into the loader's tree), read and
-// validated (what a load does before it creates anything), and built into a runtime.
+// validated (what a load does before it creates anything), and built into a runtime. The
+// parse share shows what yaml-cpp's scanner costs (a few MB/s) apart from the loader. A
+// reload (a level restart) of an unchanged file reuses its validated plan.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "engine/scene_reader.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,6 +32,22 @@ bool can_be_empty(FieldKind k) {
 
 bool is_param_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+const char* arg_kind_text(ArgKind kind) {
+    switch (kind) {
+    case ArgKind::None:
+        return "nothing";
+    case ArgKind::Int:
+        return "a whole number";
+    case ArgKind::Float:
+        return "a number";
+    case ArgKind::String:
+        return "a text";
+    case ArgKind::Slider:
+        return "a slider (a path or self)";
+    }
+    return "?";
 }
 
 std::string number_text(float v) {
@@ -91,7 +107,8 @@ void SceneReader::for_entries(Id map, std::string_view what, std::initializer_li
             fail(key, "expected a name as key, found " + describe_node(tree_, key));
             continue;
         }
-        const std::string& name = tree_.text(key);
+        // A copy: the callback may add nodes to the tree, which moves their texts.
+        const std::string name = tree_.text(key);
         bool duplicate = false;
         for (std::uint32_t j = 0; j < k && !duplicate; ++j)
             if (tree_.text(tree_.key(map, j)) == name) {
@@ -1003,8 +1020,7 @@ void SceneReader::read_binding(Id v, std::uint32_t owner, BindingEvent event, co
     b.copy = log_.copy();
     std::string op_text = cls->name + "." + op->name;
     bool has_arg = arg && !absent(*arg);
-    static const char* arg_kinds[] = {"nothing", "a whole number", "a number", "a text", "a slider (a path or self)"};
-    const char* needs = arg_kinds[static_cast<int>(op->arg)];
+    const char* needs = arg_kind_text(op->arg);
     if (op->arg == ArgKind::None) {
         if (has_arg) {
             fail(*arg, op_text + " takes no argument");
