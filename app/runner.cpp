@@ -235,8 +235,13 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
     }
     if (o.autoplay) return run_autoplay(o, out, err);
     if (!o.headless) {
-        err << "haybrook: the desktop player is not available in this build; run with --headless\n";
-        return 2;
+        // Without a window to play in, show the game playing itself, on a store of its own.
+        err << "haybrook: no display to open the player's window in; playing the autopilot demo headless\n";
+        RunnerOptions demo = o;
+        demo.autoplay = true;
+        demo.memory_prefs = true;
+        demo.prefs.clear();
+        return run_autoplay(demo, out, err);
     }
     return run_headless(o, in, out, err);
 }

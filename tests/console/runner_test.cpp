@@ -146,7 +146,8 @@ TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
          unknown_scene.string() + ":2: unknown scene \"NoSuchScene\": it is not in the build list\n"},
         {{"--headless", "--memory-prefs", "--script", bad_line.string()},
          bad_line.string() + ":2: unknown command \"frobnicate\" (help lists the commands)\n"},
-        {{"--memory-prefs"}, "haybrook: the desktop player is not available in this build; run with --headless\n"},
+        {{"--autoplay", "3-1"},
+         "haybrook: option --autoplay needs levels as A-B with 1 <= A <= B, not \"3-1\" (argument 1)\n"},
         {{"--headless", "--memory-prefs", "--assets", (dir / "nowhere").string()},
          (dir / "nowhere" / "build.yaml").string() + ":1:1: cannot read the build list\n"},
     };
