@@ -163,7 +163,8 @@ void BulletPhysics::refresh(std::uint32_t object) {
     Body& b = bodies_[e];
     if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.owner == w.owner && b.shape == w.shape) {
         b.offset = w.offset;
-        place(b, false);
+        // Kinematic bodies and riders take their transforms before every step anyway.
+        if (b.kind == Kind::Static || b.kind == Kind::Dynamic) place(b, false);
         return;
     }
     rebuild(e, w);
