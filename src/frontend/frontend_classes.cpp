@@ -2,6 +2,7 @@
 #include "frontend/fps_display.hpp"
 #include "frontend/level_manager.hpp"
 #include "frontend/main_menu.hpp"
+#include "frontend/menu_manager.hpp"
 #include "frontend/sfx_handler.hpp"
 #include "frontend/share.hpp"
 #include "frontend/soundd.hpp"
@@ -11,6 +12,7 @@
 void add_frontend_classes(hb::ClassTable& table) {
     table.add<StartGame>("StartGame");
     table.add<MainMenu>("MainMenu");
+    table.add<MenuManager>("MenuManager");
     table.add<LevelManager>("LevelManager");
     table.add<SFXHandler>("SFXHandler");
     table.add<soundd>("soundd");

@@ -31,6 +31,8 @@ void EquipmentAttach::on_trigger_enter(const hb::TriggerInfo& other) {
     int level = hb::prefs().get_int(key::LevelNumber);
     // The levels whose implement comes with an action button.
     if (level >= 4 && level <= 6 && Cutter::ins) Cutter::ins->ButtonTrigger.activate();
+    // A zone switched on by the level set-up can be entered before its own first frame.
+    if (!controllerObj) controllerObj = hb::find_behaviour<Cutter>();
     if (!controllerObj) return;
     controllerObj->ScreenFadeObj.activate();
     // No guard against repetition: every new entry fades again and starts another hitch.
