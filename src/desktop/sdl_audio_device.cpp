@@ -42,14 +42,16 @@ std::string SdlAudioDevice::resolve(AudioClip clip, std::string& error) const {
     std::string name = a.name(FieldKind::AudioClip, clip.id);
     std::string file = clip.id < a.clip_files.size() ? a.clip_files[clip.id] : std::string();
     if (file.empty()) file = "audio/" + name + ".wav";
-    std::vector<fs::path> tries;
     fs::path f(file);
-    if (f.is_absolute()) {
-        tries.push_back(f);
-    } else {
-        tries.push_back(fs::path(assets_) / f);
-        tries.push_back(fs::path(assets_) / "audio" / f);
+    // Scene files name clips inside the assets: nothing there reaches outside them.
+    bool inside = !f.is_absolute() && !f.has_root_name();
+    for (const fs::path& part : f)
+        if (part == "..") inside = false;
+    if (!inside) {
+        error = "the file " + file + " is not a path inside the assets";
+        return {};
     }
+    std::vector<fs::path> tries{fs::path(assets_) / f, fs::path(assets_) / "audio" / f};
     std::error_code ec;
     for (const fs::path& p : tries)
         if (fs::is_regular_file(p, ec)) return p.string();

@@ -3,10 +3,10 @@
 // channel (overlapping what already plays), at its audio source's volume. The listener's
 // volume is the master volume and its pause holds every channel, new plays included.
 //
-// A clip's file comes from the scene's asset table (`clip_files`): an absolute path, or one
-// relative to the assets directory, or to its audio/ directory; with no file given, the
-// clip's name with ".wav" in audio/. A clip that cannot be loaded is reported once in the
-// log and then stays silent.
+// A clip's file comes from the scene's asset table (`clip_files`): a path relative to the
+// assets directory or to its audio/ directory, never reaching outside them (no absolute
+// paths, no ".."); with no file given, the clip's name with ".wav" in audio/. A clip that cannot be loaded is reported
+// once in the log and then stays silent.
 #include <string>
 #include <unordered_map>
 #include <vector>

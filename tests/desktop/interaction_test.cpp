@@ -188,7 +188,7 @@ TEST_F(InteractionTest, TheHoldComesOnTopOfTheGamesOwnCover) {
 }
 
 TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
-    engine::SimulatedAdNetwork net({1, 1.0, 0.0f, 2.0f});
+    engine::SimulatedAdNetwork net({1, 1.0, 0.0f, 0.5f}); // headless, it would close after half a second
     rt->services().ads = &net;
     rt->event_pumps.push_back([&] { net.pump(rt->real_time); });
     rt->game_covered = [&] { return net.covering(); };
@@ -208,7 +208,7 @@ TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
     desktop::Pixels::Rgb c = p.at(640, 600);
     EXPECT_LT(c.r + c.g + c.b, 90) << "the ad's dark cover over the game";
     EXPECT_LT(std::abs(c.r - c.b), 20) << "not the game's field or sky";
-    step(240); // in the window the player closes the ad: it does not go away by itself
+    step(45); // in the window the player closes the ad: it does not go away by itself
     EXPECT_TRUE(net.covering());
     click(640, 360); // the game's button is under the ad
     EXPECT_TRUE(g_calls.empty());
