@@ -10,9 +10,12 @@ std::string to_decimal(int value) { return std::to_string(value); }
 std::string format_00(double value) {
     double r = std::round(value); // halves away from zero
     if (r == 0) return "00";
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%s%02.0f", r < 0 ? "-" : "", std::fabs(r));
-    return buf;
+    // Sized by a first pass: a large double prints hundreds of digits, none may be cut off.
+    const char* sign = r < 0 ? "-" : "";
+    int length = std::snprintf(nullptr, 0, "%s%02.0f", sign, std::fabs(r));
+    std::string out(static_cast<std::size_t>(length), '\0');
+    std::snprintf(out.data(), out.size() + 1, "%s%02.0f", sign, std::fabs(r));
+    return out;
 }
 
 std::string format_composite(std::string_view pattern, std::string_view arg0, std::string_view arg1) {

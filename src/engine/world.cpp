@@ -296,6 +296,37 @@ SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotatio
     return made;
 }
 
+SceneObject World::find_path(std::string_view path) const {
+    if (path.empty() || path.front() != '/') return {};
+    std::uint32_t at = 0;
+    std::size_t k = 1;
+    while (k <= path.size()) {
+        std::size_t end = path.find('/', k);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view name = path.substr(k, end - k);
+        std::uint32_t found = 0;
+        if (at == 0) {
+            for (std::uint32_t i : order_) {
+                const ObjectData& o = objects_[i];
+                if (o.parent == 0 && !o.destroyed && o.name == name) {
+                    found = i;
+                    break;
+                }
+            }
+        } else {
+            for (std::uint32_t c : objects_[at].children)
+                if (!objects_[c].destroyed && objects_[c].name == name) {
+                    found = c;
+                    break;
+                }
+        }
+        if (!found) return {};
+        at = found;
+        k = end + 1;
+    }
+    return handle(at);
+}
+
 bool World::can_report(SceneObject obj) const {
     const ObjectData* o = get(obj);
     if (!o || !active_in_hierarchy(obj.index())) return false;

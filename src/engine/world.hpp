@@ -103,6 +103,9 @@ public:
     void set_world_rotation(std::uint32_t index, Quat q);
 
     SceneObject instantiate(SceneObject original, Vec3 position, Quat rotation);
+    // The object at "/Root/Child/Leaf" (names from a root down), or empty. With several
+    // objects of one name at a level, the first in scene order is taken.
+    SceneObject find_path(std::string_view path) const;
 
     // Live objects in scene order (creation order).
     const std::vector<std::uint32_t>& order() const { return order_; }

@@ -1,5 +1,22 @@
+#include "frontend/debug_canvas.hpp"
+#include "frontend/fps_display.hpp"
+#include "frontend/level_manager.hpp"
+#include "frontend/main_menu.hpp"
+#include "frontend/menu_manager.hpp"
+#include "frontend/sfx_handler.hpp"
+#include "frontend/share.hpp"
+#include "frontend/soundd.hpp"
+#include "frontend/start_game.hpp"
 #include "game_classes.hpp"
 
 void add_frontend_classes(hb::ClassTable& table) {
-    (void)table;
+    table.add<StartGame>("StartGame");
+    table.add<MainMenu>("MainMenu");
+    table.add<MenuManager>("MenuManager");
+    table.add<LevelManager>("LevelManager");
+    table.add<SFXHandler>("SFXHandler");
+    table.add<soundd>("soundd");
+    table.add<Share>("Share");
+    table.add<FPSDisplay>("FPSDisplay");
+    table.add<DebugCanvas>("DebugCanvas");
 }

@@ -1,5 +1,12 @@
 #include "game_classes.hpp"
+#include "guidance/camera_change.hpp"
+#include "guidance/checkpoint11.hpp"
+#include "guidance/checkpoint_controller11.hpp"
+#include "guidance/look_at_target_controller11.hpp"
 
 void add_guidance_classes(hb::ClassTable& table) {
-    (void)table;
+    table.add<Checkpoint11>("Checkpoint11");
+    table.add<CheckpointController11>("CheckpointController11");
+    table.add<LookAtTargetController11>("LookAtTargetController11");
+    table.add<CameraChange>("CameraChange");
 }

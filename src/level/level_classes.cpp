@@ -1,5 +1,12 @@
 #include "game_classes.hpp"
+#include "level/button_activator.hpp"
+#include "level/cutter.hpp"
+#include "level/equipment_attach.hpp"
+#include "level/tractor_attach_trigger.hpp"
 
 void add_level_classes(hb::ClassTable& table) {
-    (void)table;
+    table.add<Cutter>("Cutter");
+    table.add<EquipmentAttach>("EquipmentAttach");
+    table.add<ButtonActivator>("ButtonActivator");
+    table.add<TractorAttachTrigger>("TractorAttachTrigger");
 }

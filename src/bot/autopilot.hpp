@@ -1,0 +1,49 @@
+#pragma once
+// Plays one level's plan as a player would: it looks only at what is on screen (visible
+// objects and widgets, where they are, what labels say), steers through the vehicle
+// controller as the keyboard does and presses buttons as a click does. It never reads the
+// game's own state.
+#include <string>
+#include <vector>
+
+#include "bot/driver.hpp"
+#include "bot/plan.hpp"
+
+namespace hb::engine {
+class Runtime;
+}
+
+namespace hb::bot {
+
+class Autopilot {
+public:
+    enum class Status { Running, Done, Failed };
+
+    Autopilot(engine::Runtime& rt, Plan plan);
+    // Before each frame: look, decide, act.
+    Status tick(float dt);
+    const std::string& failure() const { return failure_; }
+    std::size_t step() const { return index_; }
+    const Plan& plan() const { return plan_; }
+
+    // What a player can see: an active object, found by its scene path.
+    SceneObject visible(const std::string& path) const;
+
+private:
+    bool run(const Step& s, float dt);  // true when the step is done
+    bool fail(const Step& s, const std::string& why);
+    SceneObject vehicle(const Step& s) const;
+    // The waypoints of a sweep: lanes along the longer side, turns outside the rectangle.
+    static std::vector<Point> lanes(const Step& s);
+
+    engine::Runtime& rt_;
+    Plan plan_;
+    std::size_t index_ = 0;
+    std::size_t waypoint_ = 0;
+    std::vector<Point> route_;
+    float step_time_ = 0;
+    Driver driver_;
+    std::string failure_;
+};
+
+} // namespace hb::bot

@@ -1,0 +1,130 @@
+#include "bot/campaign.hpp"
+
+#include <yaml-cpp/yaml.h>
+
+#include <chrono>
+
+#include "engine/runtime.hpp"
+
+namespace hb::bot {
+
+std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std::string& error) {
+    try {
+        YAML::Node n = YAML::LoadFile(file.string());
+        CampaignPlan p;
+        p.directory = file.parent_path();
+        for (auto [key, out] : {std::pair<const char*, std::string*>{"to_first_level", &p.to_first_level},
+                                {"level_start", &p.level_start}, {"countdown", &p.countdown},
+                                {"complete", &p.complete}, {"failed", &p.failed}, {"next", &p.next}}) {
+            if (!n[key]) {
+                error = file.string() + ": the campaign needs \"" + key + "\"";
+                return std::nullopt;
+            }
+            *out = n[key].as<std::string>();
+        }
+        return p;
+    } catch (const YAML::Exception& e) {
+        error = file.string() + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
+        return std::nullopt;
+    }
+}
+
+Campaign::Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last)
+    : rt_(rt), plan_(std::move(plan)), first_(first), last_(last) {}
+
+void Campaign::frame() { rt_.frame(engine::Runtime::fixed_step); }
+
+std::optional<double> Campaign::read_countdown() {
+    SceneObject label = rt_.world().find_path(plan_.countdown);
+    if (!label.active_in_hierarchy()) return std::nullopt;
+    std::string t = label.text_label().text();
+    int minutes = 0, seconds = 0;
+    if (std::sscanf(t.c_str(), "%d:%d", &minutes, &seconds) != 2) return std::nullopt;
+    return minutes * 60.0 + seconds;
+}
+
+bool Campaign::drive_plan(const std::string& file, int level, double limit_game_s, std::string& note) {
+    std::string error;
+    auto plan = load_plan(plan_.directory / file, level, error);
+    if (!plan) {
+        note = error;
+        return false;
+    }
+    Autopilot pilot(rt_, std::move(*plan));
+    double start = rt_.game_time;
+    for (;;) {
+        auto status = pilot.tick(rt_.delta > 0 ? rt_.delta : engine::Runtime::fixed_step);
+        if (status == Autopilot::Status::Done) return true;
+        if (status == Autopilot::Status::Failed) {
+            note = pilot.failure();
+            return false;
+        }
+        if (rt_.world().find_path(plan_.failed).active_in_hierarchy()) {
+            note = "the fail panel showed at step " + std::to_string(pilot.step() + 1);
+            return false;
+        }
+        if (rt_.game_time - start > limit_game_s) {
+            note = "gave up at step " + std::to_string(pilot.step() + 1) + " of " + pilot.plan().file;
+            return false;
+        }
+        frame();
+    }
+}
+
+std::vector<LevelResult> Campaign::run(std::FILE* progress) {
+    std::vector<LevelResult> results;
+    std::string note;
+    if (!drive_plan(plan_.to_first_level, first_, 600, note)) {
+        LevelResult r{first_, false, 0, 0, 0, "could not reach the level: " + note};
+        results.push_back(r);
+        return results;
+    }
+    for (int level = first_; level <= last_; ++level) {
+        auto wall0 = std::chrono::steady_clock::now();
+        LevelResult r;
+        r.level = level;
+        // The level is up when its countdown shows; its first reading is the time limit.
+        for (int k = 0; k < 600 && !read_countdown(); ++k) frame();
+        r.limit_s = read_countdown().value_or(0);
+        double start = rt_.game_time;
+        bool ok = drive_plan(plan_.level_start, level, 60, r.note) &&
+                  drive_plan("level" + std::string(level < 10 ? "0" : "") + std::to_string(level) + ".yaml", level,
+                             r.limit_s + 30, r.note);
+        // The plan ends when the task is done; the panel may take a few seconds to show.
+        for (int k = 0; ok && k < 60 * 30 && !rt_.world().find_path(plan_.complete).active_in_hierarchy(); ++k) {
+            if (rt_.world().find_path(plan_.failed).active_in_hierarchy()) break;
+            frame();
+        }
+        r.complete = ok && rt_.world().find_path(plan_.complete).active_in_hierarchy();
+        if (ok && !r.complete && r.note.empty()) r.note = "the completion panel did not show";
+        r.game_s = rt_.game_time - start;
+        r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+        results.push_back(r);
+        if (progress)
+            std::fprintf(progress, "autoplay: level %d %s in %.1f s of game time%s%s\n", level,
+                         r.complete ? "complete" : "failed", r.game_s, r.note.empty() ? "" : ": ", r.note.c_str());
+        if (!r.complete || level == last_) break;
+        // On to the next level through the completion panel, as a player does.
+        SceneObject next = rt_.world().find_path(plan_.next);
+        for (int k = 0; k < 600 && !(next.active_in_hierarchy() && next.button().interactable()); ++k) {
+            frame();
+            next = rt_.world().find_path(plan_.next);
+        }
+        if (!rt_.press(next)) {
+            results.back().note = "the next button could not be pressed";
+            break;
+        }
+        frame();
+        frame();
+    }
+    return results;
+}
+
+std::string Campaign::line(const LevelResult& r) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "level=%d result=%s game_s=%.1f limit_s=%.0f wall_ms=%.0f", r.level,
+                  r.complete ? "complete" : "failed", r.game_s, r.limit_s, r.wall_ms);
+    return buf;
+}
+
+} // namespace hb::bot

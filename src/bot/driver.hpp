@@ -1,0 +1,24 @@
+#pragma once
+// Steers a vehicle towards a point as a player would with the keys: throttle to hold a
+// speed, steer by the angle to the goal, brake near it. It reads only where the vehicle is
+// and which way it faces, and sends input through the vehicle controller.
+#include "bot/plan.hpp"
+#include "platform/scene_object.hpp"
+
+namespace hb::bot {
+
+class Driver {
+public:
+    // One frame of driving towards `goal`; true once within `tolerance` metres.
+    // Reversing drives backwards, aiming the vehicle's rear at the goal.
+    bool towards(SceneObject vehicle, Point goal, float speed_kmh, float tolerance, bool reverse, float dt);
+    void stop(SceneObject vehicle);
+    // Metres on the ground from the vehicle to the goal.
+    static float distance(SceneObject vehicle, Point goal);
+
+private:
+    float stuck_for_ = 0;  // seconds at a standstill while trying to move
+    float backing_ = 0;    // seconds left of backing out of a stall
+};
+
+} // namespace hb::bot

@@ -1,0 +1,53 @@
+#pragma once
+// The autopilot's plans: per-level lists of steps kept as data beside the scenes
+// (assets/plans/*.yaml). A step names what a player would look at: objects by their scene
+// path, points on the ground, buttons and labels.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hb::bot {
+
+struct Point {
+    float x = 0, z = 0;
+};
+
+enum class StepKind {
+    Press,       // press a visible, usable button
+    DriveTo,     // drive to a point or to a visible object
+    Follow,      // drive along a path of points
+    Sweep,       // cover a rectangle lane by lane
+    Reverse,     // back up to a point or object
+    WaitVisible, // wait until an object is visible
+    WaitText,    // wait until a label shows a text
+    Wait,        // wait seconds of game time
+    Stop,        // brake to a standstill
+};
+
+struct Step {
+    StepKind kind = StepKind::Wait;
+    int line = 0;                // in the plan file
+    std::string target;          // object path (Press, DriveTo, Reverse, WaitVisible, WaitText)
+    std::optional<Point> point;  // DriveTo, Reverse
+    std::vector<Point> path;     // Follow
+    Point from, to;              // Sweep: opposite corners
+    float lane = 3;              // Sweep: lane width, metres
+    float speed_kmh = 12;        // driving steps
+    float tolerance = 1.5f;      // metres from the goal that count as there
+    std::string text;            // WaitText: the text shown (substring)
+    float seconds = 0;           // Wait; and the time limit of a waiting step (0: none)
+    std::string vehicle;         // which vehicle drives (object path); empty: the plan's
+};
+
+struct Plan {
+    std::string file;
+    std::string vehicle;          // the vehicle the plan drives, by object path
+    std::vector<Step> steps;
+};
+
+// Reads a plan file; on failure returns nothing and sets `error` to "file:line: what".
+// `{n}` in any text is replaced by `level`.
+std::optional<Plan> load_plan(const std::filesystem::path& file, int level, std::string& error);
+
+} // namespace hb::bot

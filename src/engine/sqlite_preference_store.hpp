@@ -1,0 +1,72 @@
+#pragma once
+// The preference store kept in an SQLite file in the player's data directory. Every write
+// is its own durable transaction: once `set_int` or `set_string` returns, the value is on
+// disk and survives the process being killed. The same file holds the analytics events
+// (see SqliteAnalytics), each service on its own connection.
+//
+// A file that is not one of our stores (empty, text, another program's database, a
+// damaged or truncated store) is refused with its path and left exactly as it was: the
+// game must never quietly replace the player's progress with a fresh store.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/runtime.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hb::engine {
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const;
+};
+struct SqliteFinalizer {
+    void operator()(sqlite3_stmt* stmt) const;
+};
+using SqliteConnection = std::unique_ptr<sqlite3, SqliteCloser>;
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
+
+class SqlitePreferenceStore : public PreferenceStore {
+public:
+    // Marks the file as ours (`PRAGMA application_id`, "HayB") and gives its layout
+    // (`PRAGMA user_version`).
+    static constexpr int application_id = 0x48617942;
+    static constexpr int schema_version = 1;
+
+    // Opens the store at `path`, creating it (and its parent directory) when it is missing.
+    // Null on failure, with `error` naming the path and what is wrong with it.
+    static std::unique_ptr<SqlitePreferenceStore> open(const std::filesystem::path& path, std::string& error);
+    // The checked connection that `open` uses, for the other services that keep their
+    // records in the store's file.
+    static SqliteConnection open_connection(const std::filesystem::path& path, std::string& error);
+
+    int get_int(std::string_view key) override;
+    void set_int(std::string_view key, int value) override;
+    std::string get_string(std::string_view key) override;
+    void set_string(std::string_view key, std::string_view value) override;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The last failed read or write of this run, empty when there was none. Each failure is
+    // also written to the debug log and to standard error as it happens.
+    const std::string& last_error() const { return last_error_; }
+
+private:
+    SqlitePreferenceStore(std::filesystem::path path, SqliteConnection db);
+    void set_value(std::string_view key, std::variant<int, std::string_view> value);
+    void report(std::string line);
+
+    std::filesystem::path path_;
+    SqliteConnection db_;
+    SqliteStatement select_;
+    SqliteStatement upsert_;
+    std::string last_error_;
+};
+
+// Reports a failure of a store service after opening: to the debug log (when a runtime is
+// running) and to standard error, so it is seen headless and in the window alike.
+void report_store_failure(const std::string& line);
+
+} // namespace hb::engine
