@@ -1,4 +1,27 @@
 #pragma once
 // The haybrook program's entry: options, the headless console, the autopilot and the
 // desktop player. main() only forwards here, so tests can run it in-process.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+struct RunnerOptions {
+    bool help = false;
+    bool headless = false;
+    std::string script; // empty or "-": commands from standard input
+    std::string prefs;  // the store's file; empty: the one in the data directory
+    bool memory_prefs = false;
+    bool strict = false; // scene loading in strict mode
+    std::string assets;  // empty: the project's assets directory
+    bool has_seed = false;
+    std::uint64_t seed = 0; // for the simulated services
+};
+
+// Reads the options. On bad input returns false and says in `error`, in one line, what
+// is wrong and at which argument.
+bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out, std::string& error);
+
+// The whole program, with its standard streams passed in. Exit codes: 0 success, 1 an
+// expectation of the script failed, 2 bad options, a bad script or a store that failed.
+int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
 int run_haybrook(int argc, char** argv);

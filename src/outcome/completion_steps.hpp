@@ -1,0 +1,25 @@
+#pragma once
+// The shared steps of completing (and failing) a level, as each completing behaviour
+// strings them together in its own order. Every step tolerates an empty reference: a
+// missing vehicle, HUD or ad manager is skipped and the rest of the sequence goes on.
+#include "platform/platform.hpp"
+
+namespace completion {
+
+// Disables the vehicle controller, then makes the rigid body kinematic.
+void freeze_vehicle(hb::SceneObject vehicle);
+// Enables the vehicle controller, then makes the rigid body non-kinematic.
+void release_vehicle(hb::SceneObject vehicle);
+// The loading places release the body first, then the controller.
+void release_vehicle_body_first(hb::SceneObject vehicle);
+// Deactivates the HUD root `LevelCompleteManager.ins.ui`, when there is a manager.
+void hide_hud();
+// Records "Complete" followed by the level number.
+void record_complete(int level);
+// Stores "LevelUnlocked" := `level` when `level` is at least `unlocked_at_start` (the value
+// the behaviour read on its first frame), so the stored value never goes down.
+void unlock(int level, int unlocked_at_start);
+// Asks the ad manager for an interstitial; skipped when there is no ad manager.
+void ask_for_interstitial();
+
+} // namespace completion
