@@ -15,13 +15,23 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
         p.directory = file.parent_path();
         for (auto [key, out] : {std::pair<const char*, std::string*>{"to_first_level", &p.to_first_level},
                                 {"level_start", &p.level_start}, {"countdown", &p.countdown},
-                                {"complete", &p.complete}, {"failed", &p.failed}, {"next", &p.next}}) {
+                                {"failed", &p.failed}, {"next", &p.next}}) {
             if (!n[key]) {
                 error = file.string() + ": the campaign needs \"" + key + "\"";
                 return std::nullopt;
             }
             *out = n[key].as<std::string>();
         }
+        // One completion panel, or several (the last level may end on its own panel).
+        const YAML::Node complete = n["complete"];
+        if (!complete || (complete.IsSequence() && complete.size() == 0)) {
+            error = file.string() + ": the campaign needs \"complete\"";
+            return std::nullopt;
+        }
+        if (complete.IsSequence())
+            for (const auto& c : complete) p.complete.push_back(c.as<std::string>());
+        else
+            p.complete.push_back(complete.as<std::string>());
         return p;
     } catch (const YAML::Exception& e) {
         error = file.string() + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
@@ -41,6 +51,12 @@ std::optional<double> Campaign::read_countdown() {
     int minutes = 0, seconds = 0;
     if (std::sscanf(t.c_str(), "%d:%d", &minutes, &seconds) != 2) return std::nullopt;
     return minutes * 60.0 + seconds;
+}
+
+bool Campaign::completed() {
+    for (const std::string& path : plan_.complete)
+        if (rt_.world().find_path(path).active_in_hierarchy()) return true;
+    return false;
 }
 
 bool Campaign::drive_plan(const std::string& file, int level, double limit_game_s, std::string& note) {
@@ -91,11 +107,11 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
                   drive_plan("level" + std::string(level < 10 ? "0" : "") + std::to_string(level) + ".yaml", level,
                              r.limit_s + 30, r.note);
         // The plan ends when the task is done; the panel may take a few seconds to show.
-        for (int k = 0; ok && k < 60 * 30 && !rt_.world().find_path(plan_.complete).active_in_hierarchy(); ++k) {
+        for (int k = 0; ok && k < 60 * 30 && !completed(); ++k) {
             if (rt_.world().find_path(plan_.failed).active_in_hierarchy()) break;
             frame();
         }
-        r.complete = ok && rt_.world().find_path(plan_.complete).active_in_hierarchy();
+        r.complete = ok && completed();
         if (ok && !r.complete && r.note.empty()) r.note = "the completion panel did not show";
         r.game_s = rt_.game_time - start;
         r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();

@@ -22,7 +22,7 @@ struct CampaignPlan {
     std::string to_first_level;  // plan file of the route from the splash into level {n}
     std::string level_start;     // plan file run at the start of every level (the instruction OK)
     std::string countdown;       // label that shows the time left ("mm:ss")
-    std::string complete;        // widget visible when the level is complete
+    std::vector<std::string> complete; // widgets, any of which is visible when the level is complete
     std::string failed;          // widget visible when the level has failed
     std::string next;            // button that goes on to the next level
 };
@@ -47,6 +47,7 @@ public:
 private:
     bool drive_plan(const std::string& file, int level, double limit_game_s, std::string& note);
     std::optional<double> read_countdown();
+    bool completed();
     void frame();
 
     engine::Runtime& rt_;

@@ -14,6 +14,13 @@ float Driver::distance(SceneObject vehicle, Point goal) {
     return std::hypot(goal.x - p.x, goal.z - p.z);
 }
 
+bool Driver::behind(SceneObject vehicle, Point goal, float metres) {
+    Vec3 p = vehicle.position();
+    Vec3 forward = rotate(vehicle.rotation(), {0, 0, 1});
+    Vec3 to{goal.x - p.x, 0, goal.z - p.z};
+    return dot(to, forward) < 0 && distance(vehicle, goal) < metres;
+}
+
 void Driver::stop(SceneObject vehicle) {
     vehicle.vehicle().set_input(0, 1, 0);
     stuck_for_ = backing_ = 0;
@@ -25,14 +32,14 @@ bool Driver::towards(SceneObject vehicle, Point goal, float speed_kmh, float tol
     Vec3 p = vehicle.position();
     Quat q = vehicle.rotation();
     Vec3 forward = rotate(q, {0, 0, 1});
-    Vec3 left = rotate(q, {1, 0, 0}); // +X is the driver's left when facing +Z
+    Vec3 side_axis = rotate(q, {1, 0, 0}); // positive steering turns the front towards the chassis' +X
     Vec3 to{goal.x - p.x, 0, goal.z - p.z};
     float ahead = dot(to, forward);
-    float side = dot(to, left);
-    // Positive steer turns right; a goal on the left (side > 0) wants a negative steer,
-    // both driving forwards and backing up (backing with a left steer swings the rear left).
+    float side = dot(to, side_axis);
+    // Forwards, steer towards the goal's side; backing up, the rear swings against the
+    // wheels, so steer the other way.
     float error = std::atan2(side, reverse ? -ahead : ahead);
-    float steer = std::clamp(-error / full_lock_radians, -1.0f, 1.0f);
+    float steer = std::clamp((reverse ? -error : error) / full_lock_radians, -1.0f, 1.0f);
     float speed = std::fabs(controller.speed_kmh());
     // Slow down for tight turns and for the last few metres.
     float want = speed_kmh * std::clamp(1.0f - std::fabs(error) / 2.0f, 0.35f, 1.0f);

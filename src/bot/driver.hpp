@@ -15,6 +15,8 @@ public:
     void stop(SceneObject vehicle);
     // Metres on the ground from the vehicle to the goal.
     static float distance(SceneObject vehicle, Point goal);
+    // The goal is behind the vehicle and within `metres`: a waypoint it has gone past.
+    static bool behind(SceneObject vehicle, Point goal, float metres);
 
 private:
     float stuck_for_ = 0;  // seconds at a standstill while trying to move

@@ -33,6 +33,8 @@ struct Step {
     std::vector<Point> path;     // Follow
     Point from, to;              // Sweep: opposite corners
     float lane = 3;              // Sweep: lane width, metres
+    float overrun = 6;           // Sweep: metres driven past the rectangle before turning (a
+                                 // trailed implement must clear its far edge)
     float speed_kmh = 12;        // driving steps
     float tolerance = 1.5f;      // metres from the goal that count as there
     std::string text;            // WaitText: the text shown (substring)

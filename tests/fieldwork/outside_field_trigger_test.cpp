@@ -33,8 +33,18 @@ const char* name_of(Load l) {
 
 class LoadingPlaces : public LevelScene {
 protected:
+    // The place's scene content, kept here because the place destroys itself at the end.
+    struct Props {
+        Animator AnimWheat;
+        SceneObject Wheat, Bales, LevelCompleteTrig, LevelCompleteTrig2, LevelCompleteTrig3, Cows, Fertilizer,
+            TractorCam, Cam, Logs, Arrow1, Arrow2, Tractor4wheel, TractorMain4Wheel, TractorMainOld, TractorWheat,
+            TractorWheat2, ScreenFade;
+        ParticleEmitter GrainDrop;
+        std::vector<SceneObject> WheelsTractor1, WheelsTractor2;
+    };
     struct Scene {
         OutsideFieldTrigger* place;
+        Props props;
         SceneObject self, tractor, marker, arrow;
     };
     Scene place(std::string tag = "Untagged") {
@@ -42,13 +52,12 @@ protected:
         s.self = object("Place", {}, true, std::move(tag));
         collider(s.self);
         s.place = add<OutsideFieldTrigger>(s.self);
-        OutsideFieldTrigger& p = *s.place;
+        Props& p = s.props;
         auto hidden = [this](const char* name) { return object(name, {}, false); };
         p.AnimWheat = animator(object("TrailerGrain"));
         p.Wheat = object("Wheat");
         p.Bales = hidden("Bales");
         s.tractor = vehicle_object("Tractor");
-        p.Tractor = s.tractor;
         p.LevelCompleteTrig = hidden("LevelCompleteTrig");
         p.LevelCompleteTrig2 = hidden("LevelCompleteTrig2");
         p.LevelCompleteTrig3 = hidden("LevelCompleteTrig3");
@@ -72,14 +81,39 @@ protected:
         s.marker = object("TractorPosition");
         s.marker.set_position({100, 1, -40});
         s.marker.set_rotation(from_euler_degrees({0, -90, 0}));
-        p.TractorPosition = s.marker;
         p.WheelsTractor1 = {object("OldWheel"), object("OldWheel")};
         p.WheelsTractor2 = {hidden("NewWheel"), hidden("NewWheel")};
+
+        OutsideFieldTrigger& b = *s.place;
+        b.AnimWheat = p.AnimWheat;
+        b.Wheat = p.Wheat;
+        b.Bales = p.Bales;
+        b.Tractor = s.tractor;
+        b.LevelCompleteTrig = p.LevelCompleteTrig;
+        b.LevelCompleteTrig2 = p.LevelCompleteTrig2;
+        b.LevelCompleteTrig3 = p.LevelCompleteTrig3;
+        b.Cows = p.Cows;
+        b.Fertilizer = p.Fertilizer;
+        b.TractorCam = p.TractorCam;
+        b.Cam = p.Cam;
+        b.Logs = p.Logs;
+        b.Arrow1 = p.Arrow1;
+        b.Arrow2 = p.Arrow2;
+        b.Tractor4wheel = p.Tractor4wheel;
+        b.TractorMain4Wheel = p.TractorMain4Wheel;
+        b.TractorMainOld = p.TractorMainOld;
+        b.GrainDrop = p.GrainDrop;
+        b.TractorWheat = p.TractorWheat;
+        b.TractorWheat2 = p.TractorWheat2;
+        b.ScreenFade = p.ScreenFade;
+        b.TractorPosition = s.marker;
+        b.WheelsTractor1 = p.WheelsTractor1;
+        b.WheelsTractor2 = p.WheelsTractor2;
         return s;
     }
 
     // The load that has come in behind the fade, if any.
-    static Load seen(const OutsideFieldTrigger& p) {
+    static Load seen(const Props& p) {
         if (p.Cows.active_self()) return Load::Cows;
         if (p.Fertilizer.active_self()) return Load::Fertilizer;
         if (p.Logs.active_self()) return Load::Logs;
@@ -147,9 +181,9 @@ TEST_F(LoadingPlaces, EachLevelBeginsItsOwnEvent) {
             bool fires = expected != Load::None;
             EXPECT_EQ(s.self.collider().enabled(), !fires);
             EXPECT_EQ(frozen(s.tractor), fires);
-            EXPECT_EQ(s.place->ScreenFade.active_self(), fires);
+            EXPECT_EQ(s.props.ScreenFade.active_self(), fires);
             after(1.5f);
-            EXPECT_EQ(seen(*s.place), expected);
+            EXPECT_EQ(seen(s.props), expected);
             after(3.5f);
             EXPECT_EQ(static_cast<bool>(s.self), !fires);
             EXPECT_TRUE(released(s.tractor));
@@ -190,7 +224,7 @@ TEST_F(LoadingPlaces, ALoadingPlaceHoldsTheTractorForFiveSeconds) {
         new_process();
         play_level(c.level);
         Scene s = place();
-        SceneObject zone = s.place->LevelCompleteTrig;
+        SceneObject zone = s.props.LevelCompleteTrig;
         start();
         frame();
         enter(s.self, probe("FillTrigger"));
@@ -199,8 +233,8 @@ TEST_F(LoadingPlaces, ALoadingPlaceHoldsTheTractorForFiveSeconds) {
             SCOPED_TRACE("level " + std::to_string(c.level) + ", frame " + std::to_string(m.frame));
             frames(m.frame - done);
             done = m.frame;
-            EXPECT_EQ(seen(*s.place), m.loaded ? c.load : Load::None);
-            EXPECT_EQ(s.place->ScreenFade.active_self(), m.fade);
+            EXPECT_EQ(seen(s.props), m.loaded ? c.load : Load::None);
+            EXPECT_EQ(s.props.ScreenFade.active_self(), m.fade);
             EXPECT_EQ(frozen(s.tractor), m.frozen);
             EXPECT_EQ(released(s.tractor), !m.frozen);
             EXPECT_EQ(static_cast<bool>(s.self), !m.gone);
@@ -208,8 +242,8 @@ TEST_F(LoadingPlaces, ALoadingPlaceHoldsTheTractorForFiveSeconds) {
             bool zone_on = c.load == Load::Wheat ? m.gone : m.loaded;
             EXPECT_EQ(zone.active_self(), zone_on);
         }
-        EXPECT_FALSE(s.place->LevelCompleteTrig2.active_self());
-        EXPECT_FALSE(s.place->LevelCompleteTrig3.active_self());
+        EXPECT_FALSE(s.props.LevelCompleteTrig2.active_self());
+        EXPECT_FALSE(s.props.LevelCompleteTrig3.active_self());
     }
 }
 
@@ -224,8 +258,8 @@ TEST_F(LoadingPlaces, TheFertilizerLoadingShowsTheDirectionArrowAndSwapsArrowsIn
         enter(s.self, probe("FillTrigger"));
         after(1.5f);
         EXPECT_TRUE(s.arrow.active_self());
-        EXPECT_EQ(s.place->Arrow1.active_self(), level == 8);
-        EXPECT_EQ(s.place->Arrow2.active_self(), level != 8);
+        EXPECT_EQ(s.props.Arrow1.active_self(), level == 8);
+        EXPECT_EQ(s.props.Arrow2.active_self(), level != 8);
     }
 }
 
@@ -238,26 +272,26 @@ TEST_F(LoadingPlaces, TheWheatLoadingRunsWithNeitherOptionalField) {
     frame();
     enter(s.self, probe("FillTrigger"));
     after(3);
-    EXPECT_FALSE(s.place->ScreenFade.active_self());
+    EXPECT_FALSE(s.props.ScreenFade.active_self());
     EXPECT_TRUE(frozen(s.tractor));
     after(2);
     EXPECT_TRUE(released(s.tractor));
-    EXPECT_TRUE(s.place->LevelCompleteTrig.active_self());
+    EXPECT_TRUE(s.props.LevelCompleteTrig.active_self());
     EXPECT_FALSE(s.self);
 }
 
 TEST_F(LoadingPlaces, TheTractorChangeSwapsTheTractorAndOpensTheLevelsZone) {
     struct Case {
         int level;
-        SceneObject OutsideFieldTrigger::*zone;
+        SceneObject Props::*zone;
     };
-    for (Case c : {Case{7, &OutsideFieldTrigger::LevelCompleteTrig}, Case{10, &OutsideFieldTrigger::LevelCompleteTrig2},
-                   Case{11, &OutsideFieldTrigger::LevelCompleteTrig3}}) {
+    for (Case c : {Case{7, &Props::LevelCompleteTrig}, Case{10, &Props::LevelCompleteTrig2},
+                   Case{11, &Props::LevelCompleteTrig3}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         new_process();
         play_level(c.level);
         Scene s = place("TractorChange");
-        OutsideFieldTrigger& p = *s.place;
+        const Props& p = s.props;
         start();
         frame();
         enter(s.self, probe("TriggerChange"));
@@ -281,8 +315,7 @@ TEST_F(LoadingPlaces, TheTractorChangeSwapsTheTractorAndOpensTheLevelsZone) {
         EXPECT_TRUE(frozen(s.tractor));
         frame();
         EXPECT_TRUE(released(s.tractor));
-        for (auto zone : {&OutsideFieldTrigger::LevelCompleteTrig, &OutsideFieldTrigger::LevelCompleteTrig2,
-                          &OutsideFieldTrigger::LevelCompleteTrig3})
+        for (auto zone : {&Props::LevelCompleteTrig, &Props::LevelCompleteTrig2, &Props::LevelCompleteTrig3})
             EXPECT_EQ((p.*zone).active_self(), zone == c.zone);
         EXPECT_FALSE(s.self);
     }
@@ -291,14 +324,14 @@ TEST_F(LoadingPlaces, TheTractorChangeSwapsTheTractorAndOpensTheLevelsZone) {
 TEST_F(LoadingPlaces, GrainLoadingStartsByNameAndEndsSixteenSecondsLater) {
     play_level(10);
     Scene s = place();
-    OutsideFieldTrigger& p = *s.place;
+    const Props& p = s.props;
     start();
     frame();
     s.tractor.vehicle().set_enabled(false);
     s.tractor.rigid_body().set_kinematic(true);
-    const OperationInfo* op = p.class_info().find_operation("Delay1");
+    const OperationInfo* op = s.place->class_info().find_operation("Delay1");
     ASSERT_NE(op, nullptr);
-    op->invoke(p, Value{});
+    op->invoke(*s.place, Value{});
 
     frames(359);
     EXPECT_FALSE(p.GrainDrop.playing());
