@@ -41,7 +41,9 @@ void GoogleAdsPlugin::describe(hb::Describe<GoogleAdsPlugin>& d) {
 
 GoogleAdsPlugin::~GoogleAdsPlugin() {
     // The SDK outlives this manager (the next run of the game meets the same SDK, and its
-    // manager may get this one's behaviour id): leave none of our handlers with it.
+    // manager may get this one's behaviour id): leave none of our handlers with it. One never
+    // placed on an object never subscribed.
+    if (id() == hb::BehaviourId{}) return;
     hb::AdSdk& sdk = hb::ad_sdk();
     sdk.initialised.remove_all(*this);
     hb::FullscreenAdEvents& i = sdk.events(FullscreenFormat::Interstitial);
