@@ -111,12 +111,21 @@ TYPED_TEST(KeepOne, TwoCopiesInOneSceneKeepTheFirst) {
     EXPECT_EQ(this->kept().get(), first);
 }
 
-TYPED_TEST(KeepOne, ANewProcessStartsWithNone) {
+TYPED_TEST(KeepOne, ANewProcessStartsWithNoneAndKeepsItsOwnFirstCopy) {
     this->load("Holder");
     this->frame();
     EXPECT_TRUE(this->kept());
+    const BehaviourId old_copy = this->kept().id();
     this->restart_process();
-    EXPECT_FALSE(this->kept());
+    EXPECT_EQ(this->kept().id(), BehaviourId{});
+    // The new process's first copy may reuse the old copy's slot: it must still be kept, not
+    // mistaken for a copy already alive.
+    this->load("Holder");
+    this->frame();
+    auto copies = this->template live<TypeParam>();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(this->kept().get(), copies[0]);
+    EXPECT_EQ(copies[0]->id(), old_copy) << "the slot was not reused: this case shows nothing";
 }
 
 TEST_F(OverlaysTest, ShareSendsTheTitleAndTheStorePageAsPlainText) {
