@@ -147,7 +147,7 @@ TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
         {{"--headless", "--memory-prefs", "--script", bad_line.string()},
          bad_line.string() + ":2: unknown command \"frobnicate\" (help lists the commands)\n"},
         {{"--autoplay", "3-1"},
-         "haybrook: option --autoplay needs levels as A-B with 1 <= A <= B, not \"3-1\" (argument 1)\n"},
+         "haybrook: option --autoplay needs levels as A-B with 1 <= A <= B <= 15, not \"3-1\" (argument 1)\n"},
         {{"--headless", "--memory-prefs", "--assets", (dir / "nowhere").string()},
          (dir / "nowhere" / "build.yaml").string() + ":1:1: cannot read the build list\n"},
     };
