@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -20,7 +21,12 @@
 #include "engine/simulated_ad_network.hpp"
 #include "engine/sqlite_analytics.hpp"
 #include "engine/sqlite_preference_store.hpp"
+#include "engine/system_application.hpp"
 #include "game_classes.hpp"
+
+#ifdef HB_HAVE_DESKTOP
+#include "desktop/desktop_player.hpp"
+#endif
 
 namespace {
 
@@ -35,6 +41,8 @@ const char* usage =
     "  --strict           load scenes in strict mode (a needed reference left empty is an error)\n"
     "  --assets DIR       the assets directory (default: the project's assets)\n"
     "  --seed N           the seed of the simulated ad network (default 1)\n"
+    "  --screenshot FILE  draw --frames frames (after --script, if given) and write the last as a PNG\n"
+    "  --frames N         stop the window after N frames\n"
     "  --help             this text\n"
     "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store.\n"
     "The console's commands are described in docs/console.md.\n";
@@ -50,6 +58,7 @@ struct OptionSpec {
 constexpr OptionSpec option_specs[] = {
     {"--help", false},         {"--headless", false}, {"--script", true}, {"--prefs", true},
     {"--memory-prefs", false}, {"--strict", false},   {"--assets", true}, {"--seed", true},
+    {"--screenshot", true},    {"--frames", true},
 };
 
 } // namespace
@@ -113,7 +122,20 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
                 return false;
             }
             out.has_seed = true;
+        } else if (name == "--screenshot")
+            out.screenshot = std::string(value);
+        else if (name == "--frames") {
+            auto r = std::from_chars(value.data(), value.data() + value.size(), out.frames);
+            if (r.ec != std::errc() || r.ptr != value.data() + value.size() || out.frames < 1) {
+                error = "option --frames needs a whole number from 1, not " + quoted(value) + where;
+                return false;
+            }
         }
+    }
+    if (out.headless && (!out.screenshot.empty() || out.frames > 0)) {
+        error = std::string("option ") + (out.screenshot.empty() ? "--frames" : "--screenshot") +
+                " is for the window and excludes --headless";
+        return false;
     }
     if (seen_prefs && out.memory_prefs) {
         error = "options --prefs and --memory-prefs exclude each other";
@@ -134,6 +156,7 @@ struct HeadlessServices {
     std::unique_ptr<SimulatedAdNetwork> ads;
     SilentAudioDevice audio;
     RecordingApplication app;
+    SystemApplication system_app; // the window's: quitting ends it, addresses really open
     AndroidEmulation android;
 
     ConsoleRecords records() const {
@@ -174,7 +197,12 @@ bool open_store(const RunnerOptions& o, HeadlessServices& s, std::ostream& err) 
     return true;
 }
 
-int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
+// Headless, the console runs the script (or standard input). With `window`, the script (if
+// any) runs first and then the window takes over the same runtime.
+using WindowRun = std::function<int(Runtime&, const std::filesystem::path& assets)>;
+
+int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, std::ostream& err,
+                 const WindowRun& window = {}) {
     // Everything that can be wrong with the input is found before the store is opened,
     // so that bad input never touches it.
     bool from_file = !o.script.empty() && o.script != "-";
@@ -230,7 +258,7 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
     s.ads = services.ads.get();
     s.analytics = services.analytics.get();
     s.audio = &services.audio;
-    s.app = &services.app;
+    s.app = window && o.screenshot.empty() ? static_cast<Application*>(&services.system_app) : &services.app;
     s.android = &services.android;
     Runtime rt(classes, s);
     rt.set_scene_source(scenes.get());
@@ -244,14 +272,23 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
     console.set_ad_network(&network);
     if (from_file) {
         std::size_t next = 0;
-        return console.run([&](ScriptLine& l) {
+        int code = console.run([&](ScriptLine& l) {
             if (next >= lines.size()) return false;
             l = lines[next++];
             return true;
         });
+        if (!window || code != 0) return code;
+    } else if (!window) {
+        ScriptReader reader(in);
+        return console.run([&](ScriptLine& l) { return reader.next(l); });
     }
-    ScriptReader reader(in);
-    return console.run([&](ScriptLine& l) { return reader.next(l); });
+    // The window opens on the scene the script left, or else on the first of the build list.
+    std::string load_error;
+    if (rt.active_build_index() < 0 && !build.empty() && !rt.load_now(build.front(), load_error)) {
+        err << "haybrook: the scene " << quoted(build.front()) << " couldn't be loaded: " << load_error << "\n";
+        return Console::exit_script_error;
+    }
+    return window(rt, assets);
 }
 
 } // namespace
@@ -268,8 +305,27 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
         return 0;
     }
     if (!o.headless) {
+#ifdef HB_HAVE_DESKTOP
+        if (o.script == "-") {
+            err << "haybrook: the window reads no commands from standard input; give the script as --script FILE\n";
+            return 2;
+        }
+        if (o.screenshot.empty() && !hb::desktop::display_available()) {
+            err << "haybrook: there is no display to open the window on; run with --headless, or draw into a "
+                   "file with --screenshot FILE\n";
+            return 2;
+        }
+        return run_headless(o, in, out, err, [&o](Runtime& rt, const std::filesystem::path& assets) {
+            hb::desktop::DesktopOptions d;
+            d.assets_dir = assets.string();
+            d.screenshot = o.screenshot;
+            d.frames = o.frames;
+            return hb::desktop::run_desktop(rt, d);
+        });
+#else
         err << "haybrook: the desktop player is not available in this build; run with --headless\n";
         return 2;
+#endif
     }
     return run_headless(o, in, out, err);
 }

@@ -15,6 +15,8 @@ struct RunnerOptions {
     std::string assets;  // empty: the project's assets directory
     bool has_seed = false;
     std::uint64_t seed = 0; // for the simulated services
+    std::string screenshot; // the window draws `frames` frames into this PNG, then the run ends
+    int frames = 0;         // the window stops after this many frames (0: when it is closed)
 };
 
 // Reads the options. On bad input returns false and says in `error`, in one line, what

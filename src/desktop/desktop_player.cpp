@@ -321,7 +321,7 @@ int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
     std::string error;
     if (!player.open(error)) {
         std::fprintf(stderr, "haybrook: the desktop player could not start: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     if (!shot) return player.run();
 
@@ -332,7 +332,7 @@ int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
     player.step_capturing(engine::Runtime::fixed_step, pixels);
     if (!Screenshot::write_png(pixels, options.screenshot, error)) {
         std::fprintf(stderr, "haybrook: the screenshot was not written: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     return 0;
 }

@@ -48,7 +48,7 @@ struct DesktopOptions {
     int frames = 0; // without a screenshot: stop after this many frames (0: when closed)
 };
 
-// The player in a window until it is closed or the game quits; 0 on a normal end, 1 when
+// The player in a window until it is closed or the game quits; 0 on a normal end, 2 when
 // the window could not be made or the screenshot not written (the reason on stderr).
 int run_desktop(engine::Runtime& rt, const DesktopOptions& options);
 // Whether a real display is there to open a window on (not SDL's offscreen stand-in).

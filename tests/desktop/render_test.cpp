@@ -142,7 +142,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
 
     EXPECT_EQ(rt->after_frame, nullptr) << "the player unhooks itself from the runtime";
     o.screenshot = "/nonexistent-dir/shot.png";
-    EXPECT_EQ(desktop::run_desktop(*rt, o), 1);
+    EXPECT_EQ(desktop::run_desktop(*rt, o), 2);
 }
 
 } // namespace
