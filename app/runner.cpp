@@ -56,9 +56,8 @@ struct OptionSpec {
     bool takes_value;
 };
 constexpr OptionSpec option_specs[] = {
-    {"--help", false},         {"--headless", false}, {"--script", true}, {"--prefs", true},
-    {"--memory-prefs", false}, {"--strict", false},   {"--assets", true}, {"--seed", true},
-    {"--screenshot", true},    {"--frames", true},
+    {"--help", false},   {"--headless", false}, {"--script", true}, {"--prefs", true},      {"--memory-prefs", false},
+    {"--strict", false}, {"--assets", true},    {"--seed", true},   {"--screenshot", true}, {"--frames", true},
 };
 
 } // namespace
