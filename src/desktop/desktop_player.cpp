@@ -184,16 +184,19 @@ void DesktopPlayer::drive(float seconds) {
     engine::World& world = rt_.world();
     SceneObject vehicle = GameControls::driven_vehicle(world, ViewCamera::find_camera(world));
     if (vehicle != driven_) {
-        driven_.vehicle().set_input(0, 0, 0); // the one left behind lets go
+        if (controlling_) driven_.vehicle().set_input(0, 0, 0); // the one left behind lets go
         driven_ = vehicle;
+        controlling_ = false;
     }
-    if (!driven_) return;
     int w = 0, h = 0;
     window_.window_size(w, h);
     float tilt = 0;
     if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
     DriveInput in = input_.drive(seconds, rt_.vehicle_settings, wheel_, tilt);
     if (background_ || ads_.covering()) in = DriveInput{};
+    // Until the player touches the controls, the vehicle keeps the input a script or the game gave it.
+    if (!controlling_ && in.throttle == 0 && in.brake == 0 && in.steer == 0) return;
+    controlling_ = true;
     driven_.vehicle().set_input(in.throttle, in.brake, in.steer);
 }
 

@@ -4,6 +4,10 @@
 // runs one runtime frame, and draws in that frame's last step (the runtime's after-frame
 // hook): the 3D view, then the UI over it.
 //
+// The driven vehicle (GameControls) gets the controls' input every frame from the moment
+// the player first touches them; until then it keeps whatever input a script or the game
+// gave it, so a script's `drive` carries on into the window and into screenshots.
+//
 // In the background: when the window loses focus or is minimised, the game holds, as a
 // phone game does when it goes to the background. The runtime's frames then only advance
 // real time and deliver outside events (the same hold as a full-screen ad's), sound pauses,
@@ -124,6 +128,7 @@ private:
     bool mouse_inside_ = false, mouse_down_ = false;
     float mouse_x_ = -1, mouse_y_ = -1;
     SceneObject driven_;
+    bool controlling_ = false; // the player's controls have taken the driven vehicle over
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;
     double last_turn_ = 0;
