@@ -65,9 +65,7 @@ bool DesktopPlayer::open(std::string& error) {
     hooked_ = true;
     watch_physics();
 
-    int w = 0, h = 0;
-    window_.window_size(w, h);
-    layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
+    relayout();
     last_turn_ = now_seconds();
     return true;
 }
@@ -87,6 +85,13 @@ void DesktopPlayer::close() {
     window_.close();
     if (sdl_started_) SDL_Quit();
     sdl_started_ = false;
+}
+
+void DesktopPlayer::relayout() {
+    int w = 0, h = 0;
+    window_.window_size(w, h);
+    layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
+    ads_.update(rt_.services().ads, layout_);
 }
 
 // The runner may install or swap the physics system at any time; the player times whichever is there.
@@ -154,10 +159,12 @@ void DesktopPlayer::handle(const SDL_Event& e) {
         mouse_x_ = static_cast<float>(e.button.x);
         mouse_y_ = static_cast<float>(e.button.y);
         mouse_down_ = e.type == SDL_MOUSEBUTTONDOWN;
-        if (mouse_down_)
+        if (mouse_down_) {
             pointer_.down(pointer_context(), mouse_x_, mouse_y_);
-        else
+        } else {
             pointer_.up(pointer_context(), mouse_x_, mouse_y_);
+            relayout(); // a click may open or close panels: the next press meets them
+        }
         return;
     default:
         break;
@@ -216,10 +223,7 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     last_turn_ = start;
 
     watch_physics();
-    int w = 0, h = 0;
-    window_.window_size(w, h);
-    layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
-    ads_.update(rt_.services().ads, layout_);
+    relayout();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
@@ -262,8 +266,7 @@ void DesktopPlayer::draw_frame() {
     renderer_.draw(rt_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 
-    layout_.build(rt_.world(), static_cast<float>(ww), static_cast<float>(wh));
-    ads_.update(rt_.services().ads, layout_);
+    relayout();
     PointerContext pc = pointer_context();
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);

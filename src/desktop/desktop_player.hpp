@@ -95,6 +95,7 @@ private:
     void set_background(bool on);
     void drive(float seconds);
     void draw_frame();
+    void relayout();
     void watch_physics();
     PointerContext pointer_context();
     bool turn(float seconds, Pixels* capture);
