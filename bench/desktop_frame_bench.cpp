@@ -5,6 +5,7 @@
 // Physics here is a stand-in that moves a third of the boxes each step, so that transforms
 // change every frame as they do in play; its time shows in the physics column.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -175,6 +176,13 @@ struct Bench {
     std::unique_ptr<engine::Runtime> rt;
 };
 
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 desktop::DesktopOptions bench_options(bool shadows) {
     desktop::DesktopOptions o;
     o.vsync = false;
@@ -199,8 +207,10 @@ void BM_DesktopFrame(benchmark::State& state) {
     }
     for (int k = 0; k < 30; ++k)
         player.step(engine::Runtime::fixed_step);
+    double cpu_start = process_cpu_seconds();
     for (auto _ : state)
         player.step(engine::Runtime::fixed_step);
+    double cpu = process_cpu_seconds() - cpu_start;
     // The last second of frames, split.
     desktop::FrameSplit a = player.timings().average();
     state.counters["fps"] = a.period > 0 ? 1.0 / a.period : 0;
@@ -208,6 +218,9 @@ void BM_DesktopFrame(benchmark::State& state) {
     state.counters["physics_ms"] = a.physics * 1000;
     state.counters["ui_ms"] = a.ui * 1000;
     state.counters["draw_ms"] = a.draw * 1000;
+    // Every thread of the process, the software rasteriser's included: the frame's cost in
+    // CPU time, which a busy machine changes less than the wall-clock frame time.
+    state.counters["process_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
     state.counters["objects"] = player.renderer().stats().objects;
     state.counters["draw_calls"] = player.renderer().stats().draw_calls;
     state.SetLabel(player.window().renderer_name() + " / " + player.window().video_driver());
