@@ -66,6 +66,9 @@ protected:
     }
 
     void push_mouse(Uint32 type, int x, int y) {
+        // Under a real X server the real pointer sends its own motion too: keep it where the
+        // test's pointer is, so that what arrives late agrees with the test.
+        SDL_WarpMouseInWindow(player->window().sdl(), x, y);
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
