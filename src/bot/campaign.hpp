@@ -50,7 +50,10 @@ private:
     bool completed();
     void frame();
 
+    bool shows(const std::string& path);
+
     engine::Runtime& rt_;
+    PathCache paths_;
     CampaignPlan plan_;
     int first_, last_;
 };
