@@ -15,6 +15,8 @@ struct RunnerOptions {
     std::string assets;  // empty: the project's assets directory
     bool has_seed = false;
     std::uint64_t seed = 0; // for the simulated services
+    bool autoplay = false;   // the autopilot plays levels autoplay_first..autoplay_last
+    int autoplay_first = 1, autoplay_last = 15;
 };
 
 // Reads the options. On bad input returns false and says in `error`, in one line, what

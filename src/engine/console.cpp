@@ -101,7 +101,7 @@ Comparison compare(const Value& a, CompareOp op, const Value& e) {
         r.error = std::move(why);
         return r;
     };
-    bool eq = op == CompareOp::Equal, ne = op == CompareOp::NotEqual;
+    bool ne = op == CompareOp::NotEqual;
     auto result = [&](bool same) {
         r.holds = ne ? !same : same;
         return r;
@@ -151,7 +151,6 @@ Comparison compare(const Value& a, CompareOp op, const Value& e) {
         return result(*p == *q);
     }
     if (op == CompareOp::Near) return wrong("~= compares numbers, vectors and quaternions, not a " + kind_name(a));
-    (void)eq;
     if (auto* s = std::get_if<std::string>(&a)) {
         auto* t = std::get_if<std::string>(&e);
         if (!t) return wrong("a text cannot be compared with a " + kind_name(e));
@@ -266,43 +265,51 @@ const char* help_text = "load <Scene> | load #<n>            load a scene now (b
 
 } // namespace
 
-bool ScriptReader::next(ScriptLine& out) {
-    std::streambuf* sb = in_.rdbuf();
-    out = ScriptLine{};
-    int c = sb ? sb->sbumpc() : std::char_traits<char>::eof();
-    if (c == std::char_traits<char>::eof()) return false;
-    out.number = ++number_;
-    while (c != std::char_traits<char>::eof() && c != '\n') {
-        if (out.text.size() <= max_console_line)
-            out.text += static_cast<char>(c);
-        else
-            out.too_long = true;
-        c = sb->sbumpc();
-    }
-    if (out.text.size() > max_console_line) out.too_long = true;
-    // A Windows line end is not part of the line.
-    if (!out.too_long && !out.text.empty() && out.text.back() == '\r') out.text.pop_back();
-    return true;
-}
-
 Console::Console(Runtime& rt, ConsoleRecords records, std::ostream& out, std::ostream& err, std::string script_name)
     : rt_(rt), paths_(rt, records, &probe_objects_), out_(out), err_(err), script_(std::move(script_name)) {}
 
 bool Console::check(const std::vector<ScriptLine>& lines, std::string_view script_name, const ClassTable& classes,
-                    const std::vector<std::string>& build, std::ostream& err) {
+                    const std::vector<std::string>& build, std::ostream& err, const SceneCheck& scenes) {
+    std::vector<std::string> checked;
+    // Each scene is checked once, at the first line that loads it.
+    auto scene_problem = [&](const std::string& name) -> std::string {
+        if (!scenes || std::find(checked.begin(), checked.end(), name) != checked.end()) return {};
+        checked.push_back(name);
+        std::string why = scenes(name);
+        return why.empty() ? why : "scene " + quoted(name) + " couldn't be loaded: " + why;
+    };
+    bool first = true;
     for (const ScriptLine& l : lines) {
         std::string problem;
         if (l.too_long) {
             problem = "the line is longer than " + std::to_string(max_console_line) + " bytes";
         } else {
             ParsedLine p = parse_console_line(l.text);
-            if (p.kind == ParsedLine::Kind::Error)
+            if (p.kind == ParsedLine::Kind::Error) {
                 problem = p.error;
-            else if (p.kind == ParsedLine::Kind::Command)
-                problem = check_command(p.command, classes, build);
+            } else if (p.kind == ParsedLine::Kind::Command) {
+                const ConsoleCommand& c = p.command;
+                if (first && c.verb != ConsoleVerb::Load && !build.empty()) {
+                    if (std::string why = scene_problem(build.front()); !why.empty()) {
+                        err << script_name << ": the first " << why << "\n";
+                        return false;
+                    }
+                }
+                first = false;
+                problem = check_command(c, classes, build);
+                if (problem.empty() && c.verb == ConsoleVerb::Load)
+                    problem =
+                        scene_problem(c.build_index >= 0 ? build[static_cast<std::size_t>(c.build_index)] : c.scene);
+            }
         }
         if (!problem.empty()) {
             err << script_name << ":" << l.number << ": " << problem << "\n";
+            return false;
+        }
+    }
+    if (first && !build.empty()) {
+        if (std::string why = scene_problem(build.front()); !why.empty()) {
+            err << script_name << ": the first " << why << "\n";
             return false;
         }
     }

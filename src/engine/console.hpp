@@ -11,30 +11,12 @@
 
 #include "engine/console_parser.hpp"
 #include "engine/console_paths.hpp"
+#include "engine/console_script.hpp"
 
 namespace hb::engine {
 
 class Runtime;
 class SimulatedAdNetwork;
-
-struct ScriptLine {
-    int number = 0;
-    std::string text;
-    // The line was longer than max_console_line; `text` holds only its start.
-    bool too_long = false;
-};
-
-// Reads a script line by line. A line longer than max_console_line is cut (and marked)
-// without reading the rest of it into memory.
-class ScriptReader {
-public:
-    explicit ScriptReader(std::istream& in) : in_(in) {}
-    bool next(ScriptLine& out);
-
-private:
-    std::istream& in_;
-    int number_ = 0;
-};
 
 enum class ConsoleOutcome { Done, ExpectationFailed, ScriptError };
 
@@ -45,11 +27,16 @@ public:
 
     Console(Runtime& rt, ConsoleRecords records, std::ostream& out, std::ostream& err, std::string script_name);
 
+    // What is wrong with a scene's files, or empty when it would load.
+    using SceneCheck = std::function<std::string(const std::string& scene)>;
+
     // Checks a whole script without running it: every line parses, every `load` names a
     // scene of the build list, and every class, global and member that does not depend on
-    // the scene state exists. Prints the first problem as `<script>:<line>: ...` on `err`.
+    // the scene state exists. With `scenes`, the scenes the script loads (the first of the
+    // build too, unless the script starts with a load) are checked as well. Prints the first
+    // problem as `<script>:<line>: ...` on `err`.
     static bool check(const std::vector<ScriptLine>& lines, std::string_view script_name, const ClassTable& classes,
-                      const std::vector<std::string>& build, std::ostream& err);
+                      const std::vector<std::string>& build, std::ostream& err, const SceneCheck& scenes = {});
 
     // Runs lines until `next` gives no more or a script error stops the run. Before the
     // first command the build list's first scene is loaded, unless that command is a load.

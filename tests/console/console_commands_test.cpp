@@ -485,5 +485,34 @@ TEST_F(ConsoleRuns, CheckFindsWhatIsWrongBeforeTheRun) {
     EXPECT_EQ(prefs.get_int("LevelNumber"), 0);
 }
 
+TEST_F(ConsoleRuns, CheckLooksIntoTheScenesTheScriptLoads) {
+    std::vector<std::string> asked;
+    auto scene_check = [&](const std::string& name) -> std::string {
+        asked.push_back(name);
+        return name == "Menu" ? "Menu.yaml:3:1: unknown behaviour class \"Manu\"" : "";
+    };
+    std::ostringstream e;
+    std::vector<engine::ScriptLine> lines = {{1, "# Menu twice"}, {2, "frames 1"}, {3, "load #0"}, {4, "load Splash"}};
+    EXPECT_TRUE(Console::check(lines, "qa.hb", classes, scenes.build_list(), e, scene_check)) << e.str();
+    EXPECT_EQ(asked, std::vector<std::string>{"Splash"}); // the start-up scene, once
+
+    asked.clear();
+    lines = {{1, "load Splash"}, {2, "echo x"}, {3, "load Menu"}};
+    EXPECT_FALSE(Console::check(lines, "qa.hb", classes, scenes.build_list(), e, scene_check));
+    EXPECT_EQ(e.str(), "qa.hb:3: scene \"Menu\" couldn't be loaded: Menu.yaml:3:1: unknown behaviour class \"Manu\"\n");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Splash", "Menu"}));
+
+    // A build whose first scene is broken stops a script that does not load another first.
+    auto broken_first = [](const std::string& name) {
+        return name == "Splash" ? std::string("Splash.yaml:1:1: bad") : "";
+    };
+    e.str("");
+    EXPECT_FALSE(Console::check({{1, "frames 1"}}, "qa.hb", classes, scenes.build_list(), e, broken_first));
+    EXPECT_EQ(e.str(), "qa.hb: the first scene \"Splash\" couldn't be loaded: Splash.yaml:1:1: bad\n");
+    e.str("");
+    EXPECT_FALSE(Console::check({}, "qa.hb", classes, scenes.build_list(), e, broken_first));
+    EXPECT_TRUE(Console::check({{1, "load Menu"}}, "qa.hb", classes, scenes.build_list(), e, broken_first));
+}
+
 } // namespace
 } // namespace hb::test

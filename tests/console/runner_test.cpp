@@ -111,6 +111,11 @@ protected:
         std::string cmd = "env XDG_DATA_HOME=" + shell_quote((dir / "xdg").string()) + " " + shell_quote(HB_BINARY);
         for (const auto& a : args)
             cmd += " " + shell_quote(a);
+        // The console tests' own small project, unless the test names the assets.
+        bool headless = std::find(args.begin(), args.end(), "--headless") != args.end();
+        bool assets =
+            std::any_of(args.begin(), args.end(), [](const std::string& a) { return a.starts_with("--assets"); });
+        if (headless && !assets) cmd += " --assets " + shell_quote(fixture);
         cmd += " <" + shell_quote(in) + " >" + shell_quote(out) + " 2>" + shell_quote(err);
         int status = std::system(cmd.c_str());
         Outcome r;
@@ -122,6 +127,7 @@ protected:
     static int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
     fs::path dir;
+    const std::string fixture = HB_TEST_SCENES "/console";
 };
 
 TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
@@ -140,7 +146,10 @@ TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
          unknown_scene.string() + ":2: unknown scene \"NoSuchScene\": it is not in the build list\n"},
         {{"--headless", "--memory-prefs", "--script", bad_line.string()},
          bad_line.string() + ":2: unknown command \"frobnicate\" (help lists the commands)\n"},
-        {{"--memory-prefs"}, "haybrook: the desktop player is not available in this build; run with --headless\n"},
+        {{"--autoplay", "3-1"},
+         "haybrook: option --autoplay needs levels as A-B with 1 <= A <= B, not \"3-1\" (argument 1)\n"},
+        {{"--headless", "--memory-prefs", "--assets", (dir / "nowhere").string()},
+         (dir / "nowhere" / "build.yaml").string() + ":1:1: cannot read the build list\n"},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.args);
@@ -183,11 +192,14 @@ TEST_F(RunnerBinary, BadInputLeavesThePreferenceFileAlone) {
     fs::path prefs = write("prefs.db", before);
     fs::path fresh = dir / "fresh.db";
     fs::path script = write("bad.hb", "pref set LevelNumber 5\nload NoSuchScene\n");
+    fs::path broken = write("broken.hb", "pref set LevelNumber 5\nload Broken\n");
     const std::vector<std::vector<std::string>> runs = {
         {"--headless", "--prefs", prefs.string(), "--bogus"},
         {"--headless", "--prefs", prefs.string(), "--script", (dir / "missing.hb").string()},
         {"--headless", "--prefs", prefs.string(), "--script", script.string()},
         {"--headless", "--prefs", fresh.string(), "--script", script.string()},
+        {"--headless", "--prefs", fresh.string(), "--script", broken.string()},
+        {"--headless", "--prefs", fresh.string(), "--strict", "--script", broken.string()},
     };
     for (const auto& args : runs) {
         Outcome r = run(args);
@@ -226,6 +238,47 @@ TEST_F(RunnerBinary, AStoreThatFailsToOpenIsNamedAndLeftAsItWas) {
     EXPECT_EQ(lines(r.err), 1) << r.err;
     EXPECT_EQ(r.err.rfind("haybrook: " + prefs.string() + ": not a preference store", 0), 0u) << r.err;
     EXPECT_EQ(read_file(prefs), "my own notes, not a store\n");
+}
+
+TEST_F(RunnerBinary, ScenesFromTheAssetsRunTheGame) {
+    fs::path prefs = dir / "prefs.db";
+    // The splash comes up first and opens the main menu after four seconds by itself.
+    fs::path menu = write("menu.hb", "expect scene == \"Splash\"\n"
+                                     "seconds 4.2\n"
+                                     "expect scene == \"MainMenu\"\n"
+                                     "expect build count \"\" == 4\n"
+                                     "expect /Canvas/VolumeOff.active == false\n"
+                                     "press /Canvas/VolumeOn\n"
+                                     "expect /Canvas/VolumeOff.active == true\n"
+                                     "expect pref.int.SoundOn == 1\n"
+                                     "expect tag:Player.layer == 8\n"
+                                     "expect /Tractor.position ~= (0, 0.5, -12)\n");
+    Outcome r = run({"--headless", "--prefs", prefs.string(), "--script", menu.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    // The next run finds what the last one stored.
+    fs::path again = write("again.hb", "expect pref.int.SoundOn == 1\nexpect pref.int.LevelNumber == 0\n");
+    r = run({"--headless", "--prefs", prefs.string(), "--script", again.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+
+    fs::path quit = write("quit.hb", "load MainMenu\npress /Canvas/Quit\n");
+    r = run({"--headless", "--memory-prefs", "--script", quit.string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, quit.string() + ":2: cannot press /Canvas/Quit: it is not interactable\n");
+}
+
+TEST_F(RunnerBinary, StrictLoadingRefusesANeededReferenceLeftEmpty) {
+    fs::path loose = write("loose.hb", "load Loose\nexpect scene == \"Loose\"\n");
+    Outcome r = run({"--headless", "--memory-prefs", "--script", loose.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = run({"--headless", "--memory-prefs", "--strict", "--script", loose.string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(loose.string() + ":1: scene \"Loose\" couldn't be loaded: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Loose.yaml:4:18: MainMenu.VolumeOn, MainMenu.Volumeoff, MainMenu.QuitPanel are not assigned"),
+              std::string::npos)
+        << r.err;
 }
 
 } // namespace

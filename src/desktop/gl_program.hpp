@@ -1,0 +1,25 @@
+#pragma once
+// A linked GLSL program (version 330 core) and its uniforms, by name.
+#include <string>
+
+namespace hb::desktop {
+
+class GlProgram {
+public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    // Compiles and links; false with the compiler's log, prefixed by `what`.
+    bool build(const char* what, const char* vertex_source, const char* fragment_source, std::string& error);
+    void destroy();
+    void use() const;
+    int uniform(const char* name) const;
+    unsigned id() const { return program_; }
+
+private:
+    unsigned program_ = 0;
+};
+
+} // namespace hb::desktop

@@ -1,0 +1,128 @@
+#pragma once
+// The runtime fixture with a desktop player on it: a real window (under Xvfb, or SDL's
+// offscreen driver with no display) and a small scene built in code. Tests that need a
+// window skip, saying why, only when no OpenGL context can be made at all.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "desktop/desktop_player.hpp"
+#include "support/runtime_fixture.hpp"
+
+namespace hb::test {
+
+class DesktopFixture : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0); // there is no sound card on the test machines
+        RuntimeFixture::SetUp();
+    }
+    void TearDown() override {
+        player.reset();
+        RuntimeFixture::TearDown();
+    }
+
+    desktop::DesktopOptions quiet_options() {
+        desktop::DesktopOptions o;
+        o.vsync = false;
+        o.max_fps = 0;
+        o.overlay = false;
+        o.sound = false;
+        o.assets_dir = HB_ASSETS;
+        return o;
+    }
+    // False (with `why` set) when no window with a GL context can be made here.
+    bool open_player(desktop::DesktopOptions o) {
+        player = std::make_unique<desktop::DesktopPlayer>(*rt, std::move(o));
+        if (player->open(why)) return true;
+        player.reset();
+        return false;
+    }
+    bool open_player() { return open_player(quiet_options()); }
+
+    SceneObject camera_at(Vec3 p, Quat q = {}) {
+        SceneObject c = object("Main Camera");
+        data(c).camera = true;
+        c.set_position(p);
+        c.set_rotation(q);
+        return c;
+    }
+    SceneObject box(std::string name, Vec3 p, Vec3 size, std::string material, Color color) {
+        SceneObject b = object(std::move(name));
+        b.set_position(p);
+        renderer(b, material);
+        data(b).renderer->size = size;
+        rt->assets().material_colors[data(b).renderer->material.id] = color;
+        return b;
+    }
+    // A widget on the canvas (or under `parent`), anchored at its parent's point (ax, ay).
+    SceneObject widget(std::string name, float ax, float ay, float x, float y, float w, float h, Color color = {},
+                       SceneObject parent = {}) {
+        SceneObject o = object(std::move(name), parent);
+        data(o).widget = engine::WidgetLayout{ax, ay, x, y, w, h, color};
+        return o;
+    }
+
+    void push_mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = player->window().id();
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = player->window().id();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    // A click as the player makes one: move there, press, a frame, release, a frame.
+    void click(float x, float y) {
+        push_mouse(SDL_MOUSEMOTION, static_cast<int>(x), static_cast<int>(y));
+        push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(x), static_cast<int>(y));
+        step();
+        push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(x), static_cast<int>(y));
+        step();
+    }
+    void push_key(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = player->window().id();
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    }
+    void push_window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = player->window().id();
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+    void step(int n = 1) {
+        for (int k = 0; k < n; ++k)
+            player->step(engine::Runtime::fixed_step);
+    }
+    desktop::Pixels capture() {
+        desktop::Pixels p;
+        player->step_capturing(engine::Runtime::fixed_step, p);
+        return p;
+    }
+
+    std::unique_ptr<desktop::DesktopPlayer> player;
+    std::string why;
+};
+
+#define HB_OPEN_PLAYER_OR_SKIP(...)                                                                                    \
+    do {                                                                                                               \
+        if (!open_player(__VA_ARGS__)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;                  \
+    } while (0)
+
+} // namespace hb::test
