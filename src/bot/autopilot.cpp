@@ -48,7 +48,7 @@ std::vector<Point> Autopilot::lanes(const Step& s) {
         float c = std::min(s.lane * (static_cast<float>(k) + 0.5f), std::max(0.0f, width - s.lane * 0.25f));
         centres.push_back(across_from + across_dir * c);
     }
-    constexpr float lead = 3;          // metres before the edge where a lane starts
+    constexpr float lead = 3;           // metres before the edge where a lane starts
     constexpr float turn_radius = 3.8f; // the tightest half circle the tractors hold
     std::vector<Point> out;
     auto at = [&](float along, float across) { out.push_back(along_x ? Point{along, across} : Point{across, along}); };

@@ -41,7 +41,7 @@ public:
     SceneObject visible(const std::string& path) const;
 
 private:
-    bool run(const Step& s, float dt);  // true when the step is done
+    bool run(const Step& s, float dt); // true when the step is done
     bool fail(const Step& s, const std::string& why);
     SceneObject vehicle(const Step& s) const;
     // The waypoints of a sweep: lanes along the longer side, turns outside the rectangle.
@@ -53,7 +53,7 @@ private:
     std::size_t index_ = 0;
     std::size_t waypoint_ = 0;
     std::vector<Point> route_;
-    Point route_start_;  // where the vehicle was when the route began
+    Point route_start_; // where the vehicle was when the route began
     float step_time_ = 0;
     Driver driver_;
     std::string failure_;

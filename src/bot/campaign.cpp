@@ -14,8 +14,10 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
         CampaignPlan p;
         p.directory = file.parent_path();
         for (auto [key, out] : {std::pair<const char*, std::string*>{"to_first_level", &p.to_first_level},
-                                {"level_start", &p.level_start}, {"countdown", &p.countdown},
-                                {"failed", &p.failed}, {"next", &p.next}}) {
+                                {"level_start", &p.level_start},
+                                {"countdown", &p.countdown},
+                                {"failed", &p.failed},
+                                {"next", &p.next}}) {
             if (!n[key]) {
                 error = file.string() + ": the campaign needs \"" + key + "\"";
                 return std::nullopt;
@@ -29,7 +31,8 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
             return std::nullopt;
         }
         if (complete.IsSequence())
-            for (const auto& c : complete) p.complete.push_back(c.as<std::string>());
+            for (const auto& c : complete)
+                p.complete.push_back(c.as<std::string>());
         else
             p.complete.push_back(complete.as<std::string>());
         return p;
@@ -42,7 +45,9 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
 Campaign::Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last)
     : rt_(rt), plan_(std::move(plan)), first_(first), last_(last) {}
 
-void Campaign::frame() { rt_.frame(engine::Runtime::fixed_step); }
+void Campaign::frame() {
+    rt_.frame(engine::Runtime::fixed_step);
+}
 
 std::optional<double> Campaign::read_countdown() {
     SceneObject label = paths_.find(rt_, plan_.countdown);
@@ -53,7 +58,9 @@ std::optional<double> Campaign::read_countdown() {
     return minutes * 60.0 + seconds;
 }
 
-bool Campaign::shows(const std::string& path) { return paths_.find(rt_, path).active_in_hierarchy(); }
+bool Campaign::shows(const std::string& path) {
+    return paths_.find(rt_, path).active_in_hierarchy();
+}
 
 bool Campaign::completed() {
     for (const std::string& path : plan_.complete)
@@ -103,7 +110,8 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
         LevelResult r;
         r.level = level;
         // The level is up when its countdown shows; its first reading is the time limit.
-        for (int k = 0; k < 600 && !read_countdown(); ++k) frame();
+        for (int k = 0; k < 600 && !read_countdown(); ++k)
+            frame();
         r.limit_s = read_countdown().value_or(0);
         double start = rt_.game_time;
         bool ok = drive_plan(plan_.level_start, level, 60, r.note) &&

@@ -31,8 +31,8 @@ bool Driver::towards(SceneObject vehicle, Point goal, float speed_kmh, float tol
 }
 
 bool Driver::along(SceneObject vehicle, Point from, Point goal, float speed_kmh, float tolerance, bool last, float dt) {
-    constexpr float lookahead = 5;   // metres along the line ahead of the vehicle's foot point
-    constexpr float off_line = 10;   // further than this from the line: head for the goal
+    constexpr float lookahead = 5; // metres along the line ahead of the vehicle's foot point
+    constexpr float off_line = 10; // further than this from the line: head for the goal
     Vec3 p = vehicle.position();
     float dx = goal.x - from.x, dz = goal.z - from.z;
     float length = std::hypot(dx, dz);
@@ -70,8 +70,10 @@ bool Driver::drive(SceneObject vehicle, Point aim, Point goal, float speed_kmh, 
     float brake = speed > want + 3 ? 0.5f : 0.0f;
 
     // A stall (against a fence, a wheel in a ditch): back out for a moment, then go on.
-    if (throttle > 0.3f && speed < 0.5f) stuck_for_ += dt;
-    else stuck_for_ = 0;
+    if (throttle > 0.3f && speed < 0.5f)
+        stuck_for_ += dt;
+    else
+        stuck_for_ = 0;
     if (stuck_for_ > 3) {
         backing_ = 1.5f;
         stuck_for_ = 0;

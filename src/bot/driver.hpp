@@ -26,8 +26,8 @@ private:
     bool drive(SceneObject vehicle, Point aim, Point goal, float speed_kmh, float tolerance, bool reverse, bool slow_in,
                float dt);
 
-    float stuck_for_ = 0;  // seconds at a standstill while trying to move
-    float backing_ = 0;    // seconds left of backing out of a stall
+    float stuck_for_ = 0; // seconds at a standstill while trying to move
+    float backing_ = 0;   // seconds left of backing out of a stall
 };
 
 } // namespace hb::bot
