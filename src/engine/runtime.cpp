@@ -56,6 +56,7 @@ Runtime::~Runtime() {
     for (std::uint32_t i : world_.order()) world_.destroy(world_.handle(i));
     world_.flush_destroyed();
     scheduler_.collect();
+    if (services_.ads) services_.ads->drop_subscribers();
     g_current = previous_;
 }
 
