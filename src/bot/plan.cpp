@@ -17,7 +17,8 @@ struct Reader {
     }
     std::string text(const YAML::Node& n) {
         std::string s = n.as<std::string>();
-        for (std::size_t k; (k = s.find("{n}")) != std::string::npos;) s.replace(k, 3, std::to_string(level));
+        for (std::size_t k; (k = s.find("{n}")) != std::string::npos;)
+            s.replace(k, 3, std::to_string(level));
         return s;
     }
     bool number(const YAML::Node& n, float& out) {
