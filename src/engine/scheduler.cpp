@@ -60,8 +60,10 @@ void Scheduler::destroy_later(SceneObject obj, float seconds) {
 RoutineHandle Scheduler::start(BehaviourId owner, Routine routine) {
     auto h = routine.release();
     if (!h) return {};
-    Behaviour* own = world_.resolve(owner);
-    if (!own) {
+    // A member routine is its author's code: an author destroyed already (this frame, its
+    // object not yet freed) gets no further calls, so its routine does not start.
+    BehaviourId author = h.promise().author ? h.promise().author->id() : BehaviourId{};
+    if (!world_.resolve(owner) || (author.index && !world_.resolve(author))) {
         h.destroy();
         return {};
     }
@@ -76,7 +78,7 @@ RoutineHandle Scheduler::start(BehaviourId owner, Routine routine) {
     RoutineSlot& s = routines_[index];
     s.handle = h;
     s.owner = owner;
-    s.author = h.promise().author ? h.promise().author->id() : BehaviourId{};
+    s.author = author;
     s.ended = false;
     RoutineHandle handle{index, s.generation};
     track(owner, handle);

@@ -32,12 +32,14 @@ public:
     Routine Counting(int* counter) {
         for (;;) {
             ++*counter;
+            ++steps;
             co_await next_frame();
         }
     }
     static std::uint64_t frame() { return engine::Runtime::current()->frame_number; }
     std::string label;
     int updates = 0;
+    int steps = 0;
     bool destroy_self_on_enter = false;
 };
 
@@ -239,6 +241,21 @@ TEST_F(Runtime, RoutineEndsWhenItsAuthorIsDestroyed) {
     author->object().destroy();
     frames(3);
     EXPECT_EQ(counter, 1);
+}
+
+TEST_F(Runtime, RoutineOfAnAuthorAlreadyDestroyedDoesNotStart) {
+    Probe* author = probe_on("place");
+    Probe* owner = probe_on("controller");
+    start();
+    frame();
+    int counter = 0;
+    // A place that has finished its event destroys itself, then hands its routine on: the
+    // routine is the place's code, and the place is gone from the moment it was destroyed.
+    author->object().destroy();
+    RoutineHandle h = owner->start_routine(author->Counting(&counter));
+    frames(3);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(counter, 0);
 }
 
 TEST_F(Runtime, StoppedRoutineRunsNoMore) {
