@@ -162,11 +162,19 @@ void Scheduler::collect() {
 
 void Scheduler::run_due() {
     std::size_t resumed = 0;
+    // Entries made during this frame are due at the earliest on the next one. They are set
+    // aside rather than ending the sweep: one made due "now" sorts before an older entry
+    // that falls due within the rounding tolerance, which must still run this frame.
+    std::vector<Entry> later;
     while (!heap_.empty()) {
         const Entry& top = heap_.top();
-        if (top.due > now_ + due_tolerance || top.min_frame > frame_) break;
+        if (top.due > now_ + due_tolerance) break;
         Entry e = top;
         heap_.pop();
+        if (e.min_frame > frame_) {
+            later.push_back(e);
+            continue;
+        }
         if (++resumed > max_resumes_per_frame) {
             log("Error: more than a million delayed calls and routine steps fell due in one frame; the rest wait");
             std::fprintf(stderr, "haybrook: runaway routines: over %zu resumptions in one frame\n",
@@ -189,6 +197,7 @@ void Scheduler::run_due() {
             break;
         }
     }
+    for (const Entry& e : later) heap_.push(e); // with their own sequence numbers
 }
 
 } // namespace hb::engine

@@ -258,6 +258,29 @@ TEST_F(Runtime, RoutineOfAnAuthorAlreadyDestroyedDoesNotStart) {
     EXPECT_EQ(counter, 0);
 }
 
+TEST_F(Runtime, WaitEndingWithinRoundingOfAFrameFiresOnItWhateverElseRuns) {
+    struct Local {
+        static Routine after(float s, std::uint64_t* at) {
+            co_await wait_seconds(s);
+            *at = Probe::frame();
+        }
+    };
+    // Due a hair after the next frame's scaled time, within the rounding that frame times
+    // are forgiven: it lands on that frame, with or without an every-frame routine beside it.
+    for (bool busy : {false, true}) {
+        make_runtime();
+        Probe* p = probe_on("p");
+        start();
+        frame();
+        int ticks = 0;
+        if (busy) p->start_routine(p->Counting(&ticks));
+        std::uint64_t fired = 0;
+        p->start_routine(Local::after(1.0f / 60.0f + 5e-6f, &fired));
+        frames(2);
+        EXPECT_EQ(fired, 2u) << (busy ? "beside an every-frame routine" : "alone");
+    }
+}
+
 TEST_F(Runtime, StoppedRoutineRunsNoMore) {
     Probe* p = probe_on("p");
     start();
