@@ -1,6 +1,8 @@
 #include "engine/world.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 namespace hb::engine {
 
@@ -255,7 +257,7 @@ void World::set_world_rotation(std::uint32_t index, Quat q) {
     changed(index);
 }
 
-std::uint32_t World::copy_subtree(std::uint32_t src, std::uint32_t parent) {
+std::uint32_t World::copy_subtree(std::uint32_t src, std::uint32_t parent, Copied& copied) {
     SceneObject made = create_object(objects_[src].name, handle(parent));
     ObjectData& copy = objects_[made.index()];
     const ObjectData& from = objects_[src];
@@ -272,22 +274,73 @@ std::uint32_t World::copy_subtree(std::uint32_t src, std::uint32_t parent) {
     copy.kept = false;
     if (copy.collider) copy.collider->physics_id = -1;
     if (copy.button) copy.button->listeners.clear();
+    copied.objects.emplace_back(src, made.index());
     for (std::uint32_t b : behaviours_src) {
-        const BehaviourSlot& s = behaviours_[b];
-        if (!s.behaviour) continue;
-        const ClassInfo& info = s.behaviour->class_info();
+        if (!behaviours_[b].behaviour || behaviours_[b].destroyed) continue;
+        const ClassInfo& info = behaviours_[b].behaviour->class_info();
+        BehaviourId original = behaviour_id(b);
         Behaviour* nb = add_behaviour(made, info);
-        // Copy the scene-assigned fields (references keep pointing where the original's do).
-        for (const FieldInfo& f : info.fields)
-            if (f.scope == Scope::Scene) f.set(nb, f.get(behaviours_[b].behaviour.get()));
+        nb->set_enabled(behaviours_[b].behaviour->enabled());
+        copied.behaviours.emplace_back(original, nb->id());
     }
-    for (std::uint32_t c : children_src) copy_subtree(c, made.index());
+    // A child destroyed this frame is gone already: it is not copied.
+    for (std::uint32_t c : children_src)
+        if (objects_[c].alive && !objects_[c].destroyed) copy_subtree(c, made.index(), copied);
     return made.index();
 }
 
 SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotation) {
     if (!get(original)) return {};
-    std::uint32_t index = copy_subtree(original.index(), 0);
+    Copied copied;
+    std::uint32_t index = copy_subtree(original.index(), 0, copied);
+
+    // References to the template's own objects and behaviours point at their copies, as a
+    // copy of a prefab is wired to its own parts; references outside it stay as they are.
+    std::unordered_map<std::uint32_t, SceneObject> object_of;
+    for (auto [src, made] : copied.objects) object_of[src] = handle(made);
+    std::unordered_map<std::uint32_t, std::pair<BehaviourId, BehaviourId>> behaviour_of;
+    for (auto [src, made] : copied.behaviours) behaviour_of[src.index] = {src, made};
+    auto object = [&](SceneObject o) {
+        auto it = object_of.find(o.index());
+        return it != object_of.end() && handle(o.index()) == o ? it->second : o;
+    };
+    std::function<Value(const Value&)> remap = [&](const Value& v) -> Value {
+        if (auto* o = std::get_if<SceneObject>(&v)) return object(*o);
+        if (auto* b = std::get_if<BehaviourId>(&v)) {
+            auto it = behaviour_of.find(b->index);
+            return it != behaviour_of.end() && it->second.first == *b ? Value(it->second.second) : v;
+        }
+        if (auto* l = std::get_if<ValueList>(&v)) {
+            ValueList out;
+            out.reserve(l->size());
+            for (const Value& e : *l) out.push_back(remap(e));
+            return Value(std::move(out));
+        }
+        return v;
+    };
+    auto rebind = [&](std::vector<Binding>& bindings) {
+        for (Binding& b : bindings) {
+            Value target = remap(Value(b.target));
+            b.target = std::get<BehaviourId>(target);
+            b.argument = remap(b.argument);
+        }
+    };
+    for (auto [src, made] : copied.objects) {
+        ObjectData& o = objects_[made];
+        if (o.button) rebind(o.button->on_click);
+        if (o.slider) rebind(o.slider->on_value_changed);
+        if (o.animator)
+            for (AnimClip& c : o.animator->clips) c.target = object(c.target);
+        if (o.chase_camera) o.chase_camera->target = object(o.chase_camera->target);
+    }
+    // The scene-assigned fields, once every copy exists.
+    for (auto [src, made] : copied.behaviours) {
+        const Behaviour* from = resolve(src);
+        Behaviour* to = resolve(made);
+        for (const FieldInfo& f : to->class_info().fields)
+            if (f.scope == Scope::Scene) f.set(to, remap(f.get(from)));
+    }
+
     objects_[index].local_position = position;
     objects_[index].local_rotation = normalized(rotation);
     SceneObject made = handle(index);

@@ -43,6 +43,23 @@ public:
     bool destroy_self_on_enter = false;
 };
 
+// A template's behaviour that points into its own hierarchy and beyond it.
+struct Rig : Behaviour {
+    static void describe(Describe<Rig>& d) {
+        d.field("part", &Rig::part, Need::Optional);
+        d.field("partner", &Rig::partner, Need::Optional);
+        d.list("zones", &Rig::zones, 0, Need::Optional);
+        d.field("outside", &Rig::outside, Need::Optional);
+        d.op("Pressed", &Rig::Pressed);
+    }
+    void Pressed() { ++presses; }
+    SceneObject part;
+    Ref<Probe> partner;
+    std::vector<Collider> zones;
+    SceneObject outside;
+    int presses = 0;
+};
+
 struct Created : Behaviour {
     static void describe(Describe<Created>&) {}
     void on_create() override { ++count; }
@@ -56,7 +73,10 @@ struct Flags : Behaviour {
 
 class Runtime : public RuntimeFixture {
 protected:
-    void add_test_classes(ClassTable& t) override { t.add<Probe>("Probe"); }
+    void add_test_classes(ClassTable& t) override {
+        t.add<Probe>("Probe");
+        t.add<Rig>("Rig");
+    }
     Probe* probe_on(const std::string& name) {
         auto* p = add<Probe>(object(name));
         p->label = name;
@@ -371,6 +391,67 @@ TEST_F(Runtime, InstantiateCopiesATemplateAtAPosition) {
     seconds(0.2f);
     EXPECT_FALSE(copy);
     EXPECT_TRUE(effect);
+}
+
+TEST_F(Runtime, InstantiateCopiesEnabledFlagsAndLeavesOutWhatWasDestroyed) {
+    SceneObject effect = object("effect");
+    SceneObject spark = object("spark", effect);
+    object("smoke", effect);
+    add<Probe>(effect)->set_enabled(false);
+    add<Probe>(spark)->label = "spark";
+    start();
+    frame();
+    spark.destroy(); // gone from this moment, though its slot is freed at the end of the frame
+    SceneObject copy = instantiate(effect, {}, Quat{});
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy.children().size(), 1u);
+    EXPECT_EQ(copy.children()[0].name(), "smoke");
+    ASSERT_TRUE(copy.behaviour<Probe>());
+    EXPECT_FALSE(copy.behaviour<Probe>()->enabled());
+    frames(2);
+    EXPECT_EQ(copy.behaviour<Probe>()->updates, 0);
+    EXPECT_EQ(world().live_objects(), 4u); // effect, smoke, the copy and its smoke
+}
+
+TEST_F(Runtime, InstantiatedCopyIsWiredToItsOwnParts) {
+    SceneObject bale = object("bale");
+    SceneObject straw = object("straw", bale);
+    SceneObject ground = object("ground");
+    SceneObject gone = object("gone");
+    collider(straw);
+    collider(ground);
+    collider(gone);
+    button(bale);
+    animator(bale);
+    Rig* rig = add<Rig>(bale);
+    Probe* inner = add<Probe>(straw);
+    rig->part = straw;
+    rig->partner = Ref<Probe>(inner);
+    rig->zones = {straw.collider(), ground.collider(), gone.collider()};
+    rig->outside = ground;
+    data(bale).button->on_click.push_back({rig->id(), classes.find<Rig>()->find_operation("Pressed"), {}});
+    data(bale).animator->clips.push_back({"Lift", straw, {}, false});
+    start();
+    gone.destroy();
+    frame();
+
+    SceneObject copy = instantiate(bale, {3, 0, 0}, Quat{});
+    ASSERT_EQ(copy.children().size(), 1u);
+    SceneObject copied_straw = copy.children()[0];
+    Rig* copied = copy.behaviour<Rig>().get();
+    ASSERT_TRUE(copied);
+    // What pointed inside the template points inside the copy; what pointed outside stays.
+    EXPECT_EQ(copied->part, copied_straw);
+    EXPECT_EQ(copied->partner.get(), copied_straw.behaviour<Probe>().get());
+    EXPECT_EQ(copied->outside, ground);
+    ASSERT_EQ(copied->zones.size(), 3u); // an entry whose object is gone stays, empty
+    EXPECT_EQ(copied->zones[0], copied_straw.collider());
+    EXPECT_EQ(copied->zones[1], ground.collider());
+    EXPECT_FALSE(copied->zones[2]);
+    EXPECT_EQ(data(copy).animator->clips[0].target, copied_straw);
+    press(copy);
+    EXPECT_EQ(copied->presses, 1);
+    EXPECT_EQ(rig->presses, 0);
 }
 
 // A scene source built in code: each scene is one object of that name with a Probe.
