@@ -111,14 +111,21 @@ void World::set_active(SceneObject obj, bool on) {
 void World::set_parent(SceneObject obj, SceneObject parent) {
     ObjectData* o = get(obj);
     if (!o) return;
+    // Under itself or one of its own children there is no place for it.
+    for (std::uint32_t a = get(parent) ? parent.index() : 0; a != 0; a = objects_[a].parent)
+        if (a == obj.index()) return;
+    // It stays where it is, as it is turned and as large as it is.
     Vec3 p = world_position(obj.index());
     Quat r = world_rotation(obj.index());
+    Vec3 s = world_scale(obj.index());
     if (o->parent) std::erase(objects_[o->parent].children, obj.index());
     o->parent = 0;
     if (ObjectData* np = get(parent)) {
         o->parent = parent.index();
         np->children.push_back(obj.index());
     }
+    Vec3 ps = world_scale(o->parent);
+    o->local_scale = {ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z};
     set_world_position(obj.index(), p);
     set_world_rotation(obj.index(), r);
 }
@@ -229,24 +236,32 @@ Quat World::world_rotation(std::uint32_t index) const {
 
 Vec3 World::world_position(std::uint32_t index) const {
     if (index == 0) return {};
-    const ObjectData& o = objects_[index];
-    if (o.parent == 0) return o.local_position;
-    const ObjectData& p = objects_[o.parent];
-    Vec3 ps = world_scale(o.parent);
-    Vec3 scaled{o.local_position.x * ps.x, o.local_position.y * ps.y, o.local_position.z * ps.z};
-    (void)p;
-    return world_position(o.parent) + rotate(world_rotation(o.parent), scaled);
+    // The object's place in its parent, then scaled, turned and moved by each level above in
+    // turn: a stretch high up does not bend a turn made below it.
+    Vec3 p = objects_[index].local_position;
+    for (std::uint32_t a = objects_[index].parent; a != 0; a = objects_[a].parent) {
+        const ObjectData& o = objects_[a];
+        p = o.local_position +
+            rotate(o.local_rotation, {p.x * o.local_scale.x, p.y * o.local_scale.y, p.z * o.local_scale.z});
+    }
+    return p;
 }
+
+namespace {
+// A point of the world in the frame that object `index` gives its children: world_position's
+// steps undone from the root down.
+Vec3 to_local(const std::vector<ObjectData>& objects, std::uint32_t index, Vec3 p) {
+    if (index == 0) return p;
+    const ObjectData& o = objects[index];
+    Vec3 l = rotate(inverse(o.local_rotation), to_local(objects, o.parent, p) - o.local_position);
+    Vec3 s = o.local_scale;
+    return {s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0};
+}
+} // namespace
 
 void World::set_world_position(std::uint32_t index, Vec3 p) {
     ObjectData& o = objects_[index];
-    if (o.parent == 0) {
-        o.local_position = p;
-    } else {
-        Vec3 local = rotate(inverse(world_rotation(o.parent)), p - world_position(o.parent));
-        Vec3 ps = world_scale(o.parent);
-        o.local_position = {ps.x != 0 ? local.x / ps.x : 0, ps.y != 0 ? local.y / ps.y : 0, ps.z != 0 ? local.z / ps.z : 0};
-    }
+    o.local_position = to_local(objects_, o.parent, p);
     changed(index);
 }
 

@@ -454,6 +454,43 @@ TEST_F(Runtime, InstantiatedCopyIsWiredToItsOwnParts) {
     EXPECT_EQ(rig->presses, 0);
 }
 
+TEST_F(Runtime, WorldTransformsComposeEachLevelsScaleRotationAndPosition) {
+    // A field stretched along X, a row turned a quarter about up, a stalk one unit along it.
+    SceneObject field = object("field");
+    field.set_scale({2, 1, 1});
+    field.set_position({10, 0, 0});
+    SceneObject row = object("row", field);
+    row.set_rotation(from_euler_degrees({0, 90, 0}));
+    SceneObject stalk = object("stalk", row);
+    data(stalk).local_position = {1, 0, 0};
+    // The row turns the stalk onto -Z, which the field's stretch along X leaves alone.
+    Vec3 p = stalk.position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.z, -1, 1e-5);
+    // The setter is the getter's inverse.
+    stalk.set_position({10, 0, -3});
+    EXPECT_NEAR(data(stalk).local_position.x, 3, 1e-5);
+    p = stalk.position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.z, -3, 1e-5);
+}
+
+TEST_F(Runtime, ChildKeptAcrossLoadsKeepsWhereItIsAndItsSize) {
+    SceneObject canvas = object("canvas");
+    canvas.set_position({0, 5, 0});
+    canvas.set_rotation(from_euler_degrees({0, 90, 0}));
+    canvas.set_scale({2, 2, 2});
+    SceneObject fade = object("fade", canvas);
+    data(fade).local_position = {1, 0, 0};
+    Vec3 p = fade.position();
+    Quat r = fade.rotation();
+    fade.keep_across_loads();
+    EXPECT_FALSE(fade.parent());
+    EXPECT_NEAR(length(fade.position() - p), 0, 1e-5);
+    EXPECT_NEAR(angle_between(fade.rotation(), r), 0, 1e-2);
+    EXPECT_EQ(world().world_scale(fade.index()), (Vec3{2, 2, 2}));
+}
+
 // A scene source built in code: each scene is one object of that name with a Probe.
 class CodeScenes : public engine::SceneSource {
 public:
