@@ -1,28 +1,21 @@
 #include "runner.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <vector>
 
-#include "engine/android_emulation.hpp"
-#include "engine/bullet_physics.hpp"
+#include "bot/campaign.hpp"
 #include "engine/console.hpp"
-#include "engine/data_directory.hpp"
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/runtime.hpp"
-#include "engine/scene_files.hpp"
-#include "engine/simulated_ad_network.hpp"
-#include "engine/sqlite_analytics.hpp"
-#include "engine/sqlite_preference_store.hpp"
+#include "engine/console_script.hpp"
 #include "engine/system_application.hpp"
-#include "game_classes.hpp"
+#include "game_session.hpp"
 
 #ifdef HB_HAVE_DESKTOP
 #include "desktop/desktop_player.hpp"
@@ -41,6 +34,7 @@ const char* usage =
     "  --strict           load scenes in strict mode (a needed reference left empty is an error)\n"
     "  --assets DIR       the assets directory (default: the project's assets)\n"
     "  --seed N           the seed of the simulated ad network (default 1)\n"
+    "  --autoplay A-B     the autopilot plays levels A to B from the splash, headless\n"
     "  --screenshot FILE  draw --frames frames (after --script, if given) and write the last as a PNG\n"
     "  --frames N         stop the window after N frames\n"
     "  --help             this text\n"
@@ -56,8 +50,9 @@ struct OptionSpec {
     bool takes_value;
 };
 constexpr OptionSpec option_specs[] = {
-    {"--help", false},   {"--headless", false}, {"--script", true}, {"--prefs", true},      {"--memory-prefs", false},
-    {"--strict", false}, {"--assets", true},    {"--seed", true},   {"--screenshot", true}, {"--frames", true},
+    {"--help", false},         {"--headless", false}, {"--script", true}, {"--prefs", true},
+    {"--memory-prefs", false}, {"--strict", false},   {"--assets", true}, {"--seed", true}, {"--autoplay", true},
+    {"--screenshot", true},    {"--frames", true},
 };
 
 } // namespace
@@ -114,30 +109,43 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
             out.strict = true;
         else if (name == "--assets")
             out.assets = std::string(value);
-        else if (name == "--seed") {
+        else if (name == "--autoplay") {
+            int a = 0, b = 0;
+            char dash = 0, extra = 0;
+            std::string text(value);
+            int n = std::sscanf(text.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
+            if (n == 1) b = a;
+            if (!((n == 1) || (n == 3 && dash == '-')) || a < 1 || b < a) {
+                error = "option --autoplay needs levels as A-B with 1 <= A <= B, not " + quoted(value) + where;
+                return false;
+            }
+            out.autoplay = true;
+            out.autoplay_first = a;
+            out.autoplay_last = b;
+        } else if (name == "--screenshot") {
+            out.screenshot = std::string(value);
+        } else if (name == "--frames") {
+            auto r = std::from_chars(value.data(), value.data() + value.size(), out.frames);
+            if (r.ec != std::errc() || r.ptr != value.data() + value.size() || out.frames < 1) {
+                error = "option --frames needs a whole number from 1, not " + quoted(value) + where;
+                return false;
+            }
+        } else if (name == "--seed") {
             auto r = std::from_chars(value.data(), value.data() + value.size(), out.seed);
             if (r.ec != std::errc() || r.ptr != value.data() + value.size()) {
                 error = "option --seed needs a whole number from 0, not " + quoted(value) + where;
                 return false;
             }
             out.has_seed = true;
-        } else if (name == "--screenshot")
-            out.screenshot = std::string(value);
-        else if (name == "--frames") {
-            auto r = std::from_chars(value.data(), value.data() + value.size(), out.frames);
-            if (r.ec != std::errc() || r.ptr != value.data() + value.size() || out.frames < 1) {
-                error = "option --frames needs a whole number from 1, not " + quoted(value) + where;
-                return false;
-            }
         }
-    }
-    if (out.headless && (!out.screenshot.empty() || out.frames > 0)) {
-        error = std::string("option ") + (out.screenshot.empty() ? "--frames" : "--screenshot") +
-                " is for the window and excludes --headless";
-        return false;
     }
     if (seen_prefs && out.memory_prefs) {
         error = "options --prefs and --memory-prefs exclude each other";
+        return false;
+    }
+    if ((out.headless || out.autoplay) && (!out.screenshot.empty() || out.frames > 0)) {
+        error = std::string("option ") + (out.screenshot.empty() ? "--frames" : "--screenshot") +
+                " is for the window and excludes " + (out.headless ? "--headless" : "--autoplay");
         return false;
     }
     return true;
@@ -145,55 +153,15 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
 
 namespace {
 
-// The services of a headless run. The store and the analytics sink are the player's SQLite
-// file, or memory for QA runs; ads come from the simulated network; the audio device is
-// silent; addresses and intents are recorded, never handed to the system.
-struct HeadlessServices {
-    std::unique_ptr<hb::PreferenceStore> prefs;
-    std::unique_ptr<hb::Analytics> analytics;
-    const std::vector<std::string>* events = nullptr;
-    std::unique_ptr<SimulatedAdNetwork> ads;
-    SilentAudioDevice audio;
-    RecordingApplication app;
-    SystemApplication system_app; // the window's: quitting ends it, addresses really open
-    AndroidEmulation android;
-
-    ConsoleRecords records() const {
-        return ConsoleRecords{events, &ads->calls, &audio.plays, &android.intents, &app.opened};
-    }
-};
-
-// Opens the store (and the analytics sink in the same file). On failure says why, naming
-// the file, and leaves it as it was.
-bool open_store(const RunnerOptions& o, HeadlessServices& s, std::ostream& err) {
-    if (o.memory_prefs) {
-        s.prefs = std::make_unique<MemoryPreferenceStore>();
-        auto recording = std::make_unique<RecordingAnalytics>();
-        s.events = &recording->events;
-        s.analytics = std::move(recording);
-        return true;
-    }
-    std::filesystem::path path = o.prefs.empty() ? default_store_path() : std::filesystem::path(o.prefs);
-    if (path.empty()) {
-        err << "haybrook: there is no data directory for the preference store (HOME is not set); give its file "
-               "with --prefs PATH\n";
-        return false;
-    }
-    std::string error;
-    auto store = SqlitePreferenceStore::open(path, error);
-    if (!store) {
-        err << "haybrook: " << error << "\n";
-        return false;
-    }
-    auto sink = SqliteAnalytics::open(path, error);
-    if (!sink) {
-        err << "haybrook: " << error << "\n";
-        return false;
-    }
-    s.events = &sink->events;
-    s.prefs = std::move(store);
-    s.analytics = std::move(sink);
-    return true;
+SessionOptions session_options(const RunnerOptions& o) {
+    SessionOptions s;
+    s.assets = o.assets;
+    s.strict = o.strict;
+    s.prefs = o.prefs;
+    s.memory_prefs = o.memory_prefs;
+    s.has_seed = o.has_seed;
+    s.seed = o.seed;
+    return s;
 }
 
 // Headless, the console runs the script (or standard input). With `window`, the script (if
@@ -223,52 +191,25 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
         }
     }
 
-    hb::ClassTable classes;
-    add_game_classes(classes);
-    std::filesystem::path assets = o.assets.empty() ? default_assets_dir() : o.assets;
-    SceneLoadOptions load_options;
-    load_options.strict = o.strict;
-    std::vector<Diagnostic> diagnostics;
-    std::unique_ptr<SceneFiles> scenes = SceneFiles::open(assets, classes, load_options, diagnostics);
-    if (!scenes) {
-        for (const Diagnostic& d : diagnostics)
-            if (d.error) err << d.text() << "\n";
-        return Console::exit_script_error;
-    }
-    std::vector<std::string> build = scenes->build_list();
-
+    std::unique_ptr<GameSession> session = GameSession::read_scenes(session_options(o), err);
+    if (!session) return Console::exit_script_error;
+    std::vector<std::string> build = session->scenes().build_list();
     auto scene_problem = [&](const std::string& name) {
         std::string errors;
-        for (const Diagnostic& d : scenes->check(name))
+        for (const Diagnostic& d : session->scenes().check(name))
             if (d.error) errors += (errors.empty() ? "" : "\n") + d.text();
         return errors;
     };
-    if (from_file && !Console::check(lines, script_name, classes, build, err, scene_problem))
+    if (from_file && !Console::check(lines, script_name, session->classes(), build, err, scene_problem))
         return Console::exit_script_error;
+    // In the window, quitting ends it and addresses really open; a screenshot run opens none.
+    SystemApplication system_app;
+    if (window && o.screenshot.empty()) session->use_application(&system_app);
+    if (!session->start(err)) return Console::exit_script_error;
+    Runtime& rt = session->runtime();
 
-    HeadlessServices services;
-    if (!open_store(o, services, err)) return Console::exit_script_error;
-    AdNetworkSettings ad_settings;
-    if (o.has_seed) ad_settings.seed = o.seed;
-    services.ads = std::make_unique<SimulatedAdNetwork>(ad_settings);
-
-    Services s;
-    s.prefs = services.prefs.get();
-    s.ads = services.ads.get();
-    s.analytics = services.analytics.get();
-    s.audio = &services.audio;
-    s.app = window && o.screenshot.empty() ? static_cast<Application*>(&services.system_app) : &services.app;
-    s.android = &services.android;
-    Runtime rt(classes, s);
-    rt.set_scene_source(scenes.get());
-    // Destroyed before the runtime, as it must be.
-    std::unique_ptr<BulletPhysics> physics = attach_physics(rt);
-    SimulatedAdNetwork& network = *services.ads;
-    rt.event_pumps.push_back([&network, &rt] { network.pump(rt.real_time); });
-    rt.game_covered = [&network] { return network.covering(); };
-
-    Console console(rt, services.records(), out, err, script_name);
-    console.set_ad_network(&network);
+    Console console(rt, session->records(), out, err, script_name);
+    console.set_ad_network(&session->ads());
     if (from_file) {
         std::size_t next = 0;
         int code = console.run([&](ScriptLine& l) {
@@ -287,7 +228,37 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
         err << "haybrook: the scene " << quoted(build.front()) << " couldn't be loaded: " << load_error << "\n";
         return Console::exit_script_error;
     }
+    std::filesystem::path assets = o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets);
     return window(rt, assets);
+}
+
+// The autopilot: from the splash through the menus, then the levels asked for in order.
+int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<GameSession> session = GameSession::read_scenes(session_options(o), err);
+    if (!session) return 2;
+    std::filesystem::path plans =
+        (o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets)) / "plans" / "campaign.yaml";
+    std::string error;
+    auto campaign_plan = hb::bot::load_campaign(plans, error);
+    if (!campaign_plan) {
+        err << "haybrook: " << error << "\n";
+        return 2;
+    }
+    if (!session->start(err)) return 2;
+    Runtime& rt = session->runtime();
+    std::string load_error;
+    if (!rt.load_now(session->scenes().build_list().front(), load_error)) {
+        err << "haybrook: " << load_error << "\n";
+        return 2;
+    }
+    hb::bot::Campaign campaign(rt, std::move(*campaign_plan), o.autoplay_first, o.autoplay_last);
+    auto results = campaign.run(stderr);
+    bool all = static_cast<int>(results.size()) == o.autoplay_last - o.autoplay_first + 1;
+    for (const auto& r : results) {
+        out << hb::bot::Campaign::line(r) << "\n";
+        all = all && r.complete;
+    }
+    return all ? 0 : 1;
 }
 
 } // namespace
@@ -303,28 +274,29 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
         out << usage;
         return 0;
     }
+    if (o.autoplay) return run_autoplay(o, out, err);
     if (!o.headless) {
 #ifdef HB_HAVE_DESKTOP
         if (o.script == "-") {
             err << "haybrook: the window reads no commands from standard input; give the script as --script FILE\n";
             return 2;
         }
-        if (o.screenshot.empty() && !hb::desktop::display_available()) {
-            err << "haybrook: there is no display to open the window on; run with --headless, or draw into a "
-                   "file with --screenshot FILE\n";
-            return 2;
-        }
-        return run_headless(o, in, out, err, [&o](Runtime& rt, const std::filesystem::path& assets) {
-            hb::desktop::DesktopOptions d;
-            d.assets_dir = assets.string();
-            d.screenshot = o.screenshot;
-            d.frames = o.frames;
-            return hb::desktop::run_desktop(rt, d);
-        });
-#else
-        err << "haybrook: the desktop player is not available in this build; run with --headless\n";
-        return 2;
+        if (!o.screenshot.empty() || hb::desktop::display_available())
+            return run_headless(o, in, out, err, [&o](Runtime& rt, const std::filesystem::path& assets) {
+                hb::desktop::DesktopOptions d;
+                d.assets_dir = assets.string();
+                d.screenshot = o.screenshot;
+                d.frames = o.frames;
+                return hb::desktop::run_desktop(rt, d);
+            });
 #endif
+        // Without a window to play in, show the game playing itself, on a store of its own.
+        err << "haybrook: no display to open the player's window in; playing the autopilot demo headless\n";
+        RunnerOptions demo = o;
+        demo.autoplay = true;
+        demo.memory_prefs = true;
+        demo.prefs.clear();
+        return run_autoplay(demo, out, err);
     }
     return run_headless(o, in, out, err);
 }

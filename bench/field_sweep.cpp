@@ -8,7 +8,8 @@
 //   peer=NAME enters=N leaves=N steps_per_s=X build_ms=Y rss_kb=Z ...
 // Options: --peer NAME, --repeat N (sweeps, each on a fresh runtime; the median is
 // reported), --warmup-ms MS (busy CPU first, 300 by default), --trace FILE (the events of
-// the first sweep: "E <step> <item>").
+// the first sweep: "E <step> <item>"), --idle-statics N (N more static trigger boxes
+// beside the field, never reached: a step should not cost more for them).
 //
 // Disabling a collider ends its pairs without a leave here, so leaves=0
 // (leave_on_disable=0). The vehicle is an object with a kinematic rigid body and no
@@ -117,7 +118,7 @@ struct Result {
     std::uint64_t physics_steps = 0;
 };
 
-Result sweep(const ClassTable& classes, std::vector<Event>* events) {
+Result sweep(const ClassTable& classes, std::vector<Event>* events, int idle_statics) {
     Result r;
     g_tally = &r.tally;
     r.tally.events = events;
@@ -156,6 +157,12 @@ Result sweep(const ClassTable& classes, std::vector<Event>* events) {
         }
         if (o.index() >= item_of.size()) item_of.resize(o.index() + 1, -1);
         item_of[o.index()] = n;
+    }
+
+    for (int n = 0; n < idle_statics; ++n) {
+        SceneObject o = world.create_object("idle");
+        o.set_position({static_cast<float>(n % 100) * 1.5f, 0.5f, 40.0f + static_cast<float>(n / 100) * 1.5f});
+        trigger_box(o, {0.5f, 0.5f, 0.5f});
     }
 
     Pose p = pose_at(0);
@@ -216,7 +223,7 @@ bool write_trace(const char* path, std::vector<Event> events) {
 
 int main(int argc, char** argv) {
     std::string peer = "haybrook";
-    int repeat = 5, warmup_ms = 300;
+    int repeat = 5, warmup_ms = 300, idle_statics = 0;
     const char* trace = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -228,13 +235,16 @@ int main(int argc, char** argv) {
             warmup_ms = std::atoi(argv[++i]);
         else if (a == "--trace" && i + 1 < argc)
             trace = argv[++i];
+        else if (a == "--idle-statics" && i + 1 < argc)
+            idle_statics = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: field_sweep [--peer NAME] [--repeat N] [--warmup-ms MS] [--trace FILE]\n");
+            std::fprintf(stderr, "usage: field_sweep [--peer NAME] [--repeat N] [--warmup-ms MS] [--trace FILE] "
+                                 "[--idle-statics N]\n");
             return 2;
         }
     }
-    if (repeat < 1 || warmup_ms < 0) {
-        std::fprintf(stderr, "field_sweep: --repeat must be at least 1 and --warmup-ms not negative\n");
+    if (repeat < 1 || warmup_ms < 0 || idle_statics < 0) {
+        std::fprintf(stderr, "field_sweep: --repeat must be at least 1, --warmup-ms and --idle-statics not negative\n");
         return 2;
     }
     ClassTable classes;
@@ -244,7 +254,7 @@ int main(int argc, char** argv) {
     std::vector<Event> events;
     std::vector<Result> runs;
     for (int i = 0; i < repeat; ++i) {
-        runs.push_back(sweep(classes, trace && i == 0 ? &events : nullptr));
+        runs.push_back(sweep(classes, trace && i == 0 ? &events : nullptr, idle_statics));
         if (repeat > 1)
             std::fprintf(stderr, "sweep %d: steps_per_s=%.1f build_ms=%.2f\n", i + 1, kSteps / runs.back().run_s,
                          runs.back().build_ms);
@@ -268,9 +278,9 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peer=%s enters=%ld leaves=%ld steps_per_s=%.1f build_ms=%.2f rss_kb=%ld patches=%ld stalks=%ld "
                 "enter_step_sum=%ld leave_step_sum=%ld step_s=%.4f repeats=%d warmup_ms=%d world=dynamics "
-                "engine=haybrook leave_on_disable=0 first_step_ms=%.3f physics_frames=%llu\n",
+                "engine=haybrook leave_on_disable=0 first_step_ms=%.3f physics_frames=%llu idle_statics=%d\n",
                 peer.c_str(), t.enters, t.leaves, kSteps / med.run_s, med.build_ms, static_cast<long>(ru.ru_maxrss),
                 t.patches, t.stalks, t.enter_sum, t.leave_sum, med.run_s, repeat, warmup_ms, med.first_step_ms,
-                static_cast<unsigned long long>(med.physics_steps));
+                static_cast<unsigned long long>(med.physics_steps), idle_statics);
     return 0;
 }

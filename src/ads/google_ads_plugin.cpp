@@ -39,6 +39,26 @@ void GoogleAdsPlugin::describe(hb::Describe<GoogleAdsPlugin>& d) {
     d.op("HideBanner", &GoogleAdsPlugin::HideBanner);
 }
 
+GoogleAdsPlugin::~GoogleAdsPlugin() {
+    // The SDK outlives this manager (the next run of the game meets the same SDK, and its
+    // manager may get this one's behaviour id): leave none of our handlers with it. One never
+    // placed on an object never subscribed.
+    if (id() == hb::BehaviourId{}) return;
+    hb::AdSdk& sdk = hb::ad_sdk();
+    sdk.initialised.remove_all(*this);
+    hb::FullscreenAdEvents& i = sdk.events(FullscreenFormat::Interstitial);
+    i.loaded.remove_all(*this);
+    i.load_failed.remove_all(*this);
+    i.display_failed.remove_all(*this);
+    i.hidden.remove_all(*this);
+    i.revenue_paid.remove_all(*this);
+    hb::AdViewEvents& b = sdk.events(ViewFormat::Banner);
+    b.loaded.remove_all(*this);
+    b.load_failed.remove_all(*this);
+    b.clicked.remove_all(*this);
+    b.revenue_paid.remove_all(*this);
+}
+
 hb::Ref<GoogleAdsPlugin> GoogleAdsPlugin::Instance() {
     if (_instance) return _instance;
     hb::Ref<GoogleAdsPlugin> found = hb::find_behaviour<GoogleAdsPlugin>();

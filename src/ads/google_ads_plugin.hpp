@@ -11,6 +11,7 @@
 class GoogleAdsPlugin : public hb::Behaviour {
 public:
     static void describe(hb::Describe<GoogleAdsPlugin>& d);
+    ~GoogleAdsPlugin() override;
 
     // The ad manager of the process, found in the loaded scenes if need be; empty (and
     // "Error" logged) when there is none.

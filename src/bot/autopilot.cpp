@@ -9,8 +9,14 @@ namespace hb::bot {
 
 Autopilot::Autopilot(engine::Runtime& rt, Plan plan) : rt_(rt), plan_(std::move(plan)) {}
 
+SceneObject PathCache::find(engine::Runtime& rt, const std::string& path) {
+    SceneObject& o = found_[path];
+    if (!o) o = rt.world().find_path(path); // not found yet, or destroyed (a new load)
+    return o;
+}
+
 SceneObject Autopilot::visible(const std::string& path) const {
-    SceneObject o = rt_.world().find_path(path);
+    SceneObject o = paths_.find(rt_, path);
     return o.active_in_hierarchy() ? o : SceneObject();
 }
 
@@ -24,28 +30,43 @@ bool Autopilot::fail(const Step& s, const std::string& why) {
 }
 
 std::vector<Point> Autopilot::lanes(const Step& s) {
-    float x0 = std::min(s.from.x, s.to.x), x1 = std::max(s.from.x, s.to.x);
-    float z0 = std::min(s.from.z, s.to.z), z1 = std::max(s.from.z, s.to.z);
-    bool along_x = (x1 - x0) >= (z1 - z0);
-    float across0 = along_x ? z0 : x0, across1 = along_x ? z1 : x1;
-    float along0 = along_x ? x0 : z0, along1 = along_x ? x1 : z1;
-    int count = std::max(1, static_cast<int>(std::ceil((across1 - across0) / s.lane - 1e-3f)));
-    const float margin = 6; // room to turn outside the rectangle
-    std::vector<Point> out;
-    auto at = [&](float along, float across) {
-        out.push_back(along_x ? Point{along, across} : Point{across, along});
-    };
+    // Lanes run along the rectangle's longer side, the first one at the `from` corner, the
+    // last at the `to` corner. Each is driven from a short lead-in before the edge to the
+    // overrun past the far edge; the turn to the next lane is a half circle outside the
+    // rectangle, wide enough for the vehicle's lock (a lane narrower than the turn starts it
+    // a little outside the lane and ends it a little beyond the next, the lead-in closes
+    // the gap).
+    bool along_x = std::fabs(s.to.x - s.from.x) >= std::fabs(s.to.z - s.from.z);
+    float along_from = along_x ? s.from.x : s.from.z, along_to = along_x ? s.to.x : s.to.z;
+    float across_from = along_x ? s.from.z : s.from.x, across_to = along_x ? s.to.z : s.to.x;
+    float width = std::fabs(across_to - across_from);
+    float across_dir = across_to >= across_from ? 1.0f : -1.0f;
+    int count = std::max(1, static_cast<int>(std::ceil(width / s.lane - 1e-3f)));
+    // Lane centres: half a lane in from the `from` edge, never beyond the `to` edge.
+    std::vector<float> centres;
     for (int k = 0; k < count; ++k) {
-        float c = std::min(across0 + s.lane * (static_cast<float>(k) + 0.5f), across1 - s.lane * 0.25f);
-        bool up = k % 2 == 0;
-        float a = up ? along0 : along1, b = up ? along1 : along0;
-        float out_dir = up ? 1.0f : -1.0f;
-        at(a - out_dir * 2, c);
-        at(b + out_dir * 1, c);
-        if (k + 1 < count) {
-            float next = std::min(across0 + s.lane * (static_cast<float>(k) + 1.5f), across1 - s.lane * 0.25f);
-            at(b + out_dir * margin, c + (next - c) * 0.25f);
-            at(b + out_dir * margin, next);
+        float c = std::min(s.lane * (static_cast<float>(k) + 0.5f), std::max(0.0f, width - s.lane * 0.25f));
+        centres.push_back(across_from + across_dir * c);
+    }
+    constexpr float lead = 3;           // metres before the edge where a lane starts
+    constexpr float turn_radius = 3.8f; // the tightest half circle the tractors hold
+    std::vector<Point> out;
+    auto at = [&](float along, float across) { out.push_back(along_x ? Point{along, across} : Point{across, along}); };
+    for (int k = 0; k < count; ++k) {
+        bool forward = k % 2 == 0;
+        float a = forward ? along_from : along_to, b = forward ? along_to : along_from;
+        float dir = b >= a ? 1.0f : -1.0f;
+        float c = centres[static_cast<std::size_t>(k)];
+        at(a - dir * lead, c);
+        at(b + dir * s.overrun, c);
+        if (k + 1 == count) break;
+        float next = centres[static_cast<std::size_t>(k) + 1];
+        float mid = (c + next) / 2, half = std::fabs(next - c) / 2;
+        float r = std::max(half, turn_radius);
+        float toward = next >= c ? 1.0f : -1.0f;
+        for (int step = 1; step < 6; ++step) {
+            float theta = -1.5707964f + 3.1415927f * static_cast<float>(step) / 6;
+            at(b + dir * (s.overrun + r * std::cos(theta)), mid + toward * r * std::sin(theta));
         }
     }
     return out;
@@ -92,12 +113,18 @@ bool Autopilot::run(const Step& s, float dt) {
         if (route_.empty()) {
             route_ = s.kind == StepKind::Follow ? s.path : lanes(s);
             waypoint_ = 0;
+            route_start_ = {v.position().x, v.position().z};
         }
         // Waypoints count as passed within the tolerance; the last one must be reached.
         while (waypoint_ < route_.size()) {
             bool last = waypoint_ + 1 == route_.size();
-            if (driver_.towards(v, route_[waypoint_], s.speed_kmh, last ? s.tolerance : std::max(s.tolerance, 2.5f),
-                                false, dt))
+            if (!last && Driver::behind(v, route_[waypoint_], 5)) {
+                ++waypoint_;
+                continue;
+            }
+            Point from = waypoint_ == 0 ? route_start_ : route_[waypoint_ - 1];
+            if (driver_.along(v, from, route_[waypoint_], s.speed_kmh, last ? s.tolerance : std::max(s.tolerance, 2.5f),
+                              last, dt))
                 ++waypoint_;
             else
                 return false;

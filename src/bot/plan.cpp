@@ -17,7 +17,8 @@ struct Reader {
     }
     std::string text(const YAML::Node& n) {
         std::string s = n.as<std::string>();
-        for (std::size_t k; (k = s.find("{n}")) != std::string::npos;) s.replace(k, 3, std::to_string(level));
+        for (std::size_t k; (k = s.find("{n}")) != std::string::npos;)
+            s.replace(k, 3, std::to_string(level));
         return s;
     }
     bool number(const YAML::Node& n, float& out) {
@@ -46,6 +47,12 @@ struct Reader {
     }
 
     bool step(const YAML::Node& n, Step& s) {
+        // A step with nothing to say is written bare: `- stop`.
+        if (n.IsScalar() && n.as<std::string>() == "stop") {
+            s.line = n.Mark().line + 1;
+            s.kind = StepKind::Stop;
+            return true;
+        }
         if (!n.IsMap() || n.size() == 0) return fail(n, "a step is a map such as {drive_to: [x, z]}");
         s.line = n.Mark().line + 1;
         const std::string verb = n.begin()->first.as<std::string>();
@@ -73,6 +80,8 @@ struct Reader {
             if (!point(arg["from"], s.from) || !point(arg["to"], s.to)) return false;
             if (arg["lane"] && !number(arg["lane"], s.lane)) return false;
             if (!(s.lane > 0.5f)) return fail(arg, "a lane must be wider than half a metre");
+            if (arg["overrun"] && !number(arg["overrun"], s.overrun)) return false;
+            if (s.overrun < 0) return fail(arg, "an overrun cannot be negative");
         } else if (verb == "wait_visible") {
             s.kind = StepKind::WaitVisible;
             s.target = text(arg);

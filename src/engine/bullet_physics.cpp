@@ -91,6 +91,22 @@ void BulletPhysics::object_destroyed(std::uint32_t object) {
 void BulletPhysics::sync() {
     pick_up_new();
     apply_changes();
+    if (fresh_statics_ >= settle_batch || broadphase_->m_deferedcollide) settle_broadphase();
+}
+
+void BulletPhysics::settle_broadphase() {
+    // New proxies start in the broadphase's tree of moving ones and move, untouched for a few
+    // passes, to its tree of still ones, unbalanced and one by one, in the steps that follow.
+    // After a load of thousands that is a long hitch and a slow tree for a while: do the
+    // passes now, then rebuild the tree of still ones balanced.
+    // (Top-down with small bottom-up groups: Bullet's default of 128 is cubic in the group.)
+    broadphase_->m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeTopDown(8);
+    for (int k = 0; k <= btDbvtBroadphase::STAGECOUNT; ++k)
+        broadphase_->calculateOverlappingPairs(dispatcher_.get());
+    broadphase_->m_deferedcollide = false;
+    broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].optimizeTopDown(8);
+    broadphase_->m_fixedleft = 0; // the rebuilt tree needs no incremental passes
+    fresh_statics_ = 0;
 }
 
 void BulletPhysics::pick_up_new() {
@@ -99,6 +115,9 @@ void BulletPhysics::pick_up_new() {
     std::size_t k = order.size();
     while (k > 0 && scene_.slot(order[k - 1]).order > seen_order_)
         --k;
+    // A scene load: let the broadphase find the new pairs in one pass over its trees when it
+    // settles, not with one query per new collider.
+    if (order.size() - k >= settle_batch) broadphase_->m_deferedcollide = true;
     for (; k < order.size(); ++k) {
         std::uint32_t i = order[k];
         const ObjectData& o = scene_.slot(i);
@@ -163,7 +182,8 @@ void BulletPhysics::refresh(std::uint32_t object) {
     Body& b = bodies_[e];
     if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.owner == w.owner && b.shape == w.shape) {
         b.offset = w.offset;
-        place(b, false);
+        // Kinematic bodies and riders take their transforms before every step anyway.
+        if (b.kind == Kind::Static || b.kind == Kind::Dynamic) place(b, false);
         return;
     }
     rebuild(e, w);
@@ -303,6 +323,7 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
         o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
         o->setBroadphaseHandle(broadphase_->createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o, group, mask,
                                                         dispatcher_.get()));
+        ++fresh_statics_;
     } else if (auto* rb = btRigidBody::upcast(o)) {
         bt_world_->addRigidBody(rb, group, mask);
     } else {
@@ -392,8 +413,7 @@ void BulletPhysics::remove_from(std::vector<std::uint32_t>& list, int Body::*slo
 
 void BulletPhysics::step(float seconds) {
     ++steps_;
-    pick_up_new();
-    apply_changes();
+    sync();
     follow();
     for (std::uint32_t e : vehicles_) {
         Body& b = bodies_[e];

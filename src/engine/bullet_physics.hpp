@@ -39,6 +39,9 @@ namespace hb::engine {
 class BulletPhysics : public PhysicsSystem {
 public:
     static constexpr float gravity = 9.81f;
+    // A pick-up with at least this many new static colliders (a scene load) settles Bullet's
+    // broadphase at once instead of over the following steps.
+    static constexpr std::size_t settle_batch = 256;
 
     explicit BulletPhysics(Runtime& rt);
     // Detaches from the runtime if still attached. Destroy the physics before its runtime.
@@ -107,6 +110,7 @@ private:
 
     void pick_up_new();
     void apply_changes();
+    void settle_broadphase();
     void refresh_subtree(std::uint32_t object);
     void refresh(std::uint32_t object);
     bool reportable(std::uint32_t object, const ObjectData& o) const;
@@ -145,6 +149,7 @@ private:
     std::uint32_t last_serial_ = 0;
     std::uint64_t seen_order_ = 0; // creation order of the last object picked up
     std::uint64_t steps_ = 0;
+    std::size_t fresh_statics_ = 0; // static colliders put in since the broadphase last settled
 
     std::vector<std::uint32_t> dirty_, stack_;
     std::vector<std::uint8_t> dirty_flag_;

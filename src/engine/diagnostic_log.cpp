@@ -12,7 +12,7 @@ std::string Diagnostic::text() const {
 
 void DiagnosticLog::add(TextPos pos, std::string message, bool error) {
     if (error) ++errors_;
-    entries_.push_back({pos, std::move(message), error});
+    entries_.push_back({pos, std::move(message), error, copy_});
 }
 
 std::vector<Diagnostic> DiagnosticLog::take() {
@@ -24,16 +24,19 @@ std::vector<Diagnostic> DiagnosticLog::take() {
     std::size_t place_start = 0; // where the entries of the current position begin in `kept`
     for (Entry& e : entries_) {
         if (!kept.empty() && !(kept.back().pos == e.pos)) place_start = kept.size();
-        Entry* same_place = nullptr;
-        for (std::size_t k = place_start; k < kept.size(); ++k)
-            if (kept[k].error == e.error) same_place = &kept[k];
-        if (!same_place) {
-            kept.push_back(std::move(e));
-        } else if (same_place->message == e.message) {
-            ++same_place->repeats;
-        } else {
-            ++same_place->others;
+        Entry* same = nullptr;
+        Entry* other_copy = nullptr; // the first at this place from another template copy
+        for (std::size_t k = place_start; k < kept.size(); ++k) {
+            if (kept[k].error != e.error) continue;
+            if (kept[k].message == e.message) same = &kept[k];
+            if (!other_copy && kept[k].copy && e.copy && kept[k].copy != e.copy) other_copy = &kept[k];
         }
+        if (same)
+            ++same->repeats;
+        else if (other_copy)
+            ++other_copy->others;
+        else
+            kept.push_back(std::move(e));
     }
     entries_.clear();
     errors_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What is wrong with a scene file, and where: the loader's errors and warnings.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,9 @@ struct Diagnostic {
 };
 
 // Collects the diagnostics of one file. A template copied into many objects repeats its
-// mistakes once per copy, and one mistake can make the next check at the same place fail
-// too: so each place keeps its first error (and its first warning), with a count of the
-// others.
+// mistakes once per copy: the same message at the same place is kept once, with a count,
+// and so are the different messages of different copies at one place (copies that name
+// different paths), keeping the first.
 class DiagnosticLog {
 public:
     explicit DiagnosticLog(std::string file) : file_(std::move(file)) {}
@@ -35,9 +36,13 @@ public:
     // An error when `strict`, else a warning.
     void warning_or_error(bool strict, TextPos pos, std::string message) { add(pos, std::move(message), strict); }
 
+    // The template copy that diagnostics come from now (numbered from 1; 0: none).
+    void set_copy(std::uint32_t copy) { copy_ = copy; }
+    std::uint32_t copy() const { return copy_; }
+
     std::size_t errors() const { return errors_; }
     const std::string& file() const { return file_; }
-    // Sorted by position, one error and one warning per position at most.
+    // Sorted by position, repeats folded.
     std::vector<Diagnostic> take();
 
 private:
@@ -47,12 +52,14 @@ private:
         TextPos pos;
         std::string message;
         bool error;
+        std::uint32_t copy;
         std::size_t repeats = 0; // the same message again
         std::size_t others = 0;  // other messages at the same place
     };
     std::string file_;
     std::vector<Entry> entries_;
     std::size_t errors_ = 0;
+    std::uint32_t copy_ = 0;
 };
 
 // All diagnostics as text, one per line.

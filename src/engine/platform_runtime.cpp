@@ -75,6 +75,28 @@ JavaObject current_activity() {
 
 } // namespace android
 
+void AdSdk::drop_subscribers() {
+    auto drop_fullscreen = [](FullscreenAdEvents& e) {
+        e.loaded.clear();
+        e.load_failed.clear();
+        e.display_failed.clear();
+        e.displayed.clear();
+        e.clicked.clear();
+        e.hidden.clear();
+        e.received_reward.clear();
+        e.revenue_paid.clear();
+    };
+    auto drop_view = [](AdViewEvents& e) {
+        e.loaded.clear();
+        e.load_failed.clear();
+        e.clicked.clear();
+        e.revenue_paid.clear();
+    };
+    for (auto& e : fullscreen_events_) drop_fullscreen(e);
+    for (auto& e : view_events_) drop_view(e);
+    initialised.clear();
+}
+
 std::string_view error_code_name(AdErrorCode code) {
     switch (code) {
     case AdErrorCode::Unspecified: return "Unspecified";

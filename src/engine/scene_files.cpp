@@ -141,32 +141,59 @@ std::unique_ptr<PreparedScene> SceneFiles::prepare_text(std::string_view file, s
     return read_text(file, yaml, classes, options, diagnostics);
 }
 
-std::unique_ptr<ScenePlan> SceneFiles::read(std::string_view name, std::vector<Diagnostic>& diagnostics) {
-    std::string file = scene_file(name).string();
+std::optional<std::string> SceneFiles::read_scene_text(std::string_view name,
+                                                       std::vector<Diagnostic>& diagnostics) const {
     if (std::find(scenes_.begin(), scenes_.end(), name) == scenes_.end()) {
         auto d = one_error((assets_ / "build.yaml").string(), "scene " + in_quotes(name) + " is not in the build list");
         diagnostics.insert(diagnostics.end(), d.begin(), d.end());
-        return nullptr;
+        return std::nullopt;
     }
     auto text = read_file(scene_file(name));
     if (!text) {
-        auto d = one_error(file, "cannot read the scene file");
+        auto d = one_error(scene_file(name).string(), "cannot read the scene file");
         diagnostics.insert(diagnostics.end(), d.begin(), d.end());
-        return nullptr;
     }
-    return read_text(file, *text, classes_, options_, diagnostics);
+    return text;
 }
+
+namespace {
+// A prepared scene that shares a plan kept by the scene files.
+class SharedScene : public PreparedScene {
+public:
+    explicit SharedScene(std::shared_ptr<const ScenePlan> plan) : plan_(std::move(plan)) {}
+    void build(Runtime& rt) override { plan_->build_into(rt); }
+
+private:
+    std::shared_ptr<const ScenePlan> plan_;
+};
+} // namespace
 
 std::unique_ptr<PreparedScene> SceneFiles::prepare(std::string_view name, std::string& error) {
     last_.clear();
-    auto plan = read(name, last_);
-    if (!plan) error = diagnostics_text(last_);
-    return plan;
+    auto text = read_scene_text(name, last_);
+    if (!text) {
+        error = diagnostics_text(last_);
+        return nullptr;
+    }
+    std::string key(name);
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.text == *text) {
+        ++reused_;
+        last_ = it->second.diagnostics;
+        return std::make_unique<SharedScene>(it->second.plan);
+    }
+    cache_.erase(key);
+    std::shared_ptr<const ScenePlan> plan = read_text(scene_file(name).string(), *text, classes_, options_, last_);
+    if (!plan) {
+        error = diagnostics_text(last_);
+        return nullptr;
+    }
+    cache_[key] = Cached{std::move(*text), plan, last_};
+    return std::make_unique<SharedScene>(std::move(plan));
 }
 
 std::vector<Diagnostic> SceneFiles::check(std::string_view name) {
     std::vector<Diagnostic> out;
-    read(name, out);
+    if (auto text = read_scene_text(name, out)) read_text(scene_file(name).string(), *text, classes_, options_, out);
     return out;
 }
 

@@ -5,8 +5,10 @@
 // The format is described in docs/scene-format.md.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/diagnostic_log.hpp"
@@ -31,6 +33,8 @@ public:
     std::vector<Diagnostic> check(std::string_view name);
     // The diagnostics of the last prepare (its warnings, when it succeeded).
     const std::vector<Diagnostic>& last_diagnostics() const { return last_; }
+    // How many prepares reused the plan of an unchanged file.
+    std::size_t reused() const { return reused_; }
 
     const std::filesystem::path& assets() const { return assets_; }
     std::filesystem::path scene_file(std::string_view name) const;
@@ -47,13 +51,22 @@ public:
 private:
     SceneFiles(std::filesystem::path assets, const ClassTable& classes, SceneLoadOptions options,
                std::vector<std::string> scenes);
-    std::unique_ptr<ScenePlan> read(std::string_view name, std::vector<Diagnostic>& diagnostics);
+    std::optional<std::string> read_scene_text(std::string_view name, std::vector<Diagnostic>& diagnostics) const;
 
     std::filesystem::path assets_;
     const ClassTable& classes_;
     SceneLoadOptions options_;
     std::vector<std::string> scenes_;
     std::vector<Diagnostic> last_;
+    // The last good plan of each scene with the text it was read from: a level reloads its
+    // scene on every restart, and an unchanged file needs no second reading.
+    struct Cached {
+        std::string text;
+        std::shared_ptr<const ScenePlan> plan;
+        std::vector<Diagnostic> diagnostics;
+    };
+    std::unordered_map<std::string, Cached> cache_;
+    std::size_t reused_ = 0;
 };
 
 } // namespace hb::engine

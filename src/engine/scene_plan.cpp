@@ -146,7 +146,7 @@ private:
 
 } // namespace
 
-void ScenePlan::build(Runtime& rt) {
+void ScenePlan::build_into(Runtime& rt) const {
     Builder(*this, rt).run();
 }
 

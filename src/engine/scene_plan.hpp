@@ -23,6 +23,7 @@ struct PlannedRef {
     const std::type_info* behaviour_type = nullptr;
     std::string what;        // what the reference is for, in messages ("Gate.Door")
     bool allow_many = false; // in a list, where "/*" may expand
+    std::uint32_t copy = 0;  // the template copy it was written in (0: none)
     // Resolved: (object, the behaviour's position on it for behaviour references).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> targets;
 };
@@ -59,6 +60,7 @@ struct PlannedBinding {
     const OperationInfo* operation = nullptr;
     std::optional<std::uint32_t> target_ref; // else the first behaviour of the class in the scene
     PlannedValue argument;
+    std::uint32_t copy = 0;
     // Resolved.
     std::uint32_t target_object = 0, target_behaviour = 0;
 };
@@ -119,8 +121,10 @@ public:
     std::vector<PlannedBinding> bindings;
 
     // Adds the scene's assets, creates its objects, components and behaviours, then sets
-    // the fields and bindings (so references may point forward). Runs no moments.
-    void build(Runtime& rt) override;
+    // the fields and bindings (so references may point forward). Runs no moments. The plan
+    // is left as it was: it can be built again.
+    void build(Runtime& rt) override { build_into(rt); }
+    void build_into(Runtime& rt) const;
 };
 
 } // namespace hb::engine

@@ -1,7 +1,7 @@
 #include "engine/scene_reader.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::array<std::string_view, 4> builtin_params{"index", "ix", "iy", "iz"};
 
-bool is_reference_kind(FieldKind k) {
+// Kinds whose value may be empty (a reference or an asset), as the registry's `need` sees them.
+bool can_be_empty(FieldKind k) {
     switch (k) {
     case FieldKind::Bool:
     case FieldKind::Int:
@@ -23,9 +24,6 @@ bool is_reference_kind(FieldKind k) {
     case FieldKind::String:
     case FieldKind::Vec3:
     case FieldKind::Quat:
-    case FieldKind::Material:
-    case FieldKind::AudioClip:
-    case FieldKind::Sprite:
         return false;
     default:
         return true;
@@ -34,6 +32,22 @@ bool is_reference_kind(FieldKind k) {
 
 bool is_param_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+const char* arg_kind_text(ArgKind kind) {
+    switch (kind) {
+    case ArgKind::None:
+        return "nothing";
+    case ArgKind::Int:
+        return "a whole number";
+    case ArgKind::Float:
+        return "a number";
+    case ArgKind::String:
+        return "a text";
+    case ArgKind::Slider:
+        return "a slider (a path or self)";
+    }
+    return "?";
 }
 
 std::string number_text(float v) {
@@ -93,7 +107,8 @@ void SceneReader::for_entries(Id map, std::string_view what, std::initializer_li
             fail(key, "expected a name as key, found " + describe_node(tree_, key));
             continue;
         }
-        const std::string& name = tree_.text(key);
+        // A copy: the callback may add nodes to the tree, which moves their texts.
+        const std::string name = tree_.text(key);
         bool duplicate = false;
         for (std::uint32_t j = 0; j < k && !duplicate; ++j)
             if (tree_.text(tree_.key(map, j)) == name) {
@@ -406,12 +421,17 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
         return;
     }
 
+    // Room for the copies at once, still growing geometrically when repeats nest.
+    if (std::size_t needed = plan_.objects.size() + total; plan_.objects.capacity() < needed)
+        plan_.objects.reserve(std::max(needed, 2 * plan_.objects.capacity()));
+
     // Copies named like the template get their index as a suffix, to keep paths unique.
     std::optional<Id> body_name = tree_.find(*t->object, "name");
     bool suffix = repeat && !(body_name && tree_.node(*body_name).has_dollar);
     std::unordered_set<std::string> names;
     std::size_t builtins_at = env.size();
     t->expanding = true;
+    std::uint32_t outer_copy = log_.copy();
     std::size_t k = 0;
     TextPos at = tree_.pos(*name_node);
     for (int iy = 0; iy < axes[1].count; ++iy)
@@ -422,6 +442,7 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
                 env.emplace_back("ix", tree_.add_scalar(std::to_string(ix), at, true));
                 env.emplace_back("iy", tree_.add_scalar(std::to_string(iy), at, true));
                 env.emplace_back("iz", tree_.add_scalar(std::to_string(iz), at, true));
+                log_.set_copy(++copies_);
                 Id copy = instantiate(*t->object, env, *t);
                 Vec3 offset{axes[0].start + ix * axes[0].step, axes[1].start + iy * axes[1].step,
                             axes[2].start + iz * axes[2].step};
@@ -433,6 +454,7 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
                                          in_quotes(object(made).name) + "; use $index in the name");
             }
     t->expanding = false;
+    log_.set_copy(outer_copy);
 }
 
 std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
@@ -445,7 +467,11 @@ std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
             counted = true;
             auto c = read_int(value, what + " count");
             if (c && *c < 0) fail(value, what + " count must not be negative, found " + std::to_string(*c));
-            if (c && *c >= 0)
+            // Bounded on each axis, so that the product of the three cannot overflow.
+            if (c && *c > static_cast<int>(max_objects))
+                fail(value, what + " count " + std::to_string(*c) + " is more than a scene holds (" +
+                                std::to_string(max_objects) + " objects)");
+            if (c && *c >= 0 && *c <= static_cast<int>(max_objects))
                 a.count = *c;
             else
                 ok = false;
@@ -463,20 +489,23 @@ std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
 }
 
 YamlTree::Id SceneReader::instantiate(Id node, const Env& env, const Template& t) {
-    const YamlTree::Node& n = tree_.node(node);
-    if (!n.has_dollar) return node;
-    if (n.kind == Kind::Scalar) return substitute(node, env, t);
+    // Copies, not a reference: the copies made below add nodes to the tree.
+    const Kind kind = tree_.kind(node);
+    const std::uint32_t size = tree_.size(node);
+    const TextPos pos = tree_.pos(node);
+    if (!tree_.node(node).has_dollar) return node;
+    if (kind == Kind::Scalar) return substitute(node, env, t);
     std::vector<Id> children;
     bool changed = false;
-    if (n.kind == Kind::Sequence) {
-        for (std::uint32_t k = 0; k < n.size; ++k) {
+    if (kind == Kind::Sequence) {
+        for (std::uint32_t k = 0; k < size; ++k) {
             Id c = tree_.item(node, k);
             Id made = instantiate(c, env, t);
             changed = changed || made != c;
             children.push_back(made);
         }
-    } else if (n.kind == Kind::Map) {
-        for (std::uint32_t k = 0; k < n.size; ++k) {
+    } else if (kind == Kind::Map) {
+        for (std::uint32_t k = 0; k < size; ++k) {
             Id c = tree_.value(node, k);
             Id made = instantiate(c, env, t);
             changed = changed || made != c;
@@ -484,10 +513,11 @@ YamlTree::Id SceneReader::instantiate(Id node, const Env& env, const Template& t
             children.push_back(made);
         }
     }
-    return changed ? tree_.add_container(n.kind, n.pos, children) : node;
+    return changed ? tree_.add_container(kind, pos, children) : node;
 }
 
 YamlTree::Id SceneReader::substitute(Id node, const Env& env, const Template& t) {
+    // Nodes are added only on the way out, so reading through `n` is safe until then.
     const YamlTree::Node& n = tree_.node(node);
     const std::string& s = n.text;
     auto lookup = [&](std::string_view name) -> std::optional<Id> {
@@ -987,10 +1017,10 @@ void SceneReader::read_binding(Id v, std::uint32_t owner, BindingEvent event, co
     b.event = event;
     b.cls = cls;
     b.operation = op;
+    b.copy = log_.copy();
     std::string op_text = cls->name + "." + op->name;
     bool has_arg = arg && !absent(*arg);
-    static const char* arg_kinds[] = {"nothing", "a whole number", "a number", "a text", "a slider (a path or self)"};
-    const char* needs = arg_kinds[static_cast<int>(op->arg)];
+    const char* needs = arg_kind_text(op->arg);
     if (op->arg == ArgKind::None) {
         if (has_arg) {
             fail(*arg, op_text + " takes no argument");
@@ -1125,7 +1155,7 @@ void SceneReader::read_behaviour(Id v, std::uint32_t obj) {
         if (f.is_list && f.min_length > 0)
             log_.error(b.pos, cls->name + "." + f.name + " is not assigned; the game needs at least " +
                                   std::to_string(f.min_length) + " entries");
-        else if (f.need == Need::Required && is_reference_kind(f.kind))
+        else if (f.need == Need::Required && can_be_empty(f.kind))
             missing.push_back(cls->name + "." + f.name);
     }
     if (!missing.empty()) {
@@ -1160,7 +1190,7 @@ bool SceneReader::read_field(const ClassInfo& cls, const FieldInfo& f, Id v, std
     for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
         Id item = tree_.item(v, k);
         std::string entry = what + " entry " + std::to_string(k);
-        if (absent(item) && is_reference_kind(f.kind)) {
+        if (absent(item) && can_be_empty(f.kind)) {
             if (f.need == Need::Required) empty_entries.push_back(entry);
             list.emplace_back();
             continue;
@@ -1177,8 +1207,8 @@ bool SceneReader::read_field(const ClassInfo& cls, const FieldInfo& f, Id v, std
     }
     if (!ok) return true;
     if (expands) {
-        length_checks_.push_back(
-            {obj, behaviour_index, static_cast<std::uint32_t>(b.fields.size()), f.min_length, tree_.pos(v), what});
+        length_checks_.push_back({obj, behaviour_index, static_cast<std::uint32_t>(b.fields.size()), f.min_length,
+                                  tree_.pos(v), what, log_.copy()});
     } else if (list.size() < f.min_length) {
         fail(v, what + " needs at least " + std::to_string(f.min_length) + " entries, found " +
                     std::to_string(list.size()));
@@ -1265,6 +1295,7 @@ std::optional<PlannedValue> SceneReader::read_ref(Id v, FieldKind kind, const st
     r.behaviour_type = type;
     r.what = what;
     r.allow_many = in_list;
+    r.copy = log_.copy();
     plan_.refs.push_back(std::move(r));
     return PlannedValue(RefValue{static_cast<std::uint32_t>(plan_.refs.size() - 1)});
 }

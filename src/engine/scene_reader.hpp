@@ -24,6 +24,7 @@ struct LengthCheck {
     std::size_t min_length = 0;
     TextPos pos;
     std::string what;
+    std::uint32_t copy = 0;
 };
 
 class SceneReader {
@@ -131,6 +132,7 @@ private:
     std::vector<Template> templates_;
     std::vector<LengthCheck> length_checks_;
     bool too_many_ = false;
+    std::uint32_t copies_ = 0; // template copies made so far
 };
 
 } // namespace hb::engine

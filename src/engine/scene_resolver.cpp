@@ -18,8 +18,10 @@ void SceneResolver::resolve(const std::vector<LengthCheck>& length_checks) {
         Named& named = named_[Key{parent, o.name}];
         if (named.count++ == 0) named.first = i;
     }
-    for (PlannedRef& r : plan_.refs)
+    for (PlannedRef& r : plan_.refs) {
+        log_.set_copy(r.copy);
         resolve_ref(r);
+    }
 
     for (const LengthCheck& c : length_checks) {
         const PlannedField& f = plan_.objects[c.object].behaviours[c.behaviour].fields[c.field];
@@ -28,6 +30,7 @@ void SceneResolver::resolve(const std::vector<LengthCheck>& length_checks) {
             auto* r = std::get_if<RefValue>(&e);
             count += r ? plan_.refs[r->ref].targets.size() : 1;
         }
+        log_.set_copy(c.copy);
         if (count < c.min_length)
             log_.error(c.pos, c.what + " needs at least " + std::to_string(c.min_length) + " entries, found " +
                                   std::to_string(count) + " (with the children that /* names)");
@@ -37,8 +40,11 @@ void SceneResolver::resolve(const std::vector<LengthCheck>& length_checks) {
         for (std::uint32_t k = 0; k < behaviours.size(); ++k)
             first_of_class_.try_emplace(behaviours[k].cls, i, k);
     }
-    for (PlannedBinding& b : plan_.bindings)
+    for (PlannedBinding& b : plan_.bindings) {
+        log_.set_copy(b.copy);
         resolve_binding(b);
+    }
+    log_.set_copy(0);
 }
 
 std::string SceneResolver::path_of(std::uint32_t object) const {

@@ -100,6 +100,7 @@ std::optional<YamlTree> YamlTree::parse(std::string_view text, DiagnosticLog& lo
     YamlTree tree;
     // A string stream over a copy: yaml-cpp reads from an istream.
     std::istringstream in{std::string(text)};
+    tree.nodes_.reserve(text.size() / 8); // about one node per short line's worth of text
     try {
         YAML::Parser parser(in);
         YamlTreeBuilder builder(tree);

@@ -3,7 +3,6 @@
 // parser. Scene files need every value's line and column for their diagnostics, duplicate
 // keys kept (each reader names what is duplicated), and cheap copies of template bodies.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,14 +44,15 @@ public:
     // The value of the first entry with this key.
     std::optional<Id> find(Id map, std::string_view key) const;
 
-    // New nodes (template copies). References to nodes stay valid as nodes are added.
+    // New nodes (template copies). Adding a node invalidates references to nodes (and to
+    // their texts): hold ids across these calls, not references.
     Id add_scalar(std::string text, TextPos pos, bool plain);
     Id add_container(Kind kind, TextPos pos, const std::vector<Id>& children);
     Id add_invalid(TextPos pos);
 
 private:
     friend class YamlTreeBuilder;
-    std::deque<Node> nodes_;
+    std::vector<Node> nodes_;
     std::vector<Id> links_;
     Id root_ = 0;
 };

@@ -16,10 +16,13 @@ void SFXHandler::on_create() {
     ins = this;
     for (hb::AudioClip clip : allClips) {
         if (!clip) continue;
-        // The first clip of a name is the one played; a later one is reported and skipped,
-        // and the clips after it are still registered.
-        if (!Clips.try_emplace(clip.name(), clip).second)
-            hb::log("SFXHandler: a second clip named \"" + clip.name() + "\" in allClips is ignored");
+        // A second clip of a name stops the registration there: it and the clips after it
+        // are not registered, and the log says which name did it.
+        if (!Clips.try_emplace(clip.name(), clip).second) {
+            hb::log("SFXHandler: a second clip named \"" + clip.name() +
+                    "\" in allClips; it and the clips after it are not registered");
+            break;
+        }
     }
 }
 

@@ -36,8 +36,6 @@ public:
     void Pause();
     void Back();
     void ChangeControls();
-    // Run only as the delayed call "HideScreenFade" of the hitching routine.
-    void HideScreenFade();
 
     // The countdown text: whole seconds remaining as "mm:ss".
     static std::string CountdownText(float seconds);
@@ -142,6 +140,8 @@ public:
     static bool runTimer;
 
 private:
+    // Run only as the delayed call "HideScreenFade" of the hitching routine.
+    void HideScreenFade();
     void Timer();
     void ShowTime();
     // Turns the tractor the way the direction arrow on `TractorCam` points.

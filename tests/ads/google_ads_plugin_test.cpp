@@ -176,6 +176,26 @@ TEST_F(AdManager, ALaterScenesManagerGivesWayToTheFirst) {
     EXPECT_EQ(count(rt->log_lines, "Interstitial loaded"), 1);
 }
 
+// The SDK outlives a run of the game; the next run's manager may get the same behaviour id.
+// The old manager must leave no handler behind that the SDK could still call.
+TEST_F(AdManager, TheNextRunsManagerAloneHearsTheSdk) {
+    ready();
+    interstitial().load_failed.raise(kUnit, {AdErrorCode::NoFill, ""});
+    make_runtime();
+    manager = make_manager();
+    start();
+    frame();
+    ads.calls.clear();
+    ads.initialised.raise({});
+    EXPECT_EQ(count(rt->log_lines, "Ad SDK initialised"), 1);
+    EXPECT_EQ(ads.calls,
+              (std::vector<std::string>{"interstitial.load " + kUnit, "banner.create " + kBanner + " top_center"}));
+    interstitial().loaded.raise(kUnit, {});
+    EXPECT_EQ(count(rt->log_lines, "Interstitial loaded"), 1);
+    ads.events(ViewFormat::Banner).clicked.raise(kBanner, {});
+    EXPECT_EQ(count(rt->log_lines, "Banner ad clicked"), 1);
+}
+
 TEST_F(AdManager, InstanceWithoutAManagerLogsErrorAndSearchesAgainNextTime) {
     EXPECT_FALSE(GoogleAdsPlugin::Instance());
     EXPECT_FALSE(GoogleAdsPlugin::Instance());

@@ -1,3 +1,6 @@
+#include <map>
+#include <set>
+
 #include "ads/home_screen.hpp"
 #include "support/runtime_fixture.hpp"
 
@@ -86,6 +89,38 @@ TEST_F(HomeScreenTest, InitialisesTheSdkAndLoadsNothingBeforeItIsReady) {
     EXPECT_EQ(ads.positions[static_cast<int>(ViewFormat::MRec)], AdViewPosition::BottomCenter);
     EXPECT_EQ(ads.backgrounds[static_cast<int>(ViewFormat::Banner)], (Color{0, 0, 0, 1}));
     EXPECT_EQ(calls("mrec.background"), 0);
+}
+
+TEST_F(HomeScreenTest, EachFormatNamesItsOwnAdUnitInEveryCall) {
+    ads.initialised.raise(SdkConfiguration{});
+    for (bool& r : ads.ready)
+        r = true;
+    for (SceneObject b : {interstitial_button, rewarded_button, rewarded_interstitial_button, banner_button,
+                          mrec_button, banner_button, mrec_button})
+        ASSERT_TRUE(press(b));
+    ads.events(FullscreenFormat::Rewarded).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    seconds(2.1f);
+
+    // "format.call unit ..." for every call that names a unit.
+    std::map<std::string, std::set<std::string>> units;
+    std::map<std::string, int> named;
+    for (const std::string& call : ads.calls) {
+        std::size_t dot = call.find('.');
+        std::size_t space = call.find(' ');
+        if (space == std::string::npos) continue;
+        std::size_t end = call.find(' ', space + 1);
+        std::string word = call.substr(0, dot);
+        units[word].insert(call.substr(space + 1, end == std::string::npos ? std::string::npos : end - space - 1));
+        ++named[word];
+    }
+    std::set<std::string> all;
+    for (const char* word : {"interstitial", "rewarded", "rewarded_interstitial", "banner", "mrec"}) {
+        SCOPED_TRACE(word);
+        ASSERT_EQ(units[word].size(), 1u) << "one unit for every call of the format";
+        EXPECT_GE(named[word], 3);
+        all.insert(*units[word].begin());
+    }
+    EXPECT_EQ(all.size(), 5u) << "each format has a unit of its own";
 }
 
 TEST_F(HomeScreenTest, StatusLineFollowsEachFullscreenFormat) {

@@ -89,12 +89,12 @@ TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
     EXPECT_NE(err.find("haybrook: the screenshot was not written: cannot write "), std::string::npos) << err;
 }
 
-TEST_F(ProgramTest, WithNoDisplayThePlayerSaysSoAndStops) {
+TEST_F(ProgramTest, WithNoDisplayThePlayerSaysSoAndPlaysTheDemo) {
     std::string err;
     // SDL's offscreen driver is what a machine without a display gets.
-    EXPECT_EQ(run("", err, "SDL_VIDEODRIVER=offscreen"), 2);
-    EXPECT_EQ(err, "haybrook: there is no display to open the window on; run with --headless, or draw into a file "
-                   "with --screenshot FILE\n");
+    run("", err, "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+              "haybrook: no display to open the player's window in; playing the autopilot demo headless\n");
 }
 
 } // namespace

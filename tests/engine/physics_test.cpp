@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bullet_physics.hpp"
@@ -235,14 +237,16 @@ TEST_F(Physics, ADestroyedObjectEndsItsPairsWithoutALeave) {
     attach();
     frame();
     EXPECT_EQ(take().size(), 2u);
+    // A newcomer made in the same frame takes over the freed storage: the ended pair must
+    // not be reported as its leave.
     first.destroy();
+    SceneObject second = box("second", {10, 0, 0}, {1, 1, 1}, false);
+    body(second, true);
+    start();
     frames(3);
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(physics->counts().trigger_pairs, 0u);
-    // A newcomer, likely in the freed slot, is a new pair.
-    SceneObject second = box("second", {0, 0, 0}, {1, 1, 1}, false);
-    body(second, true);
-    start();
+    second.set_position({0, 0, 0});
     frame();
     EXPECT_EQ(take(), (std::vector<std::string>{"zone enter second Untagged 0", "second enter zone Untagged 0"}));
 }
@@ -349,6 +353,47 @@ TEST_F(Physics, BadSizesAreClampedToASmallShape) {
         EXPECT_EQ(physics->counts().trigger_pairs, 1u);
     }
     EXPECT_EQ(physics->counts().in_world, 4u);
+}
+
+TEST_F(Physics, ADynamicBodyFallsOntoTheGroundAndItsObjectFollows) {
+    ground();
+    SceneObject bale = box("bale", {3, 5, -2}, {1, 1, 1}, false);
+    body(bale, false);
+    start();
+    attach();
+    frames(30);
+    EXPECT_LT(bale.position().y, 4.5f);
+    seconds(3);
+    EXPECT_NEAR(bale.position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(bale.position().x, 3, 0.01f);
+    EXPECT_NEAR(bale.position().z, -2, 0.01f);
+    EXPECT_LT(angle_between(bale.rotation(), {}), 1.0f);
+}
+
+TEST_F(Physics, TheHitchOfADrivenTractorReportsEnteringAnAttachZone) {
+    ground();
+    SceneObject t = tractor({0, 1.2f, 0});
+    box("hitch", {0, 1.2f, -2.2f}, {0.4f, 0.4f, 0.4f}, true, t, "Attach");
+    box("zone", {0, 1, 9}, {3, 2, 2}, true, {}, "Rower");
+    start();
+    attach();
+    settle();
+    std::vector<std::string> early = take();
+    EXPECT_TRUE(early.empty()) << early.front();
+    t.vehicle().set_input(1, 0, 0);
+    seconds(5);
+    std::vector<std::string> got = take();
+    auto has = [&](const std::string& r) { return std::find(got.begin(), got.end(), r) != got.end(); };
+    // The chassis goes in first, the hitch at its back follows it in; the chassis has left
+    // by the time the hitch is in (the zone is 2 m deep).
+    EXPECT_TRUE(has("zone enter hitch Attach 0"));
+    EXPECT_TRUE(has("hitch enter zone Rower 0"));
+    EXPECT_TRUE(has("zone enter tractor Player 8"));
+    EXPECT_TRUE(has("zone leave hitch Attach 0"));
+    EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                            [](const std::string& r) { return r.find(" enter ") != std::string::npos; }),
+              3)
+        << "the tractor has no recorder; the hitch and the zone each hear the hitch once, the zone the tractor once";
 }
 
 TEST_F(Physics, ATractorDrivenForThreeSecondsCoversAPlausibleDistanceAndStopsWhenDisabled) {

@@ -261,8 +261,14 @@ TEST_F(SceneFilesTest, ValuesAreCheckedAgainstWhatTheyAreFor) {
          "template \"T\" needs the parameter \"size\""},
         {"templates: {T: {object: {name: T, tag: $ix$}}}\nobjects: [{template: T}]",
          "a $ starts a template parameter ($name or ${name}); write $$ for a dollar sign"},
+        {"templates: {T: {object: {name: \"T$index\", behaviours: [{class: Gate, fields: {Door: ./Row$index}}]}}}\n"
+         "objects: [{repeat: T, grid: {x: {count: 3}}}]",
+         "Gate.Door: no object at \"./Row0\" (/T0 has no child named \"Row0\") (and 2 more at this place)"},
         {"templates: {T: {object: {name: T}}}\nobjects: [{repeat: T, grid: {x: {count: 1000}, z: {count: 1000}}}]",
          "the repeat makes 1000000 objects; a scene holds at most 200000"},
+        {"templates: {T: {object: {name: T}}}\n"
+         "objects: [{repeat: T, grid: {x: {count: 2000000000}, z: {count: 8}}}]",
+         "grid x count 2000000000 is more than a scene holds (200000 objects)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yaml);
@@ -380,6 +386,35 @@ TEST_F(SceneFilesTest, ABadSceneCreatesNothingAndTheOldSceneStays) {
     EXPECT_EQ(files->check("Broken").size(), 2u);
 }
 
+TEST_F(SceneFilesTest, AReloadOfAnUnchangedFileReusesItsPlanAndAnEditedFileIsReadAgain) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "scene_files_reload";
+    fs::remove_all(dir);
+    fs::copy(scenes_dir + "/project", dir, fs::copy_options::recursive);
+    std::vector<Diagnostic> found;
+    auto files = SceneFiles::open(dir, classes, options, found);
+    ASSERT_NE(files, nullptr) << engine::diagnostics_text(found);
+    rt->set_scene_source(files.get());
+    std::string error;
+    ASSERT_TRUE(rt->load_now("Farm", error)) << error;
+    ASSERT_TRUE(press(at("/UI/Ok")));
+    EXPECT_EQ(behaviour<Counter>("/Farm")->Total, 3);
+
+    // A restart: fresh objects from the kept plan.
+    ASSERT_TRUE(rt->load_now("Farm", error)) << error;
+    EXPECT_EQ(files->reused(), 1u);
+    EXPECT_EQ(behaviour<Counter>("/Farm")->Total, 0);
+    EXPECT_EQ(at("/Farm/Field").children().size(), 6u);
+
+    std::string text = read_file((dir / "scenes/Farm.yaml").string());
+    text.replace(text.find("count: 3"), 8, "count: 4");
+    std::ofstream(dir / "scenes/Farm.yaml", std::ios::binary) << text;
+    ASSERT_TRUE(rt->load_now("Farm", error)) << error;
+    EXPECT_EQ(files->reused(), 1u);
+    EXPECT_EQ(at("/Farm/Field").children().size(), 8u);
+    fs::remove_all(dir);
+}
+
 TEST_F(SceneFilesTest, OnlyScenesOfTheBuildListAreRead) {
     std::vector<Diagnostic> found;
     auto files = open_project(found);
@@ -439,6 +474,25 @@ TEST_F(SceneFilesTest, NeededFieldsAndListMinimumsWhenLeftOut) {
                               "  - {name: Gate, behaviours: [{class: Gate, fields: {Door: .}}]}\n";
     EXPECT_EQ(prepare(empty_entry, found), nullptr);
     EXPECT_EQ(engine::diagnostics_text(found), "test.yaml:4:26: Counter.Gates entry 1 is empty; the game needs it");
+}
+
+TEST_F(SceneFilesTest, DifferentMistakesAtOnePlaceAreAllReported) {
+    options.strict = true;
+    std::vector<Diagnostic> found;
+    EXPECT_EQ(prepare("objects:\n  - name: Yard\n    behaviours: [Counter]\n", found), nullptr);
+    EXPECT_EQ(engine::diagnostics_text(found),
+              "test.yaml:3:18: Counter.Gates is not assigned; the game needs at least 2 entries\n"
+              "test.yaml:3:18: Counter.Bar is not assigned; the game needs it");
+    // In a template too: each copy's two mistakes, counted over the copies.
+    found.clear();
+    EXPECT_EQ(prepare("templates: {T: {object: {name: T, behaviours: [Counter]}}}\n"
+                      "objects: [{repeat: T, grid: {x: {count: 3}}}]\n",
+                      found),
+              nullptr);
+    EXPECT_EQ(
+        engine::diagnostics_text(found),
+        "test.yaml:1:48: Counter.Gates is not assigned; the game needs at least 2 entries (repeated 2 more times)\n"
+        "test.yaml:1:48: Counter.Bar is not assigned; the game needs it (repeated 2 more times)");
 }
 
 TEST_F(SceneFilesTest, AWildcardListCountsTheChildrenItNames) {
@@ -540,7 +594,10 @@ TEST_F(SceneFilesTest, TemplateParametersKeepTheirKindAndNestedTemplatesSeeTheir
 templates:
   Post:
     params: {height: 1}
-    object: {name: "Post$index", scale: [1, $height, 1]}
+    object:
+      name: "Post$index"
+      scale: [1, $height, 1]
+      behaviours: [{class: Gate, fields: {Door: ., Title: "${height}m, $$2"}}]
   Fence:
     params: {at: [0, 0, 0], posts: 2, tall: 3}
     object:
@@ -563,6 +620,7 @@ objects:
     EXPECT_EQ(at("/Fence/Post2").position(), (Vec3{6, 0, 1}));
     EXPECT_EQ(at("/Fence/Post2").scale(), (Vec3{1, 3, 1}));
     EXPECT_EQ(at("/Fence").children().size(), 3u);
+    EXPECT_EQ(behaviour<Gate>("/Fence/Post2")->Title, "3m, $2");
 }
 
 } // namespace

@@ -220,8 +220,11 @@ TEST_F(FieldPatches, AnimTriggersFiresRowerDownOnlyForOne) {
         std::vector<std::string> triggers;
         bool flag;
     };
-    for (const Case& c : {Case{{0}, {}, false}, Case{{2}, {}, false}, Case{{1}, {"RowerDown"}, true},
-                          Case{{1, 1}, {"RowerDown", "RowerDown"}, true}, Case{{1, 0}, {"RowerDown"}, true}}) {
+    // Each case is a new process, where the flag starts false again: the cases that leave it
+    // false come after ones that set it.
+    for (const Case& c :
+         {Case{{1}, {"RowerDown"}, true}, Case{{0}, {}, false}, Case{{1, 1}, {"RowerDown", "RowerDown"}, true},
+          Case{{2}, {}, false}, Case{{1, 0}, {"RowerDown"}, true}}) {
         new_process();
         Patch p = first_field();
         SceneObject rig = object("Rig");
@@ -233,6 +236,10 @@ TEST_F(FieldPatches, AnimTriggersFiresRowerDownOnlyForOne) {
         for (int i : c.calls)
             shapes->AnimTriggers(i);
         EXPECT_EQ(a.triggers(), c.triggers);
+        EXPECT_EQ(FarmShapes::RowerDown, c.flag);
+        // The flag outlives the level scene.
+        world().destroy_scene_objects();
+        frame();
         EXPECT_EQ(FarmShapes::RowerDown, c.flag);
     }
 }

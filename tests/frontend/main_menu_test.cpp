@@ -1,3 +1,4 @@
+#include "ads/google_ads_plugin.hpp"
 #include "frontend/main_menu.hpp"
 #include "frontend/start_game.hpp"
 #include "frontend_fixture.hpp"
@@ -18,6 +19,7 @@ protected:
         menu->Volumeoff = volume_off;
         menu->QuitPanel = quit_panel;
         play = bound_button("Play", menu, "Play", {}, root);
+        if (ad_manager) add<GoogleAdsPlugin>(object("Ads"));
     }
     void SetUp() override {
         FrontendFixture::SetUp();
@@ -26,6 +28,7 @@ protected:
         scenes.add("LevelSelection", [this] { object("LevelSelection"); });
     }
 
+    bool ad_manager = false;
     MainMenu* menu = nullptr;
     SceneObject volume_on, volume_off, quit_panel, play;
 };
@@ -109,8 +112,11 @@ TEST_F(MainMenuTest, FirstFrameRestoresTheTimeScaleOfALevelLeftWhilePaused) {
 }
 
 TEST_F(MainMenuTest, QuitPanelAsksWithoutAnAd) {
+    // An ad manager is at hand, with an interstitial ready: the quit button still asks for none.
+    ad_manager = true;
     load("MainMenu");
     frame();
+    ads.ready[static_cast<int>(FullscreenFormat::Interstitial)] = true;
     SceneObject exit = bound_button("Exit", menu, "Exit");
     SceneObject no = bound_button("No", menu, "No");
     SceneObject yes = bound_button("Yes", menu, "Yes");
@@ -120,12 +126,12 @@ TEST_F(MainMenuTest, QuitPanelAsksWithoutAnAd) {
         ASSERT_TRUE(press(no));
         EXPECT_FALSE(quit_panel.active_self());
     }
-    EXPECT_TRUE(ads.calls.empty());
     EXPECT_FALSE(app.quit_requested);
     press(exit);
     press(yes);
     EXPECT_TRUE(app.quit_requested);
-    EXPECT_TRUE(ads.calls.empty());
+    EXPECT_EQ(count(ads.calls, "interstitial.ready"), 0);
+    EXPECT_EQ(count(ads.calls, "interstitial.show"), 0);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "build_settings.hpp"
 #include "frontend/debug_canvas.hpp"
 #include "frontend/fps_display.hpp"
@@ -23,6 +25,11 @@ TEST_F(OverlaysTest, FrameRateIsTheLastFramesOwnRateCutTowardZero) {
         {1.0f / 30 - 0.0001f, 0, 30, "30 FPS"}, // paused: real time still counts
         {1.0f / 60, 1, 60, "60 FPS"},           // a steady 60 Hz, whose float duration is a bit long
         {1.0f / 30, 1, 30, "30 FPS"},
+        {1.0f / 144, 1, 144, "144 FPS"},
+        // One step of single precision longer than 1/60 s or 1/30 s is a longer frame: cut.
+        {std::nextafter(1.0f / 60, 1.0f), 1, 59, "59 FPS"},
+        {std::nextafter(1.0f / 30, 1.0f), 1, 29, "29 FPS"},
+        {0.5f, 1, 2, "2 FPS"},
         {0.4f, 1, 2, "2 FPS"},
         {3.0f, 1, 0, "0 FPS"},    // a frame longer than a second
         {0.0f, 1, 0, "-- FPS"},   // no measurable length: no rate to show
@@ -104,12 +111,21 @@ TYPED_TEST(KeepOne, TwoCopiesInOneSceneKeepTheFirst) {
     EXPECT_EQ(this->kept().get(), first);
 }
 
-TYPED_TEST(KeepOne, ANewProcessStartsWithNone) {
+TYPED_TEST(KeepOne, ANewProcessStartsWithNoneAndKeepsItsOwnFirstCopy) {
     this->load("Holder");
     this->frame();
     EXPECT_TRUE(this->kept());
+    const BehaviourId old_copy = this->kept().id();
     this->restart_process();
-    EXPECT_FALSE(this->kept());
+    EXPECT_EQ(this->kept().id(), BehaviourId{});
+    // The new process's first copy may reuse the old copy's slot: it must still be kept, not
+    // mistaken for a copy already alive.
+    this->load("Holder");
+    this->frame();
+    auto copies = this->template live<TypeParam>();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(this->kept().get(), copies[0]);
+    EXPECT_EQ(copies[0]->id(), old_copy) << "the slot was not reused: this case shows nothing";
 }
 
 TEST_F(OverlaysTest, ShareSendsTheTitleAndTheStorePageAsPlainText) {

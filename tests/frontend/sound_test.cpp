@@ -104,18 +104,18 @@ TEST_F(SoundTest, DelayedPlaysFarEnoughApartBothPlayAndWaitForAPause) {
     EXPECT_EQ(audio.plays, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST_F(SoundTest, DuplicateClipNamesKeepTheFirstAndGoOnRegistering) {
-    // Clips made at run time may share a name; the scene loader reports it in scene files.
+TEST_F(SoundTest, ASecondClipOfANameStopsTheRegistrationThere) {
+    // A scene may list the same clip twice in allClips; the loader only checks the clip table.
     auto* h = handler({});
     AudioClip first = clip("whoosh");
-    h->allClips = {clip("click"), first, first, clip("pickup"), first, clip("horn")};
+    h->allClips = {clip("click"), {}, first, clip("pickup"), first, clip("horn"), first};
     start();
-    EXPECT_EQ(count(rt->log_lines, "\"whoosh\""), 2);
-    EXPECT_EQ(rt->log_lines.size(), 2u);
+    ASSERT_EQ(rt->log_lines.size(), 1u);
+    EXPECT_NE(rt->log_lines[0].find("\"whoosh\""), std::string::npos) << rt->log_lines[0];
     frame();
     for (const char* n : {"click", "whoosh", "pickup", "horn"})
         h->PlayByName(n);
-    EXPECT_EQ(audio.plays, (std::vector<std::string>{"click", "whoosh", "pickup", "horn"}));
+    EXPECT_EQ(audio.plays, (std::vector<std::string>{"click", "whoosh", "pickup"}));
 }
 
 TEST_F(SoundTest, SwitchStartsFromTheStoredAudio1) {

@@ -102,6 +102,34 @@ TEST_F(Guidance, ARouteOfOneEndsAtTheFirstPass) {
     EXPECT_EQ(arrow->Target, checkpoints[0]);
 }
 
+// Wiring left empty: a route without an arrow still steps through its checkpoints, a route
+// whose current checkpoint is missing waits there, and the arrow and the camera control
+// with nothing assigned do nothing.
+TEST_F(Guidance, EmptyWiringIsHarmless) {
+    make_route(2);
+    route->Arrow = {};
+    auto* stuck = add<CheckpointController11>(object("StuckRoute"));
+    SceneObject later = object("LaterCheckpoint");
+    stuck->CheckpointsList = {Ref<Checkpoint11>{}, add<Checkpoint11>(later)};
+    add<LookAtTargetController11>(object("BareArrow"));
+    auto* change = add<CameraChange>(object("BareCameraControl"));
+    start();
+    frame();
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false}));
+    EXPECT_FALSE(later.active_self());
+
+    SceneObject vehicle = probe("Player", 8);
+    enter(checkpoints[0], vehicle);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true}));
+    enter(checkpoints[1], vehicle);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false}));
+    enter(later, vehicle);
+    EXPECT_FALSE(later.active_self());
+    for (int k = 0; k < 3; ++k)
+        change->ChangePosition();
+    frames(3);
+}
+
 TEST_F(Guidance, WithoutSmoothingTheArrowPointsStraightAtItsTarget) {
     make_arrow({1, 0, 1});
     arrow->smooth = false;

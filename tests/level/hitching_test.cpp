@@ -33,6 +33,8 @@ protected:
         zone.behaviour<EquipmentAttach>()->AttachObjIndex = index;
         enter(zone, hitch_point);
     }
+    // As the hitching routine's delayed call runs it.
+    void hide_screen_fade() { classes.find<Cutter>()->find_operation("HideScreenFade")->invoke(*cutter, {}); }
     static const Copies* copies(int index) {
         for (const Copies& c : kCopies)
             if (c.index == index) return &c;
@@ -90,7 +92,7 @@ TEST_F(Hitching, TheTractorTurnsTheWayTheArrowPoints) {
         tractor.set_rotation({0, 0.6f, 0, 0.8f});
         arrow_object.set_rotation(c.arrow);
         named["ScreenFadeObj"].activate();
-        cutter->HideScreenFade();
+        hide_screen_fade();
         EXPECT_FALSE(named["ScreenFadeObj"].active_self());
         expect_near(tractor.rotation(), c.tractor, "arrow x " + std::to_string(c.arrow.x));
     }
@@ -98,7 +100,7 @@ TEST_F(Hitching, TheTractorTurnsTheWayTheArrowPoints) {
     arrow_object.destroy();
     frame();
     named["ScreenFadeObj"].activate();
-    cutter->HideScreenFade();
+    hide_screen_fade();
     EXPECT_FALSE(named["ScreenFadeObj"].active_self());
     expect_near(tractor.rotation(), {0, 0.6f, 0, 0.8f}, "no arrow");
 }

@@ -29,9 +29,12 @@ protected:
     void TearDown() override { rt.reset(); }
 
     // A fresh runtime, as a new process: every process-wide field back at its start value.
-    // The store is kept, as it would be on disk.
+    // The store is kept, as it would be on disk. The ad SDK is the process's own, so it
+    // starts afresh too: the old process's subscriptions would otherwise call into
+    // behaviours that are gone, through ids that the new world hands out again.
     void make_runtime() {
         rt.reset();
+        ads = engine::RecordingAdSdk{};
         engine::Services s;
         s.prefs = &prefs;
         s.ads = &ads;

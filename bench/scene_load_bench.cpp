@@ -1,0 +1,240 @@
+// Loading and validating a scene of 5,000 objects. Target: 50 ms.
+//
+// Two ways to write the same 5,000 objects: every object written out (the worst case, a
+// scene exported object by object), and the way the game's scenes are written (a few
+// hundred objects by hand, the fields of patches and stalks as templates and grid
+// repeats). Each is measured parsed only (yaml-cpp into the loader's tree), read and
+// validated (what a load does before it creates anything), and built into a runtime. The
+// parse share shows what yaml-cpp's scanner costs (a few MB/s) apart from the loader. A
+// reload (a level restart) of an unchanged file reuses its validated plan.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/diagnostic_log.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene_files.hpp"
+#include "engine/yaml_tree.hpp"
+
+namespace {
+
+using namespace hb;
+
+class Stalk : public Behaviour {
+public:
+    static void describe(Describe<Stalk>& d) {
+        d.field("Patch", &Stalk::Patch);
+        d.field("Height", &Stalk::Height);
+        d.field("Next", &Stalk::Next, Need::Optional);
+    }
+    SceneObject Patch;
+    float Height = 1;
+    Ref<Stalk> Next;
+};
+
+class Field : public Behaviour {
+public:
+    static void describe(Describe<Field>& d) {
+        d.list("Patches", &Field::Patches, 1);
+        d.field("Progress", &Field::Progress);
+        d.op("Add", &Field::Add);
+    }
+    void Add(int) {}
+    std::vector<SceneObject> Patches;
+    Slider Progress;
+};
+
+constexpr int patches = 50, stalks_per_patch = 99; // 50 * (1 + 99) = 5,000 objects
+
+const ClassTable& classes() {
+    static ClassTable table = [] {
+        ClassTable t;
+        t.add<Stalk>("Stalk");
+        t.add<Field>("Field");
+        return t;
+    }();
+    return table;
+}
+
+const char* header = R"(materials:
+  Soil: [0.4, 0.3, 0.2]
+  Wheat: "#d8c060"
+)";
+
+// A field controller with a slider, then the patches. Every stalk has a collider, a
+// renderer and a behaviour that refers to its patch (backwards) and to the next stalk
+// (forwards).
+std::string explicit_scene() {
+    std::ostringstream y;
+    y << header << "objects:\n"
+      << "  - name: Controller\n    behaviours:\n      - class: Field\n"
+      << "        fields: {Patches: [/Farm/*], Progress: /Progress}\n"
+      << "  - name: Progress\n    components: {slider: {min: 0, max: 100}}\n"
+      << "  - name: Farm\n    children:\n";
+    for (int p = 0; p < patches; ++p) {
+        y << "      - name: Patch_" << p << "\n        tag: Part1\n        position: [" << p * 4 << ", 0, 0]\n"
+          << "        components: {collider: {size: [4, 0.2, 4], trigger: true}}\n        children:\n";
+        for (int s = 0; s < stalks_per_patch; ++s) {
+            y << "          - name: Stalk_" << s << "\n            tag: Wheat\n            position: [" << s % 10 * 0.4
+              << ", 0, " << s / 10 * 0.4 << "]\n"
+              << "            components:\n              collider: {size: [0.1, 1, 0.1], trigger: true}\n"
+              << "              renderer: {mesh: cylinder, size: [0.05, 1, 0.05], material: Wheat}\n"
+              << "            behaviours:\n              - class: Stalk\n                fields: {Patch: ../.., "
+                 "Height: 1.2";
+            if (s + 1 < stalks_per_patch) y << ", Next: ../Stalk_" << s + 1;
+            y << "}\n";
+        }
+    }
+    return y.str();
+}
+
+// The same objects as the game's scene files write them.
+std::string templated_scene() {
+    std::ostringstream y;
+    y << header << R"(templates:
+  Stalk:
+    object:
+      name: Stalk
+      tag: Wheat
+      components:
+        collider: {size: [0.1, 1, 0.1], trigger: true}
+        renderer: {mesh: cylinder, size: [0.05, 1, 0.05], material: Wheat}
+      behaviours:
+        - class: Stalk
+          fields: {Patch: ../.., Height: 1.2}
+  Patch:
+    params: {x: 0}
+    object:
+      name: Patch
+      tag: Part1
+      components: {collider: {size: [4, 0.2, 4], trigger: true}}
+      children:
+        - repeat: Stalk
+          grid: {x: {count: 10, step: 0.4}, z: {count: 10, step: 0.4}}
+objects:
+  - name: Controller
+    behaviours:
+      - class: Field
+        fields: {Patches: [/Farm/*], Progress: /Progress}
+  - name: Progress
+    components: {slider: {min: 0, max: 100}}
+  - name: Farm
+    children:
+      - repeat: Patch
+        grid: {x: {count: 50, step: 4}}
+)";
+    return y.str();
+}
+
+// 3 + 50 * 100 objects written out, 3 + 50 * 101 with repeats (10 x 10 stalks a patch).
+void check(benchmark::State& state, const std::unique_ptr<engine::ScenePlan>& plan,
+           const std::vector<engine::Diagnostic>& found) {
+    if (!plan) {
+        state.SkipWithError(engine::diagnostics_text(found).c_str());
+        return;
+    }
+    state.counters["objects"] = static_cast<double>(plan->objects.size());
+}
+
+void parse_only(benchmark::State& state, const std::string& yaml) {
+    for (auto _ : state) {
+        engine::DiagnosticLog log("bench.yaml");
+        auto tree = engine::YamlTree::parse(yaml, log);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.counters["bytes"] = static_cast<double>(yaml.size());
+}
+
+void read_and_validate(benchmark::State& state, const std::string& yaml) {
+    std::unique_ptr<engine::ScenePlan> plan;
+    std::vector<engine::Diagnostic> found;
+    for (auto _ : state) {
+        found.clear();
+        plan = engine::SceneFiles::read_text("bench.yaml", yaml, classes(), {}, found);
+        benchmark::DoNotOptimize(plan);
+    }
+    check(state, plan, found);
+}
+
+void read_validate_and_build(benchmark::State& state, const std::string& yaml) {
+    engine::Runtime rt(classes(), {});
+    std::unique_ptr<engine::ScenePlan> plan;
+    std::vector<engine::Diagnostic> found;
+    for (auto _ : state) {
+        found.clear();
+        plan = engine::SceneFiles::read_text("bench.yaml", yaml, classes(), {}, found);
+        if (!plan) break;
+        plan->build(rt);
+        state.PauseTiming();
+        rt.world().destroy_scene_objects();
+        rt.world().flush_destroyed();
+        state.ResumeTiming();
+    }
+    check(state, plan, found);
+}
+
+// A restart: the level asks for its scene again. The file is read and compared, the kept
+// plan built again.
+void reload(benchmark::State& state, const std::string& yaml) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "haybrook_scene_load_bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.yaml") << "scenes: [Bench]\n";
+    std::ofstream(dir / "scenes/Bench.yaml") << yaml;
+    std::vector<engine::Diagnostic> found;
+    auto files = engine::SceneFiles::open(dir, classes(), {}, found);
+    engine::Runtime rt(classes(), {});
+    std::string error;
+    if (!files || !files->prepare("Bench", error)) {
+        state.SkipWithError((engine::diagnostics_text(found) + error).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto scene = files->prepare("Bench", error);
+        scene->build(rt);
+        state.PauseTiming();
+        rt.world().destroy_scene_objects();
+        rt.world().flush_destroyed();
+        state.ResumeTiming();
+    }
+    state.counters["reused"] = static_cast<double>(files->reused());
+    fs::remove_all(dir);
+}
+
+void BM_ParseWrittenOut(benchmark::State& s) {
+    parse_only(s, explicit_scene());
+}
+void BM_LoadWrittenOut(benchmark::State& s) {
+    read_and_validate(s, explicit_scene());
+}
+void BM_LoadAndBuildWrittenOut(benchmark::State& s) {
+    read_validate_and_build(s, explicit_scene());
+}
+void BM_ParseWithRepeats(benchmark::State& s) {
+    parse_only(s, templated_scene());
+}
+void BM_LoadWithRepeats(benchmark::State& s) {
+    read_and_validate(s, templated_scene());
+}
+void BM_LoadAndBuildWithRepeats(benchmark::State& s) {
+    read_validate_and_build(s, templated_scene());
+}
+void BM_ReloadWrittenOut(benchmark::State& s) {
+    reload(s, explicit_scene());
+}
+
+BENCHMARK(BM_ParseWrittenOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWrittenOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndBuildWrittenOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWithRepeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithRepeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndBuildWithRepeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadWrittenOut)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
