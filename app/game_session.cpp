@@ -42,14 +42,15 @@ bool GameSession::start(std::ostream& err) {
             return false;
         }
         std::string error;
-        auto store = SqlitePreferenceStore::open(path, error);
+        StoreProblem problem = StoreProblem::None;
+        auto store = SqlitePreferenceStore::open(path, error, &problem);
         if (!store) {
-            err << "haybrook: " << error << "\n";
+            err << "haybrook: " << error << "; " << store_problem_advice(problem) << "\n";
             return false;
         }
-        auto sink = SqliteAnalytics::open(path, error);
+        auto sink = SqliteAnalytics::open(path, error, &problem);
         if (!sink) {
-            err << "haybrook: " << error << "\n";
+            err << "haybrook: " << error << "; " << store_problem_advice(problem) << "\n";
             return false;
         }
         events_ = &sink->events;

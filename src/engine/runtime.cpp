@@ -46,6 +46,9 @@ Runtime::Runtime(const ClassTable& classes, Services services)
     previous_ = g_current;
     g_current = this;
     classes_.reset_globals();
+    // A new runtime is a new process: subscriptions an earlier one left on the services
+    // belong to behaviours that are gone, whose ids this runtime hands out afresh.
+    if (services_.ads) services_.ads->drop_subscribers();
     world_.on_behaviour_destroyed = [this](BehaviourId id) { scheduler_.behaviour_destroyed(id); };
 }
 
@@ -56,7 +59,6 @@ Runtime::~Runtime() {
     for (std::uint32_t i : world_.order()) world_.destroy(world_.handle(i));
     world_.flush_destroyed();
     scheduler_.collect();
-    if (services_.ads) services_.ads->drop_subscribers();
     g_current = previous_;
 }
 

@@ -6,11 +6,13 @@
 
 namespace hb::engine {
 
-std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const std::filesystem::path& path, std::string& error) {
-    SqliteConnection db = SqlitePreferenceStore::open_connection(path, error);
+std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const std::filesystem::path& path, std::string& error,
+                                                       StoreProblem* problem) {
+    SqliteConnection db = SqlitePreferenceStore::open_connection(path, error, problem);
     if (!db) return nullptr;
     std::unique_ptr<SqliteAnalytics> sink(new SqliteAnalytics(path, std::move(db)));
     if (!sink->insert_) {
+        if (problem) *problem = StoreProblem::Unusable;
         error = path.string() + ": cannot use the preference store (" + sqlite3_errmsg(sink->db_.get()) + ")";
         return nullptr;
     }

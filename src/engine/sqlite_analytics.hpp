@@ -15,8 +15,10 @@ namespace hb::engine {
 class SqliteAnalytics : public Analytics {
 public:
     // Opens (or creates) the store file at `path` on a connection of its own, with the same
-    // checks as SqlitePreferenceStore::open. Null on failure, with `error` naming the path.
-    static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& path, std::string& error);
+    // checks as SqlitePreferenceStore::open. Null on failure, with `error` naming the path
+    // and `problem` (when given) its kind.
+    static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& path, std::string& error,
+                                                 StoreProblem* problem = nullptr);
 
     // Appends the event with the current time in Unix milliseconds (UTC). A failed append
     // is reported like a failed preference write; the name is still kept in `events`.

@@ -22,15 +22,26 @@ void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const {
     sqlite3_finalize(stmt);
 }
 
+std::string_view store_problem_advice(StoreProblem problem) {
+    switch (problem) {
+    case StoreProblem::InUse:
+        return "close the program that holds it (another copy of the game?) and start again";
+    case StoreProblem::Access:
+        return "make sure you may read and write the file and its directory, or give another file with --prefs PATH";
+    case StoreProblem::None:
+    case StoreProblem::Unusable:
+        break;
+    }
+    return "the file is kept as it is: move it aside (rename it) and start again for a fresh store, or give another "
+           "file with --prefs PATH";
+}
+
 void report_store_failure(const std::string& line) {
     hb::log(line);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 namespace {
-
-// A second copy of the game (or a desktop tool) may hold the file for a moment.
-constexpr int busy_timeout_ms = 2000;
 
 // `value` has no declared type on purpose: a column without one keeps what is stored as
 // it is, so the string "5" stays a string and never turns into the integer 5. The type of
@@ -50,6 +61,31 @@ CREATE TABLE analytics_event (
 
 std::string message_of(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+// What the last failure on `db` says about the file: locked by someone else, not ours to
+// read or write, or (anything else) not a sound store.
+StoreProblem problem_of(sqlite3* db) {
+    switch (db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreProblem::InUse;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+        return StoreProblem::Access;
+    default:
+        return StoreProblem::Unusable;
+    }
+}
+
+// The error of a store that another program holds locked.
+std::string in_use(const std::string& where, sqlite3* db) {
+    return where + "preference store in use by another program (" + message_of(db) + ")";
 }
 
 bool exec(sqlite3* db, const std::string& sql, std::string& why) {
@@ -110,7 +146,8 @@ bool configure_journal(sqlite3* db, std::string& why) {
 
 void configure_connection(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busy_timeout_ms);
+    // A second copy of the game (or a desktop tool) may hold the file for a moment.
+    sqlite3_busy_timeout(db, SqlitePreferenceStore::busy_timeout_ms);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 }
 
@@ -190,13 +227,15 @@ bool create_store(const fs::path& path, std::string& error) {
 
 // Reads the file's header without SQLite, so that a file of another kind, or of another
 // program, is told apart from a damaged store before anything opens it.
-bool check_header(const fs::path& path, const std::string& where, std::string& error) {
+bool check_header(const fs::path& path, const std::string& where, std::string& error, StoreProblem& problem) {
     char header[100] = {};
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = where + "cannot open the preference store (" + std::strerror(errno) + ")";
+        problem = StoreProblem::Access;
         return false;
     }
+    problem = StoreProblem::Unusable;
     std::size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
     if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) {
@@ -215,11 +254,14 @@ bool check_header(const fs::path& path, const std::string& where, std::string& e
 // Checks that an opened file with our marker is a sound store, reading only: nothing is
 // written to a file that fails here. The single exception is SQLite's own recovery: a hot
 // journal left by a crash in the middle of a write is rolled back on the first read.
-bool check_store(sqlite3* db, const std::string& where, std::string& error) {
+bool check_store(sqlite3* db, const std::string& where, std::string& error, StoreProblem& problem) {
     std::string why;
     long long version = 0;
+    problem = StoreProblem::Unusable;
+    // The first read waits out (for busy_timeout_ms) a lock that a writer holds.
     if (!query_int(db, "PRAGMA user_version", version, why)) {
-        error = where + "damaged preference store (" + why + ")";
+        problem = problem_of(db);
+        error = problem == StoreProblem::InUse ? in_use(where, db) : where + "damaged preference store (" + why + ")";
         return false;
     }
     if (version > SqlitePreferenceStore::schema_version) {
@@ -232,7 +274,8 @@ bool check_store(sqlite3* db, const std::string& where, std::string& error) {
     }
     std::string verdict;
     if (!query_first(db, "PRAGMA quick_check", verdict, why)) {
-        error = where + "damaged preference store (" + why + ")";
+        problem = problem_of(db);
+        error = problem == StoreProblem::InUse ? in_use(where, db) : where + "damaged preference store (" + why + ")";
         return false;
     }
     if (verdict != "ok") {
@@ -284,7 +327,11 @@ std::string quoted(std::string_view key) {
 
 } // namespace
 
-SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, std::string& error) {
+SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, std::string& error,
+                                                        StoreProblem* problem_out) {
+    StoreProblem ignored;
+    StoreProblem& problem = problem_out ? *problem_out : ignored;
+    problem = StoreProblem::Access;
     const std::string where = path.string() + ": ";
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
@@ -293,6 +340,7 @@ SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, st
         st = fs::status(path, ec);
     }
     if (st.type() != fs::file_type::regular) {
+        if (!ec) problem = StoreProblem::Unusable;
         error = where + (ec ? "cannot use the preference store (" + ec.message() + ")"
                             : std::string("not a preference store (not a regular file)"));
         return {};
@@ -303,35 +351,46 @@ SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, st
         return {};
     }
     if (size == 0) {
+        problem = StoreProblem::Unusable;
         error = where + "not a preference store (the file is empty)";
         return {};
     }
-    if (!check_header(path, where, error)) return {};
+    if (!check_header(path, where, error, problem)) return {};
     std::string why;
     SqliteConnection db = open_existing(path.string(), why);
     if (!db) {
+        problem = StoreProblem::Access;
         error = where + "cannot open the preference store (" + why + ")";
         return {};
     }
-    if (!check_store(db.get(), where, error)) return {};
+    if (!check_store(db.get(), where, error, problem)) return {};
     // SQLite falls back to reading only when the file is write-protected; the game would
     // then lose every write, so it is refused here instead.
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        problem = StoreProblem::Access;
         error = where + "cannot use the preference store (the file is read-only)";
         return {};
     }
-    if (!configure_journal(db.get(), why)) {
-        error = where + "cannot use the preference store (" + why + ")";
+    // A program in the middle of a long write keeps the file's write lock: the game's own
+    // writes would then fail one by one after the busy wait, so the file is refused now.
+    // An empty transaction writes nothing.
+    if (!configure_journal(db.get(), why) || !exec(db.get(), "BEGIN IMMEDIATE; COMMIT;", why)) {
+        problem = problem_of(db.get());
+        error = problem == StoreProblem::InUse ? in_use(where, db.get())
+                                               : where + "cannot use the preference store (" + why + ")";
         return {};
     }
+    problem = StoreProblem::None;
     return db;
 }
 
-std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::path& path, std::string& error) {
-    SqliteConnection db = open_connection(path, error);
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::path& path, std::string& error,
+                                                                   StoreProblem* problem) {
+    SqliteConnection db = open_connection(path, error, problem);
     if (!db) return nullptr;
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(db)));
     if (!store->select_ || !store->upsert_) {
+        if (problem) *problem = problem_of(store->db_.get());
         error = path.string() + ": cannot use the preference store (" + message_of(store->db_.get()) + ")";
         return nullptr;
     }

@@ -29,6 +29,14 @@ struct SqliteFinalizer {
 using SqliteConnection = std::unique_ptr<sqlite3, SqliteCloser>;
 using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 
+// Why a store file did not open, for what the start-up tells the player to do.
+enum class StoreProblem {
+    None,
+    Unusable, // not one of our stores, damaged, or newer: it must be moved aside
+    InUse,    // another program holds it locked (waited for briefly)
+    Access,   // it cannot be created, read or written (permissions, a read-only file)
+};
+
 class SqlitePreferenceStore : public PreferenceStore {
 public:
     // Marks the file as ours (`PRAGMA application_id`, "HayB") and gives its layout
@@ -37,11 +45,18 @@ public:
     static constexpr int schema_version = 1;
 
     // Opens the store at `path`, creating it (and its parent directory) when it is missing.
-    // Null on failure, with `error` naming the path and what is wrong with it.
-    static std::unique_ptr<SqlitePreferenceStore> open(const std::filesystem::path& path, std::string& error);
+    // Null on failure, with `error` naming the path and what is wrong with it, and
+    // `problem` (when given) its kind. A file locked by another program is waited for
+    // briefly (busy_timeout_ms), then refused.
+    static std::unique_ptr<SqlitePreferenceStore> open(const std::filesystem::path& path, std::string& error,
+                                                       StoreProblem* problem = nullptr);
     // The checked connection that `open` uses, for the other services that keep their
     // records in the store's file.
-    static SqliteConnection open_connection(const std::filesystem::path& path, std::string& error);
+    static SqliteConnection open_connection(const std::filesystem::path& path, std::string& error,
+                                            StoreProblem* problem = nullptr);
+
+    // How long opening, reading or writing waits for another program's lock.
+    static constexpr int busy_timeout_ms = 2000;
 
     int get_int(std::string_view key) override;
     void set_int(std::string_view key, int value) override;
@@ -64,6 +79,10 @@ private:
     SqliteStatement upsert_;
     std::string last_error_;
 };
+
+// What the start-up tells the player to do about a store that did not open (said after the
+// error, on the same line). The file itself is never replaced.
+std::string_view store_problem_advice(StoreProblem problem);
 
 // Reports a failure of a store service after opening: to the debug log (when a runtime is
 // running) and to standard error, so it is seen headless and in the window alike.

@@ -79,8 +79,8 @@ public:
     virtual void show_mediation_debugger() = 0;
 
     FullscreenAdEvents& events(FullscreenFormat f) { return fullscreen_events_[static_cast<int>(f)]; }
-    // Every subscription goes: the runtime does this when it ends, so a later runtime's
-    // behaviours (whose ids start afresh) never hear an earlier one's handlers.
+    // Every subscription goes: a new runtime does this as it starts, so its behaviours
+    // (whose ids start afresh) never hear an earlier runtime's handlers.
     void drop_subscribers();
     AdViewEvents& events(ViewFormat f) { return view_events_[static_cast<int>(f)]; }
     Callbacks<SdkConfiguration> initialised;

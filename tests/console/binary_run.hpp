@@ -1,0 +1,55 @@
+#pragma once
+// Runs the real haybrook binary (HB_BINARY) with arguments and standard input, and gives
+// back its exit code and output. The default store goes to a data directory of the
+// caller's choosing, never the user's own.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../engine/store_files.hpp"
+
+namespace hb::test {
+
+struct BinaryOutcome {
+    int code = -1; // the exit code; -1 when the program died of a signal
+    std::string out, err;
+};
+
+inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std::vector<std::string>& args,
+                                const std::string& input = "") {
+    const std::filesystem::path in = scratch / "binary.in", out = scratch / "binary.out", err = scratch / "binary.err";
+    write_bytes(in, input);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        auto redirect = [](const std::filesystem::path& p, int flags, int fd) {
+            int f = ::open(p.c_str(), flags, 0600);
+            ::dup2(f, fd);
+            ::close(f);
+        };
+        redirect(in, O_RDONLY, 0);
+        redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        ::setenv("XDG_DATA_HOME", (scratch / "xdg").c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(HB_BINARY)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(HB_BINARY, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    BinaryOutcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_bytes(out);
+    r.err = read_bytes(err);
+    for (const auto& p : {in, out, err})
+        std::filesystem::remove(p);
+    return r;
+}
+
+} // namespace hb::test
