@@ -97,6 +97,8 @@ TEST_F(PlanFiles, EachMistakeIsOneErrorWithItsLine) {
          "2: a sweep needs from: [x, z] and to: [x, z]"},
         {"narrow lane", "steps:\n  - sweep: {from: [0, 0], to: [5, 5], lane: 0.2}\n",
          "2: a lane must be wider than half a metre"},
+        {"negative overrun", "steps:\n  - sweep: {from: [0, 0], to: [5, 5], overrun: -1}\n",
+         "2: an overrun cannot be negative"},
         {"wait_text half", "steps:\n  - wait_text: {label: /HUD/TimeText}\n", "2: wait_text needs label: and shows:"},
         {"wait of words", "steps:\n  - wait: soon\n", "2: expected a number"},
         {"unknown option", "steps:\n  - stop:\n    sped: 3\n", "3: unknown option \"sped\""},
