@@ -96,6 +96,7 @@ bool Autopilot::run(const Step& s, float dt) {
     case StepKind::Reverse: {
         SceneObject v = vehicle(s);
         if (!v) return false;
+        if (!s.until.empty() && visible(s.until)) return true;
         Point goal;
         if (s.point) {
             goal = *s.point;
@@ -110,6 +111,10 @@ bool Autopilot::run(const Step& s, float dt) {
     case StepKind::Sweep: {
         SceneObject v = vehicle(s);
         if (!v) return false;
+        if (!s.until.empty() && visible(s.until)) {
+            route_.clear();
+            return true;
+        }
         if (route_.empty()) {
             route_ = s.kind == StepKind::Follow ? s.path : lanes(s);
             waypoint_ = 0;

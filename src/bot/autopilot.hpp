@@ -39,13 +39,14 @@ public:
 
     // What a player can see: an active object, found by its scene path.
     SceneObject visible(const std::string& path) const;
+    // The waypoints of a sweep: lanes along the longer side from the `from` corner, each
+    // with its lead-in and overrun, half-circle turns outside the rectangle.
+    static std::vector<Point> lanes(const Step& s);
 
 private:
     bool run(const Step& s, float dt); // true when the step is done
     bool fail(const Step& s, const std::string& why);
     SceneObject vehicle(const Step& s) const;
-    // The waypoints of a sweep: lanes along the longer side, turns outside the rectangle.
-    static std::vector<Point> lanes(const Step& s);
 
     engine::Runtime& rt_;
     mutable PathCache paths_;

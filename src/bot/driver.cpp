@@ -58,10 +58,10 @@ bool Driver::drive(SceneObject vehicle, Point aim, Point goal, float speed_kmh, 
     Vec3 to{aim.x - p.x, 0, aim.z - p.z};
     float ahead = dot(to, forward);
     float side = dot(to, side_axis);
-    // Forwards, steer towards the goal's side; backing up, the rear swings against the
-    // wheels, so steer the other way.
+    // Steer towards the goal's side: forwards the front turns that way; backing up, the
+    // rear swings the way the wheels point.
     float error = std::atan2(side, reverse ? -ahead : ahead);
-    float steer = std::clamp((reverse ? -error : error) / full_lock_radians, -1.0f, 1.0f);
+    float steer = std::clamp(error / full_lock_radians, -1.0f, 1.0f);
     float speed = std::fabs(controller.speed_kmh());
     // Slow down for tight turns and for the last few metres.
     float want = speed_kmh * std::clamp(1.0f - std::fabs(error) / 2.0f, 0.35f, 1.0f);

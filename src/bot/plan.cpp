@@ -109,6 +109,8 @@ struct Reader {
                 if (!number(it->second, s.seconds)) return false;
             } else if (key == "vehicle") {
                 s.vehicle = text(it->second);
+            } else if (key == "until") {
+                s.until = text(it->second);
             } else {
                 return fail(it->first, "unknown option \"" + key + "\"");
             }

@@ -40,6 +40,8 @@ struct Step {
     std::string text;           // WaitText: the text shown (substring)
     float seconds = 0;          // Wait; and the time limit of a waiting step (0: none)
     std::string vehicle;        // which vehicle drives (object path); empty: the plan's
+    std::string until;          // driving steps: done once this object shows (an arrival that
+                                // moves the vehicle, a button that appears)
 };
 
 struct Plan {
