@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,7 +14,12 @@
 #include "bot/campaign.hpp"
 #include "engine/console.hpp"
 #include "engine/console_script.hpp"
+#include "engine/system_application.hpp"
 #include "game_session.hpp"
+
+#ifdef HB_HAVE_DESKTOP
+#include "desktop/desktop_player.hpp"
+#endif
 
 namespace {
 
@@ -28,7 +34,9 @@ const char* usage =
     "  --strict           load scenes in strict mode (a needed reference left empty is an error)\n"
     "  --assets DIR       the assets directory (default: the project's assets)\n"
     "  --seed N           the seed of the simulated ad network (default 1)\n"
-    "  --autoplay A-B     the autopilot plays levels A to B from the splash (with --headless)\n"
+    "  --autoplay A-B     the autopilot plays levels A to B from the splash, headless\n"
+    "  --screenshot FILE  draw --frames frames (after --script, if given) and write the last as a PNG\n"
+    "  --frames N         stop the window after N frames\n"
     "  --help             this text\n"
     "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store.\n"
     "The console's commands are described in docs/console.md.\n";
@@ -42,8 +50,9 @@ struct OptionSpec {
     bool takes_value;
 };
 constexpr OptionSpec option_specs[] = {
-    {"--help", false},   {"--headless", false}, {"--script", true}, {"--prefs", true},    {"--memory-prefs", false},
-    {"--strict", false}, {"--assets", true},    {"--seed", true},   {"--autoplay", true},
+    {"--help", false},         {"--headless", false}, {"--script", true}, {"--prefs", true},
+    {"--memory-prefs", false}, {"--strict", false},   {"--assets", true}, {"--seed", true}, {"--autoplay", true},
+    {"--screenshot", true},    {"--frames", true},
 };
 
 } // namespace
@@ -114,6 +123,14 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
             out.autoplay = true;
             out.autoplay_first = a;
             out.autoplay_last = b;
+        } else if (name == "--screenshot") {
+            out.screenshot = std::string(value);
+        } else if (name == "--frames") {
+            auto r = std::from_chars(value.data(), value.data() + value.size(), out.frames);
+            if (r.ec != std::errc() || r.ptr != value.data() + value.size() || out.frames < 1) {
+                error = "option --frames needs a whole number from 1, not " + quoted(value) + where;
+                return false;
+            }
         } else if (name == "--seed") {
             auto r = std::from_chars(value.data(), value.data() + value.size(), out.seed);
             if (r.ec != std::errc() || r.ptr != value.data() + value.size()) {
@@ -125,6 +142,11 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
     }
     if (seen_prefs && out.memory_prefs) {
         error = "options --prefs and --memory-prefs exclude each other";
+        return false;
+    }
+    if ((out.headless || out.autoplay) && (!out.screenshot.empty() || out.frames > 0)) {
+        error = std::string("option ") + (out.screenshot.empty() ? "--frames" : "--screenshot") +
+                " is for the window and excludes " + (out.headless ? "--headless" : "--autoplay");
         return false;
     }
     return true;
@@ -143,7 +165,12 @@ SessionOptions session_options(const RunnerOptions& o) {
     return s;
 }
 
-int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
+// Headless, the console runs the script (or standard input). With `window`, the script (if
+// any) runs first and then the window takes over the same runtime.
+using WindowRun = std::function<int(Runtime&, const std::filesystem::path& assets)>;
+
+int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, std::ostream& err,
+                 const WindowRun& window = {}) {
     // Everything that can be wrong with the input is found before the store is opened,
     // so that bad input never touches it.
     bool from_file = !o.script.empty() && o.script != "-";
@@ -176,20 +203,34 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
     };
     if (from_file && !Console::check(lines, script_name, session->classes(), build, err, scene_problem))
         return Console::exit_script_error;
+    // In the window, quitting ends it and addresses really open; a screenshot run opens none.
+    SystemApplication system_app;
+    if (window && o.screenshot.empty()) session->use_application(&system_app);
     if (!session->start(err)) return Console::exit_script_error;
+    Runtime& rt = session->runtime();
 
-    Console console(session->runtime(), session->records(), out, err, script_name);
+    Console console(rt, session->records(), out, err, script_name);
     console.set_ad_network(&session->ads());
     if (from_file) {
         std::size_t next = 0;
-        return console.run([&](ScriptLine& l) {
+        int code = console.run([&](ScriptLine& l) {
             if (next >= lines.size()) return false;
             l = lines[next++];
             return true;
         });
+        if (!window || code != 0) return code;
+    } else if (!window) {
+        ScriptReader reader(in);
+        return console.run([&](ScriptLine& l) { return reader.next(l); });
     }
-    ScriptReader reader(in);
-    return console.run([&](ScriptLine& l) { return reader.next(l); });
+    // The window opens on the scene the script left, or else on the first of the build list.
+    std::string load_error;
+    if (rt.active_build_index() < 0 && !build.empty() && !rt.load_now(build.front(), load_error)) {
+        err << "haybrook: the scene " << quoted(build.front()) << " couldn't be loaded: " << load_error << "\n";
+        return Console::exit_script_error;
+    }
+    std::filesystem::path assets = o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets);
+    return window(rt, assets);
 }
 
 // The autopilot: from the splash through the menus, then the levels asked for in order.
@@ -237,6 +278,20 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
     }
     if (o.autoplay) return run_autoplay(o, out, err);
     if (!o.headless) {
+#ifdef HB_HAVE_DESKTOP
+        if (o.script == "-") {
+            err << "haybrook: the window reads no commands from standard input; give the script as --script FILE\n";
+            return 2;
+        }
+        if (!o.screenshot.empty() || hb::desktop::display_available())
+            return run_headless(o, in, out, err, [&o](Runtime& rt, const std::filesystem::path& assets) {
+                hb::desktop::DesktopOptions d;
+                d.assets_dir = assets.string();
+                d.screenshot = o.screenshot;
+                d.frames = o.frames;
+                return hb::desktop::run_desktop(rt, d);
+            });
+#endif
         // Without a window to play in, show the game playing itself, on a store of its own.
         err << "haybrook: no display to open the player's window in; playing the autopilot demo headless\n";
         RunnerOptions demo = o;

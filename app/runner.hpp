@@ -17,6 +17,8 @@ struct RunnerOptions {
     std::uint64_t seed = 0; // for the simulated services
     bool autoplay = false;   // the autopilot plays levels autoplay_first..autoplay_last
     int autoplay_first = 1, autoplay_last = 15;
+    std::string screenshot; // the window draws `frames` frames into this PNG, then the run ends
+    int frames = 0;         // the window stops after this many frames (0: when it is closed)
 };
 
 // Reads the options. On bad input returns false and says in `error`, in one line, what

@@ -9,8 +9,14 @@ namespace hb::bot {
 
 Autopilot::Autopilot(engine::Runtime& rt, Plan plan) : rt_(rt), plan_(std::move(plan)) {}
 
+SceneObject PathCache::find(engine::Runtime& rt, const std::string& path) {
+    SceneObject& o = found_[path];
+    if (!o) o = rt.world().find_path(path); // not found yet, or destroyed (a new load)
+    return o;
+}
+
 SceneObject Autopilot::visible(const std::string& path) const {
-    SceneObject o = rt_.world().find_path(path);
+    SceneObject o = paths_.find(rt_, path);
     return o.active_in_hierarchy() ? o : SceneObject();
 }
 
@@ -42,7 +48,7 @@ std::vector<Point> Autopilot::lanes(const Step& s) {
         float c = std::min(s.lane * (static_cast<float>(k) + 0.5f), std::max(0.0f, width - s.lane * 0.25f));
         centres.push_back(across_from + across_dir * c);
     }
-    constexpr float lead = 3;          // metres before the edge where a lane starts
+    constexpr float lead = 3;           // metres before the edge where a lane starts
     constexpr float turn_radius = 3.8f; // the tightest half circle the tractors hold
     std::vector<Point> out;
     auto at = [&](float along, float across) { out.push_back(along_x ? Point{along, across} : Point{across, along}); };
@@ -90,6 +96,7 @@ bool Autopilot::run(const Step& s, float dt) {
     case StepKind::Reverse: {
         SceneObject v = vehicle(s);
         if (!v) return false;
+        if (!s.until.empty() && visible(s.until)) return true;
         Point goal;
         if (s.point) {
             goal = *s.point;
@@ -104,9 +111,14 @@ bool Autopilot::run(const Step& s, float dt) {
     case StepKind::Sweep: {
         SceneObject v = vehicle(s);
         if (!v) return false;
+        if (!s.until.empty() && visible(s.until)) {
+            route_.clear();
+            return true;
+        }
         if (route_.empty()) {
             route_ = s.kind == StepKind::Follow ? s.path : lanes(s);
             waypoint_ = 0;
+            route_start_ = {v.position().x, v.position().z};
         }
         // Waypoints count as passed within the tolerance; the last one must be reached.
         while (waypoint_ < route_.size()) {
@@ -115,8 +127,9 @@ bool Autopilot::run(const Step& s, float dt) {
                 ++waypoint_;
                 continue;
             }
-            if (driver_.towards(v, route_[waypoint_], s.speed_kmh, last ? s.tolerance : std::max(s.tolerance, 2.5f),
-                                false, dt))
+            Point from = waypoint_ == 0 ? route_start_ : route_[waypoint_ - 1];
+            if (driver_.along(v, from, route_[waypoint_], s.speed_kmh, last ? s.tolerance : std::max(s.tolerance, 2.5f),
+                              last, dt))
                 ++waypoint_;
             else
                 return false;

@@ -4,6 +4,7 @@
 // controller as the keyboard does and presses buttons as a click does. It never reads the
 // game's own state.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bot/driver.hpp"
@@ -14,6 +15,16 @@ class Runtime;
 }
 
 namespace hb::bot {
+
+// Objects by scene path, looked up once while they live (a path walk every frame for every
+// step would cost more than the physics).
+class PathCache {
+public:
+    SceneObject find(engine::Runtime& rt, const std::string& path);
+
+private:
+    std::unordered_map<std::string, SceneObject> found_;
+};
 
 class Autopilot {
 public:
@@ -28,19 +39,22 @@ public:
 
     // What a player can see: an active object, found by its scene path.
     SceneObject visible(const std::string& path) const;
-
-private:
-    bool run(const Step& s, float dt);  // true when the step is done
-    bool fail(const Step& s, const std::string& why);
-    SceneObject vehicle(const Step& s) const;
-    // The waypoints of a sweep: lanes along the longer side, turns outside the rectangle.
+    // The waypoints of a sweep: lanes along the longer side from the `from` corner, each
+    // with its lead-in and overrun, half-circle turns outside the rectangle.
     static std::vector<Point> lanes(const Step& s);
 
+private:
+    bool run(const Step& s, float dt); // true when the step is done
+    bool fail(const Step& s, const std::string& why);
+    SceneObject vehicle(const Step& s) const;
+
     engine::Runtime& rt_;
+    mutable PathCache paths_;
     Plan plan_;
     std::size_t index_ = 0;
     std::size_t waypoint_ = 0;
     std::vector<Point> route_;
+    Point route_start_; // where the vehicle was when the route began
     float step_time_ = 0;
     Driver driver_;
     std::string failure_;

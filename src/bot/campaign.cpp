@@ -14,8 +14,10 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
         CampaignPlan p;
         p.directory = file.parent_path();
         for (auto [key, out] : {std::pair<const char*, std::string*>{"to_first_level", &p.to_first_level},
-                                {"level_start", &p.level_start}, {"countdown", &p.countdown},
-                                {"failed", &p.failed}, {"next", &p.next}}) {
+                                {"level_start", &p.level_start},
+                                {"countdown", &p.countdown},
+                                {"failed", &p.failed},
+                                {"next", &p.next}}) {
             if (!n[key]) {
                 error = file.string() + ": the campaign needs \"" + key + "\"";
                 return std::nullopt;
@@ -29,7 +31,8 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
             return std::nullopt;
         }
         if (complete.IsSequence())
-            for (const auto& c : complete) p.complete.push_back(c.as<std::string>());
+            for (const auto& c : complete)
+                p.complete.push_back(c.as<std::string>());
         else
             p.complete.push_back(complete.as<std::string>());
         return p;
@@ -42,10 +45,12 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
 Campaign::Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last)
     : rt_(rt), plan_(std::move(plan)), first_(first), last_(last) {}
 
-void Campaign::frame() { rt_.frame(engine::Runtime::fixed_step); }
+void Campaign::frame() {
+    rt_.frame(engine::Runtime::fixed_step);
+}
 
 std::optional<double> Campaign::read_countdown() {
-    SceneObject label = rt_.world().find_path(plan_.countdown);
+    SceneObject label = paths_.find(rt_, plan_.countdown);
     if (!label.active_in_hierarchy()) return std::nullopt;
     std::string t = label.text_label().text();
     int minutes = 0, seconds = 0;
@@ -53,9 +58,13 @@ std::optional<double> Campaign::read_countdown() {
     return minutes * 60.0 + seconds;
 }
 
+bool Campaign::shows(const std::string& path) {
+    return paths_.find(rt_, path).active_in_hierarchy();
+}
+
 bool Campaign::completed() {
     for (const std::string& path : plan_.complete)
-        if (rt_.world().find_path(path).active_in_hierarchy()) return true;
+        if (shows(path)) return true;
     return false;
 }
 
@@ -70,12 +79,13 @@ bool Campaign::drive_plan(const std::string& file, int level, double limit_game_
     double start = rt_.game_time;
     for (;;) {
         auto status = pilot.tick(rt_.delta > 0 ? rt_.delta : engine::Runtime::fixed_step);
-        if (status == Autopilot::Status::Done) return true;
+        // The level may be done before its plan is (the last patch falls mid-lane).
+        if (status == Autopilot::Status::Done || completed()) return true;
         if (status == Autopilot::Status::Failed) {
             note = pilot.failure();
             return false;
         }
-        if (rt_.world().find_path(plan_.failed).active_in_hierarchy()) {
+        if (shows(plan_.failed)) {
             note = "the fail panel showed at step " + std::to_string(pilot.step() + 1);
             return false;
         }
@@ -100,7 +110,8 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
         LevelResult r;
         r.level = level;
         // The level is up when its countdown shows; its first reading is the time limit.
-        for (int k = 0; k < 600 && !read_countdown(); ++k) frame();
+        for (int k = 0; k < 600 && !read_countdown(); ++k)
+            frame();
         r.limit_s = read_countdown().value_or(0);
         double start = rt_.game_time;
         bool ok = drive_plan(plan_.level_start, level, 60, r.note) &&
@@ -108,7 +119,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
                              r.limit_s + 30, r.note);
         // The plan ends when the task is done; the panel may take a few seconds to show.
         for (int k = 0; ok && k < 60 * 30 && !completed(); ++k) {
-            if (rt_.world().find_path(plan_.failed).active_in_hierarchy()) break;
+            if (shows(plan_.failed)) break;
             frame();
         }
         r.complete = ok && completed();
@@ -121,10 +132,10 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
                          r.complete ? "complete" : "failed", r.game_s, r.note.empty() ? "" : ": ", r.note.c_str());
         if (!r.complete || level == last_) break;
         // On to the next level through the completion panel, as a player does.
-        SceneObject next = rt_.world().find_path(plan_.next);
+        SceneObject next = paths_.find(rt_, plan_.next);
         for (int k = 0; k < 600 && !(next.active_in_hierarchy() && next.button().interactable()); ++k) {
             frame();
-            next = rt_.world().find_path(plan_.next);
+            next = paths_.find(rt_, plan_.next);
         }
         if (!rt_.press(next)) {
             results.back().note = "the next button could not be pressed";

@@ -19,12 +19,12 @@ namespace hb::bot {
 // assets/plans/campaign.yaml: the menu route and the widgets that tell how a level went.
 struct CampaignPlan {
     std::filesystem::path directory;
-    std::string to_first_level;  // plan file of the route from the splash into level {n}
-    std::string level_start;     // plan file run at the start of every level (the instruction OK)
-    std::string countdown;       // label that shows the time left ("mm:ss")
+    std::string to_first_level;        // plan file of the route from the splash into level {n}
+    std::string level_start;           // plan file run at the start of every level (the instruction OK)
+    std::string countdown;             // label that shows the time left ("mm:ss")
     std::vector<std::string> complete; // widgets, any of which is visible when the level is complete
-    std::string failed;          // widget visible when the level has failed
-    std::string next;            // button that goes on to the next level
+    std::string failed;                // widget visible when the level has failed
+    std::string next;                  // button that goes on to the next level
 };
 std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std::string& error);
 
@@ -50,7 +50,10 @@ private:
     bool completed();
     void frame();
 
+    bool shows(const std::string& path);
+
     engine::Runtime& rt_;
+    PathCache paths_;
     CampaignPlan plan_;
     int first_, last_;
 };

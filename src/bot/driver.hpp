@@ -12,6 +12,10 @@ public:
     // One frame of driving towards `goal`; true once within `tolerance` metres.
     // Reversing drives backwards, aiming the vehicle's rear at the goal.
     bool towards(SceneObject vehicle, Point goal, float speed_kmh, float tolerance, bool reverse, float dt);
+    // The same along the line from `from` to `goal`: it steers for a point a few metres
+    // ahead on the line, so it closes on the line instead of cutting towards the goal.
+    // A waypoint on the way (`last` false) is passed at speed.
+    bool along(SceneObject vehicle, Point from, Point goal, float speed_kmh, float tolerance, bool last, float dt);
     void stop(SceneObject vehicle);
     // Metres on the ground from the vehicle to the goal.
     static float distance(SceneObject vehicle, Point goal);
@@ -19,8 +23,11 @@ public:
     static bool behind(SceneObject vehicle, Point goal, float metres);
 
 private:
-    float stuck_for_ = 0;  // seconds at a standstill while trying to move
-    float backing_ = 0;    // seconds left of backing out of a stall
+    bool drive(SceneObject vehicle, Point aim, Point goal, float speed_kmh, float tolerance, bool reverse, bool slow_in,
+               float dt);
+
+    float stuck_for_ = 0; // seconds at a standstill while trying to move
+    float backing_ = 0;   // seconds left of backing out of a stall
 };
 
 } // namespace hb::bot

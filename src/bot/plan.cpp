@@ -17,7 +17,8 @@ struct Reader {
     }
     std::string text(const YAML::Node& n) {
         std::string s = n.as<std::string>();
-        for (std::size_t k; (k = s.find("{n}")) != std::string::npos;) s.replace(k, 3, std::to_string(level));
+        for (std::size_t k; (k = s.find("{n}")) != std::string::npos;)
+            s.replace(k, 3, std::to_string(level));
         return s;
     }
     bool number(const YAML::Node& n, float& out) {
@@ -108,6 +109,8 @@ struct Reader {
                 if (!number(it->second, s.seconds)) return false;
             } else if (key == "vehicle") {
                 s.vehicle = text(it->second);
+            } else if (key == "until") {
+                s.until = text(it->second);
             } else {
                 return fail(it->first, "unknown option \"" + key + "\"");
             }

@@ -27,24 +27,26 @@ enum class StepKind {
 
 struct Step {
     StepKind kind = StepKind::Wait;
-    int line = 0;                // in the plan file
-    std::string target;          // object path (Press, DriveTo, Reverse, WaitVisible, WaitText)
-    std::optional<Point> point;  // DriveTo, Reverse
-    std::vector<Point> path;     // Follow
-    Point from, to;              // Sweep: opposite corners
-    float lane = 3;              // Sweep: lane width, metres
-    float overrun = 6;           // Sweep: metres driven past the rectangle before turning (a
-                                 // trailed implement must clear its far edge)
-    float speed_kmh = 12;        // driving steps
-    float tolerance = 1.5f;      // metres from the goal that count as there
-    std::string text;            // WaitText: the text shown (substring)
-    float seconds = 0;           // Wait; and the time limit of a waiting step (0: none)
-    std::string vehicle;         // which vehicle drives (object path); empty: the plan's
+    int line = 0;               // in the plan file
+    std::string target;         // object path (Press, DriveTo, Reverse, WaitVisible, WaitText)
+    std::optional<Point> point; // DriveTo, Reverse
+    std::vector<Point> path;    // Follow
+    Point from, to;             // Sweep: opposite corners
+    float lane = 3;             // Sweep: lane width, metres
+    float overrun = 6;          // Sweep: metres driven past the rectangle before turning (a
+                                // trailed implement must clear its far edge)
+    float speed_kmh = 12;       // driving steps
+    float tolerance = 1.5f;     // metres from the goal that count as there
+    std::string text;           // WaitText: the text shown (substring)
+    float seconds = 0;          // Wait; and the time limit of a waiting step (0: none)
+    std::string vehicle;        // which vehicle drives (object path); empty: the plan's
+    std::string until;          // driving steps: done once this object shows (an arrival that
+                                // moves the vehicle, a button that appears)
 };
 
 struct Plan {
     std::string file;
-    std::string vehicle;          // the vehicle the plan drives, by object path
+    std::string vehicle; // the vehicle the plan drives, by object path
     std::vector<Step> steps;
 };
 

@@ -35,6 +35,7 @@ bool DesktopPlayer::open(std::string& error) {
     }
     renderer_.settings.shadows = options_.shadows;
     renderer_.settings.shadow_size = window_.software() ? 1024 : 2048;
+    renderer_.settings.shadow_taps = window_.software() ? 1 : 4;
     if (!renderer_.init(error) || !ui_.init(error)) {
         close();
         return false;
@@ -65,9 +66,7 @@ bool DesktopPlayer::open(std::string& error) {
     hooked_ = true;
     watch_physics();
 
-    int w = 0, h = 0;
-    window_.window_size(w, h);
-    layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
+    relayout();
     last_turn_ = now_seconds();
     return true;
 }
@@ -87,6 +86,13 @@ void DesktopPlayer::close() {
     window_.close();
     if (sdl_started_) SDL_Quit();
     sdl_started_ = false;
+}
+
+void DesktopPlayer::relayout() {
+    int w = 0, h = 0;
+    window_.window_size(w, h);
+    layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
+    ads_.update(rt_.services().ads, layout_);
 }
 
 // The runner may install or swap the physics system at any time; the player times whichever is there.
@@ -154,10 +160,12 @@ void DesktopPlayer::handle(const SDL_Event& e) {
         mouse_x_ = static_cast<float>(e.button.x);
         mouse_y_ = static_cast<float>(e.button.y);
         mouse_down_ = e.type == SDL_MOUSEBUTTONDOWN;
-        if (mouse_down_)
+        if (mouse_down_) {
             pointer_.down(pointer_context(), mouse_x_, mouse_y_);
-        else
+        } else {
             pointer_.up(pointer_context(), mouse_x_, mouse_y_);
+            relayout(); // a click may open or close panels: the next press meets them
+        }
         return;
     default:
         break;
@@ -184,16 +192,19 @@ void DesktopPlayer::drive(float seconds) {
     engine::World& world = rt_.world();
     SceneObject vehicle = GameControls::driven_vehicle(world, ViewCamera::find_camera(world));
     if (vehicle != driven_) {
-        driven_.vehicle().set_input(0, 0, 0); // the one left behind lets go
+        if (controlling_) driven_.vehicle().set_input(0, 0, 0); // the one left behind lets go
         driven_ = vehicle;
+        controlling_ = false;
     }
-    if (!driven_) return;
     int w = 0, h = 0;
     window_.window_size(w, h);
     float tilt = 0;
     if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
     DriveInput in = input_.drive(seconds, rt_.vehicle_settings, wheel_, tilt);
     if (background_ || ads_.covering()) in = DriveInput{};
+    // Until the player touches the controls, the vehicle keeps the input a script or the game gave it.
+    if (!controlling_ && in.throttle == 0 && in.brake == 0 && in.steer == 0) return;
+    controlling_ = true;
     driven_.vehicle().set_input(in.throttle, in.brake, in.steer);
 }
 
@@ -213,10 +224,7 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     last_turn_ = start;
 
     watch_physics();
-    int w = 0, h = 0;
-    window_.window_size(w, h);
-    layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
-    ads_.update(rt_.services().ads, layout_);
+    relayout();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
@@ -259,8 +267,7 @@ void DesktopPlayer::draw_frame() {
     renderer_.draw(rt_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 
-    layout_.build(rt_.world(), static_cast<float>(ww), static_cast<float>(wh));
-    ads_.update(rt_.services().ads, layout_);
+    relayout();
     PointerContext pc = pointer_context();
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
@@ -321,7 +328,7 @@ int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
     std::string error;
     if (!player.open(error)) {
         std::fprintf(stderr, "haybrook: the desktop player could not start: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     if (!shot) return player.run();
 
@@ -332,7 +339,7 @@ int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
     player.step_capturing(engine::Runtime::fixed_step, pixels);
     if (!Screenshot::write_png(pixels, options.screenshot, error)) {
         std::fprintf(stderr, "haybrook: the screenshot was not written: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     return 0;
 }

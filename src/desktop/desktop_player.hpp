@@ -4,6 +4,10 @@
 // runs one runtime frame, and draws in that frame's last step (the runtime's after-frame
 // hook): the 3D view, then the UI over it.
 //
+// The driven vehicle (GameControls) gets the controls' input every frame from the moment
+// the player first touches them; until then it keeps whatever input a script or the game
+// gave it, so a script's `drive` carries on into the window and into screenshots.
+//
 // In the background: when the window loses focus or is minimised, the game holds, as a
 // phone game does when it goes to the background. The runtime's frames then only advance
 // real time and deliver outside events (the same hold as a full-screen ad's), sound pauses,
@@ -48,7 +52,7 @@ struct DesktopOptions {
     int frames = 0; // without a screenshot: stop after this many frames (0: when closed)
 };
 
-// The player in a window until it is closed or the game quits; 0 on a normal end, 1 when
+// The player in a window until it is closed or the game quits; 0 on a normal end, 2 when
 // the window could not be made or the screenshot not written (the reason on stderr).
 int run_desktop(engine::Runtime& rt, const DesktopOptions& options);
 // Whether a real display is there to open a window on (not SDL's offscreen stand-in).
@@ -91,6 +95,7 @@ private:
     void set_background(bool on);
     void drive(float seconds);
     void draw_frame();
+    void relayout();
     void watch_physics();
     PointerContext pointer_context();
     bool turn(float seconds, Pixels* capture);
@@ -124,6 +129,7 @@ private:
     bool mouse_inside_ = false, mouse_down_ = false;
     float mouse_x_ = -1, mouse_y_ = -1;
     SceneObject driven_;
+    bool controlling_ = false; // the player's controls have taken the driven vehicle over
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;
     double last_turn_ = 0;

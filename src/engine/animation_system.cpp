@@ -74,8 +74,9 @@ void AnimationSystem::advance(float seconds) {
             a.clip_time += seconds;
             float end = length_of(clip);
             float t = clip.loop && end > 0 ? std::fmod(a.clip_time, end) : std::min(a.clip_time, end);
-            ObjectData* target = clip.target ? world_.get(clip.target) : o;
-            if (target) apply(world_, clip.target ? clip.target.index() : i, clip, t);
+            // A clip that names a target moves only that one: when it is gone, nothing moves.
+            bool own = clip.target.index() == 0;
+            if (own || world_.get(clip.target)) apply(world_, own ? i : clip.target.index(), clip, t);
             if (!clip.loop && a.clip_time >= end) a.playing_clip = -1;
         }
         bool listening = false;

@@ -60,8 +60,10 @@ void Scheduler::destroy_later(SceneObject obj, float seconds) {
 RoutineHandle Scheduler::start(BehaviourId owner, Routine routine) {
     auto h = routine.release();
     if (!h) return {};
-    Behaviour* own = world_.resolve(owner);
-    if (!own) {
+    // A member routine is its author's code: an author destroyed already (this frame, its
+    // object not yet freed) gets no further calls, so its routine does not start.
+    BehaviourId author = h.promise().author ? h.promise().author->id() : BehaviourId{};
+    if (!world_.resolve(owner) || (author.index && !world_.resolve(author))) {
         h.destroy();
         return {};
     }
@@ -76,7 +78,7 @@ RoutineHandle Scheduler::start(BehaviourId owner, Routine routine) {
     RoutineSlot& s = routines_[index];
     s.handle = h;
     s.owner = owner;
-    s.author = h.promise().author ? h.promise().author->id() : BehaviourId{};
+    s.author = author;
     s.ended = false;
     RoutineHandle handle{index, s.generation};
     track(owner, handle);
@@ -160,11 +162,19 @@ void Scheduler::collect() {
 
 void Scheduler::run_due() {
     std::size_t resumed = 0;
+    // Entries made during this frame are due at the earliest on the next one. They are set
+    // aside rather than ending the sweep: one made due "now" sorts before an older entry
+    // that falls due within the rounding tolerance, which must still run this frame.
+    std::vector<Entry> later;
     while (!heap_.empty()) {
         const Entry& top = heap_.top();
-        if (top.due > now_ + due_tolerance || top.min_frame > frame_) break;
+        if (top.due > now_ + due_tolerance) break;
         Entry e = top;
         heap_.pop();
+        if (e.min_frame > frame_) {
+            later.push_back(e);
+            continue;
+        }
         if (++resumed > max_resumes_per_frame) {
             log("Error: more than a million delayed calls and routine steps fell due in one frame; the rest wait");
             std::fprintf(stderr, "haybrook: runaway routines: over %zu resumptions in one frame\n",
@@ -187,6 +197,7 @@ void Scheduler::run_due() {
             break;
         }
     }
+    for (const Entry& e : later) heap_.push(e); // with their own sequence numbers
 }
 
 } // namespace hb::engine

@@ -86,6 +86,8 @@ void SimulatedAdNetwork::pump(double real_time) {
             ++it;
         }
     }
+    // In the order they fell due (a late pump may collect several), ties in request order.
+    std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
     for (const Pending& p : due) {
         AdInfo info{p.unit, "Simulated"};
         switch (p.what) {

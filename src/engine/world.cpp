@@ -1,6 +1,8 @@
 #include "engine/world.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 namespace hb::engine {
 
@@ -109,14 +111,21 @@ void World::set_active(SceneObject obj, bool on) {
 void World::set_parent(SceneObject obj, SceneObject parent) {
     ObjectData* o = get(obj);
     if (!o) return;
+    // Under itself or one of its own children there is no place for it.
+    for (std::uint32_t a = get(parent) ? parent.index() : 0; a != 0; a = objects_[a].parent)
+        if (a == obj.index()) return;
+    // It stays where it is, as it is turned and as large as it is.
     Vec3 p = world_position(obj.index());
     Quat r = world_rotation(obj.index());
+    Vec3 s = world_scale(obj.index());
     if (o->parent) std::erase(objects_[o->parent].children, obj.index());
     o->parent = 0;
     if (ObjectData* np = get(parent)) {
         o->parent = parent.index();
         np->children.push_back(obj.index());
     }
+    Vec3 ps = world_scale(o->parent);
+    o->local_scale = {ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z};
     set_world_position(obj.index(), p);
     set_world_rotation(obj.index(), r);
 }
@@ -227,24 +236,32 @@ Quat World::world_rotation(std::uint32_t index) const {
 
 Vec3 World::world_position(std::uint32_t index) const {
     if (index == 0) return {};
-    const ObjectData& o = objects_[index];
-    if (o.parent == 0) return o.local_position;
-    const ObjectData& p = objects_[o.parent];
-    Vec3 ps = world_scale(o.parent);
-    Vec3 scaled{o.local_position.x * ps.x, o.local_position.y * ps.y, o.local_position.z * ps.z};
-    (void)p;
-    return world_position(o.parent) + rotate(world_rotation(o.parent), scaled);
+    // The object's place in its parent, then scaled, turned and moved by each level above in
+    // turn: a stretch high up does not bend a turn made below it.
+    Vec3 p = objects_[index].local_position;
+    for (std::uint32_t a = objects_[index].parent; a != 0; a = objects_[a].parent) {
+        const ObjectData& o = objects_[a];
+        p = o.local_position +
+            rotate(o.local_rotation, {p.x * o.local_scale.x, p.y * o.local_scale.y, p.z * o.local_scale.z});
+    }
+    return p;
 }
+
+namespace {
+// A point of the world in the frame that object `index` gives its children: world_position's
+// steps undone from the root down.
+Vec3 to_local(const std::vector<ObjectData>& objects, std::uint32_t index, Vec3 p) {
+    if (index == 0) return p;
+    const ObjectData& o = objects[index];
+    Vec3 l = rotate(inverse(o.local_rotation), to_local(objects, o.parent, p) - o.local_position);
+    Vec3 s = o.local_scale;
+    return {s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0};
+}
+} // namespace
 
 void World::set_world_position(std::uint32_t index, Vec3 p) {
     ObjectData& o = objects_[index];
-    if (o.parent == 0) {
-        o.local_position = p;
-    } else {
-        Vec3 local = rotate(inverse(world_rotation(o.parent)), p - world_position(o.parent));
-        Vec3 ps = world_scale(o.parent);
-        o.local_position = {ps.x != 0 ? local.x / ps.x : 0, ps.y != 0 ? local.y / ps.y : 0, ps.z != 0 ? local.z / ps.z : 0};
-    }
+    o.local_position = to_local(objects_, o.parent, p);
     changed(index);
 }
 
@@ -255,7 +272,7 @@ void World::set_world_rotation(std::uint32_t index, Quat q) {
     changed(index);
 }
 
-std::uint32_t World::copy_subtree(std::uint32_t src, std::uint32_t parent) {
+std::uint32_t World::copy_subtree(std::uint32_t src, std::uint32_t parent, Copied& copied) {
     SceneObject made = create_object(objects_[src].name, handle(parent));
     ObjectData& copy = objects_[made.index()];
     const ObjectData& from = objects_[src];
@@ -272,22 +289,73 @@ std::uint32_t World::copy_subtree(std::uint32_t src, std::uint32_t parent) {
     copy.kept = false;
     if (copy.collider) copy.collider->physics_id = -1;
     if (copy.button) copy.button->listeners.clear();
+    copied.objects.emplace_back(src, made.index());
     for (std::uint32_t b : behaviours_src) {
-        const BehaviourSlot& s = behaviours_[b];
-        if (!s.behaviour) continue;
-        const ClassInfo& info = s.behaviour->class_info();
+        if (!behaviours_[b].behaviour || behaviours_[b].destroyed) continue;
+        const ClassInfo& info = behaviours_[b].behaviour->class_info();
+        BehaviourId original = behaviour_id(b);
         Behaviour* nb = add_behaviour(made, info);
-        // Copy the scene-assigned fields (references keep pointing where the original's do).
-        for (const FieldInfo& f : info.fields)
-            if (f.scope == Scope::Scene) f.set(nb, f.get(behaviours_[b].behaviour.get()));
+        nb->set_enabled(behaviours_[b].behaviour->enabled());
+        copied.behaviours.emplace_back(original, nb->id());
     }
-    for (std::uint32_t c : children_src) copy_subtree(c, made.index());
+    // A child destroyed this frame is gone already: it is not copied.
+    for (std::uint32_t c : children_src)
+        if (objects_[c].alive && !objects_[c].destroyed) copy_subtree(c, made.index(), copied);
     return made.index();
 }
 
 SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotation) {
     if (!get(original)) return {};
-    std::uint32_t index = copy_subtree(original.index(), 0);
+    Copied copied;
+    std::uint32_t index = copy_subtree(original.index(), 0, copied);
+
+    // References to the template's own objects and behaviours point at their copies, as a
+    // copy of a prefab is wired to its own parts; references outside it stay as they are.
+    std::unordered_map<std::uint32_t, SceneObject> object_of;
+    for (auto [src, made] : copied.objects) object_of[src] = handle(made);
+    std::unordered_map<std::uint32_t, std::pair<BehaviourId, BehaviourId>> behaviour_of;
+    for (auto [src, made] : copied.behaviours) behaviour_of[src.index] = {src, made};
+    auto object = [&](SceneObject o) {
+        auto it = object_of.find(o.index());
+        return it != object_of.end() && handle(o.index()) == o ? it->second : o;
+    };
+    std::function<Value(const Value&)> remap = [&](const Value& v) -> Value {
+        if (auto* o = std::get_if<SceneObject>(&v)) return object(*o);
+        if (auto* b = std::get_if<BehaviourId>(&v)) {
+            auto it = behaviour_of.find(b->index);
+            return it != behaviour_of.end() && it->second.first == *b ? Value(it->second.second) : v;
+        }
+        if (auto* l = std::get_if<ValueList>(&v)) {
+            ValueList out;
+            out.reserve(l->size());
+            for (const Value& e : *l) out.push_back(remap(e));
+            return Value(std::move(out));
+        }
+        return v;
+    };
+    auto rebind = [&](std::vector<Binding>& bindings) {
+        for (Binding& b : bindings) {
+            Value target = remap(Value(b.target));
+            b.target = std::get<BehaviourId>(target);
+            b.argument = remap(b.argument);
+        }
+    };
+    for (auto [src, made] : copied.objects) {
+        ObjectData& o = objects_[made];
+        if (o.button) rebind(o.button->on_click);
+        if (o.slider) rebind(o.slider->on_value_changed);
+        if (o.animator)
+            for (AnimClip& c : o.animator->clips) c.target = object(c.target);
+        if (o.chase_camera) o.chase_camera->target = object(o.chase_camera->target);
+    }
+    // The scene-assigned fields, once every copy exists.
+    for (auto [src, made] : copied.behaviours) {
+        const Behaviour* from = resolve(src);
+        Behaviour* to = resolve(made);
+        for (const FieldInfo& f : to->class_info().fields)
+            if (f.scope == Scope::Scene) f.set(to, remap(f.get(from)));
+    }
+
     objects_[index].local_position = position;
     objects_[index].local_rotation = normalized(rotation);
     SceneObject made = handle(index);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/components.hpp"
@@ -130,7 +131,13 @@ public:
 
 private:
     void mark_destroyed(std::uint32_t index);
-    std::uint32_t copy_subtree(std::uint32_t src, std::uint32_t parent);
+    // What instantiate made: (template slot, copy slot) of each object, and the behaviours'
+    // (template, copy) pairs, both in creation order.
+    struct Copied {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> objects;
+        std::vector<std::pair<BehaviourId, BehaviourId>> behaviours;
+    };
+    std::uint32_t copy_subtree(std::uint32_t src, std::uint32_t parent, Copied& copied);
 
     std::vector<ObjectData> objects_;
     std::vector<std::uint32_t> free_objects_;

@@ -117,6 +117,11 @@ template <class C> std::string set_component(FieldKind kind, C& out, const Value
     }
     auto* o = std::get_if<SceneObject>(&v);
     if (!o) return "expected a reference to an object";
+    // The empty handle: what a component whose object is gone reads as.
+    if (o->index() == 0) {
+        out = C{};
+        return {};
+    }
     if (auto e = check_component(kind, *o); !e.empty()) return e;
     out = C(o->index(), o->generation());
     return {};

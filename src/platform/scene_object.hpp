@@ -232,7 +232,9 @@ private:
     std::uint32_t generation_ = 0;
 };
 
-// A copy of `original` (and everything under it) at `position` with `rotation`.
+// A copy of `original` (and everything under it) at `position` with `rotation`. Behaviours
+// keep their enabled flags and scene fields; references to the original's own objects and
+// behaviours (fields, bindings, animation targets) point at their copies, others stay.
 SceneObject instantiate(SceneObject original, Vec3 position, Quat rotation);
 // The first active object with this tag in the loaded scenes, or empty.
 SceneObject find_with_tag(std::string_view tag);

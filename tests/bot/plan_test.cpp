@@ -38,6 +38,7 @@ steps:
   - drive_to: /Places/LogStore
   - reverse_to: [3, 4]
   - follow: [[0, 1], [2, 3]]
+    until: /Levels/Level{n}/Button
   - sweep: {from: [0, 0], to: [10, 20], lane: 6}
     vehicle: /Levels/Level{n}/Harvester
   - wait_visible: /Tractor/Rower
@@ -64,7 +65,9 @@ steps:
     EXPECT_FALSE(s[2].point);
     EXPECT_EQ(s[3].kind, StepKind::Reverse);
     EXPECT_EQ(s[4].path.size(), 2u);
+    EXPECT_EQ(s[4].until, "/Levels/Level7/Button");
     EXPECT_EQ(s[5].kind, StepKind::Sweep);
+    EXPECT_FLOAT_EQ(s[5].overrun, 6);
     EXPECT_FLOAT_EQ(s[5].to.z, 20);
     EXPECT_FLOAT_EQ(s[5].lane, 6);
     EXPECT_EQ(s[5].vehicle, "/Levels/Level7/Harvester");
@@ -94,6 +97,8 @@ TEST_F(PlanFiles, EachMistakeIsOneErrorWithItsLine) {
          "2: a sweep needs from: [x, z] and to: [x, z]"},
         {"narrow lane", "steps:\n  - sweep: {from: [0, 0], to: [5, 5], lane: 0.2}\n",
          "2: a lane must be wider than half a metre"},
+        {"negative overrun", "steps:\n  - sweep: {from: [0, 0], to: [5, 5], overrun: -1}\n",
+         "2: an overrun cannot be negative"},
         {"wait_text half", "steps:\n  - wait_text: {label: /HUD/TimeText}\n", "2: wait_text needs label: and shows:"},
         {"wait of words", "steps:\n  - wait: soon\n", "2: expected a number"},
         {"unknown option", "steps:\n  - stop:\n    sped: 3\n", "3: unknown option \"sped\""},

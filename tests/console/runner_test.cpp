@@ -42,6 +42,9 @@ TEST(RunnerOptions, GoodOptions) {
     EXPECT_FALSE(o.headless);
     ASSERT_TRUE(parse({"--help"}, o, error));
     EXPECT_TRUE(o.help);
+    ASSERT_TRUE(parse({"--screenshot", "shot.png", "--frames=5"}, o, error)) << error;
+    EXPECT_EQ(o.screenshot, "shot.png");
+    EXPECT_EQ(o.frames, 5);
 }
 
 TEST(RunnerOptions, BadOptionsSayWhatAndWhere) {
@@ -61,6 +64,10 @@ TEST(RunnerOptions, BadOptionsSayWhatAndWhere) {
         {{"--seed", "x1"}, "option --seed needs a whole number from 0, not \"x1\" (argument 1)"},
         {{"--seed", "-1"}, "option --seed needs a whole number from 0, not \"-1\" (argument 1)"},
         {{"--prefs", "p.db", "--memory-prefs"}, "options --prefs and --memory-prefs exclude each other"},
+        {{"--frames", "0"}, "option --frames needs a whole number from 1, not \"0\" (argument 1)"},
+        {{"--frames", "2x"}, "option --frames needs a whole number from 1, not \"2x\" (argument 1)"},
+        {{"--headless", "--screenshot", "a.png"}, "option --screenshot is for the window and excludes --headless"},
+        {{"--frames", "3", "--headless"}, "option --frames is for the window and excludes --headless"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
@@ -148,6 +155,8 @@ TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
          bad_line.string() + ":2: unknown command \"frobnicate\" (help lists the commands)\n"},
         {{"--autoplay", "3-1"},
          "haybrook: option --autoplay needs levels as A-B with 1 <= A <= B <= 15, not \"3-1\" (argument 1)\n"},
+        {{"--memory-prefs", "--script", "-"},
+         "haybrook: the window reads no commands from standard input; give the script as --script FILE\n"},
         {{"--headless", "--memory-prefs", "--assets", (dir / "nowhere").string()},
          (dir / "nowhere" / "build.yaml").string() + ":1:1: cannot read the build list\n"},
     };

@@ -81,6 +81,9 @@ TEST_F(AudioTest, PlaysFollowTheListenersVolumeAndPause) {
     EXPECT_EQ(Mix_MasterVolume(-1), 64);
     EXPECT_EQ(Mix_Paused(-1), 0);
 
+    // SDL_mixer marks a pause with SDL's clock in milliseconds, and a pause marked at 0 reads
+    // as none: let the clock start before pausing.
+    SDL_Delay(5);
     rt->listener.paused = true;
     device->follow(rt->listener);
     device->play(click, src);

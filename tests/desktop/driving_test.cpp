@@ -59,6 +59,21 @@ TEST_F(DrivingTest, KeysDriveTheVehicleTheChaseCameraFollows) {
     EXPECT_EQ(input(tractor).throttle, -1);
 }
 
+TEST_F(DrivingTest, AScriptsInputStaysUntilThePlayerTakesTheControls) {
+    harvester.vehicle().set_input(0.5f, 0, -0.25f); // as the console's drive does
+    HB_OPEN_PLAYER_OR_SKIP();
+    step(5);
+    EXPECT_EQ(input(harvester).throttle, 0.5f);
+    EXPECT_EQ(input(harvester).steer, -0.25f);
+    key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    step();
+    EXPECT_EQ(input(harvester).brake, 1);
+    EXPECT_EQ(input(harvester).throttle, 0) << "the player's controls have taken over";
+    key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+    step();
+    EXPECT_EQ(input(harvester).brake, 0) << "and keep it: letting go lets go";
+}
+
 TEST_F(DrivingTest, HeldKeysAreLetGoWhenTheWindowGoesToTheBackground) {
     HB_OPEN_PLAYER_OR_SKIP();
     key(SDL_KEYDOWN, SDL_SCANCODE_UP);

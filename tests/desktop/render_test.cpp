@@ -1,4 +1,5 @@
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -92,6 +93,19 @@ TEST_F(RenderTest, ObjectsAppearWhereTheViewPutsThem) {
     }
 }
 
+TEST_F(RenderTest, SeeThroughColoursAreBlendedOverWhatIsBehind) {
+    camera_at({0, 1, -6});
+    box("Crate", {0, 1, 2}, {3, 3, 3}, "Red", {0.9f, 0.1f, 0.08f, 1});
+    box("Glass", {0, 1, -2}, {1, 1, 0.2f}, "Glass", {0.1f, 0.2f, 0.95f, 0.5f});
+    start();
+    HB_OPEN_PLAYER_OR_SKIP();
+    Pixels p = capture();
+    Pixels::Rgb c = p.at(640, 360), crate = p.at(740, 360); // the crate beside the glass
+    EXPECT_TRUE(reddish(crate)) << show(crate);
+    EXPECT_GT(c.b, crate.b + 40) << "the glass tints the crate " << show(c);
+    EXPECT_GT(c.r, 40) << "and the crate shows through " << show(c);
+}
+
 TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
     camera_at({0, 1, -6});
     SceneObject off = box("Disabled", {0, 1, 0}, {2, 2, 2}, "Red", {0.9f, 0.1f, 0.08f, 1});
@@ -112,6 +126,66 @@ TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
     p = capture();
     EXPECT_TRUE(near(p.at(640, 360), 26, 51, 230)) << "the panel, now active, covers the box " << show(p.at(640, 360));
     EXPECT_EQ(player->renderer().stats().objects, 1);
+}
+
+TEST_F(RenderTest, LabelsShowTheirTextAndLockedButtonsAreGreyed) {
+    camera_at({0, 1, -6});
+    SceneObject open = widget("Open", 0.25f, 0.5f, 0, 0, 200, 80, {1, 1, 1, 1});
+    button(open);
+    SceneObject locked = widget("Locked", 0.75f, 0.5f, 0, 0, 200, 80, {1, 1, 1, 1});
+    button(locked, false);
+    SceneObject title = widget("Title", 0.5f, 1, 0, -60, 600, 80, {0, 0, 0, 1});
+    label(title, "WHEAT");
+    data(title).text->font_size = 60;
+    start();
+    HB_OPEN_PLAYER_OR_SKIP();
+    Pixels p = capture();
+    Pixels::Rgb a = p.at(320, 360), b = p.at(960, 360);
+    EXPECT_TRUE(near(a, 255, 255, 255)) << show(a);
+    EXPECT_LT(b.r + b.g + b.b, a.r + a.g + a.b - 60) << "greyed " << show(b);
+    int ink = 0, sky = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 340; x < 940; ++x)
+            (p.at(x, y).r < 60 ? ink : sky) += 1;
+    EXPECT_GT(ink, 600) << "the label's black letters";
+    EXPECT_GT(sky, ink) << "centred in a rectangle wider than the word";
+    int left_ink = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 340; x < 480; ++x)
+            left_ink += p.at(x, y).r < 60;
+    EXPECT_EQ(left_ink, 0) << "centred, not at the left";
+}
+
+TEST_F(RenderTest, ImagesShowTheirSpritesTextureOrElseTheirColour) {
+    namespace fs = std::filesystem;
+    fs::path assets = fs::temp_directory_path() / ("haybrook-sprites-" + std::to_string(getpid()));
+    fs::create_directories(assets / "sprites");
+    const unsigned char orange[4 * 4 * 4] = {
+#define HB_PX 250, 140, 20, 255
+        HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX,
+#undef HB_PX
+    };
+    ASSERT_TRUE(stbi_write_png((assets / "sprites" / "Coin.png").string().c_str(), 4, 4, 4, orange, 16));
+
+    camera_at({0, 1, -6});
+    SceneObject coin = widget("Coin", 0.25f, 0.5f, 0, 0, 200, 200);
+    image(coin).set_sprite(Sprite{rt->assets().add(FieldKind::Sprite, "Coin")});
+    SceneObject plain = widget("Medal", 0.75f, 0.5f, 0, 0, 200, 200);
+    image(plain).set_sprite(Sprite{rt->assets().add(FieldKind::Sprite, "Medal")});
+    data(plain).image->color = {0.1f, 0.8f, 0.3f, 1};
+    start();
+    desktop::DesktopOptions o = quiet_options();
+    o.assets_dir = assets.string();
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    Pixels p = capture();
+    fs::remove_all(assets);
+    EXPECT_TRUE(near(p.at(320, 360), 250, 140, 20)) << "the texture " << show(p.at(320, 360));
+    EXPECT_TRUE(near(p.at(960, 400), 26, 204, 77)) << "the colour " << show(p.at(960, 400));
+    bool name_drawn = false; // the sprite's name, in ink darker than the colour, at the top left
+    for (int y = 262; y < 280; ++y)
+        for (int x = 862; x < 920; ++x)
+            name_drawn = name_drawn || p.at(x, y).g < 150;
+    EXPECT_TRUE(name_drawn);
 }
 
 TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
@@ -142,7 +216,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
 
     EXPECT_EQ(rt->after_frame, nullptr) << "the player unhooks itself from the runtime";
     o.screenshot = "/nonexistent-dir/shot.png";
-    EXPECT_EQ(desktop::run_desktop(*rt, o), 1);
+    EXPECT_EQ(desktop::run_desktop(*rt, o), 2);
 }
 
 } // namespace

@@ -43,5 +43,22 @@ TEST_F(Animation, DisabledAnimatorHoldsItsTriggerUntilEnabled) {
     EXPECT_NEAR(heap.scale().y, 0.5f, 1e-5f);
 }
 
+TEST_F(Animation, ClipWhoseTargetIsGoneMovesNothing) {
+    SceneObject rig = object("rig");
+    SceneObject cutter = object("cutter", rig);
+    Animator a = animator(rig);
+    engine::AnimClip lower{"Activate", cutter, {}, false};
+    lower.keys.push_back({0.0f, Vec3{0, 1, 0}, std::nullopt, std::nullopt});
+    lower.keys.push_back({1.0f, Vec3{0, 0, 0}, std::nullopt, std::nullopt});
+    data(rig).animator->clips.push_back(lower);
+    start();
+    cutter.destroy();
+    frame();
+    a.set_trigger("Activate");
+    seconds(0.5f);
+    // Not the animator's own object in the target's place.
+    EXPECT_EQ(rig.position(), Vec3{});
+}
+
 } // namespace
 } // namespace hb::test

@@ -32,13 +32,32 @@ public:
     Routine Counting(int* counter) {
         for (;;) {
             ++*counter;
+            ++steps;
             co_await next_frame();
         }
     }
     static std::uint64_t frame() { return engine::Runtime::current()->frame_number; }
     std::string label;
     int updates = 0;
+    int steps = 0;
     bool destroy_self_on_enter = false;
+};
+
+// A template's behaviour that points into its own hierarchy and beyond it.
+struct Rig : Behaviour {
+    static void describe(Describe<Rig>& d) {
+        d.field("part", &Rig::part, Need::Optional);
+        d.field("partner", &Rig::partner, Need::Optional);
+        d.list("zones", &Rig::zones, 0, Need::Optional);
+        d.field("outside", &Rig::outside, Need::Optional);
+        d.op("Pressed", &Rig::Pressed);
+    }
+    void Pressed() { ++presses; }
+    SceneObject part;
+    Ref<Probe> partner;
+    std::vector<Collider> zones;
+    SceneObject outside;
+    int presses = 0;
 };
 
 struct Created : Behaviour {
@@ -54,7 +73,10 @@ struct Flags : Behaviour {
 
 class Runtime : public RuntimeFixture {
 protected:
-    void add_test_classes(ClassTable& t) override { t.add<Probe>("Probe"); }
+    void add_test_classes(ClassTable& t) override {
+        t.add<Probe>("Probe");
+        t.add<Rig>("Rig");
+    }
     Probe* probe_on(const std::string& name) {
         auto* p = add<Probe>(object(name));
         p->label = name;
@@ -241,6 +263,44 @@ TEST_F(Runtime, RoutineEndsWhenItsAuthorIsDestroyed) {
     EXPECT_EQ(counter, 1);
 }
 
+TEST_F(Runtime, RoutineOfAnAuthorAlreadyDestroyedDoesNotStart) {
+    Probe* author = probe_on("place");
+    Probe* owner = probe_on("controller");
+    start();
+    frame();
+    int counter = 0;
+    // A place that has finished its event destroys itself, then hands its routine on: the
+    // routine is the place's code, and the place is gone from the moment it was destroyed.
+    author->object().destroy();
+    RoutineHandle h = owner->start_routine(author->Counting(&counter));
+    frames(3);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(counter, 0);
+}
+
+TEST_F(Runtime, WaitEndingWithinRoundingOfAFrameFiresOnItWhateverElseRuns) {
+    struct Local {
+        static Routine after(float s, std::uint64_t* at) {
+            co_await wait_seconds(s);
+            *at = Probe::frame();
+        }
+    };
+    // Due a hair after the next frame's scaled time, within the rounding that frame times
+    // are forgiven: it lands on that frame, with or without an every-frame routine beside it.
+    for (bool busy : {false, true}) {
+        make_runtime();
+        Probe* p = probe_on("p");
+        start();
+        frame();
+        int ticks = 0;
+        if (busy) p->start_routine(p->Counting(&ticks));
+        std::uint64_t fired = 0;
+        p->start_routine(Local::after(1.0f / 60.0f + 5e-6f, &fired));
+        frames(2);
+        EXPECT_EQ(fired, 2u) << (busy ? "beside an every-frame routine" : "alone");
+    }
+}
+
 TEST_F(Runtime, StoppedRoutineRunsNoMore) {
     Probe* p = probe_on("p");
     start();
@@ -333,6 +393,104 @@ TEST_F(Runtime, InstantiateCopiesATemplateAtAPosition) {
     EXPECT_TRUE(effect);
 }
 
+TEST_F(Runtime, InstantiateCopiesEnabledFlagsAndLeavesOutWhatWasDestroyed) {
+    SceneObject effect = object("effect");
+    SceneObject spark = object("spark", effect);
+    object("smoke", effect);
+    add<Probe>(effect)->set_enabled(false);
+    add<Probe>(spark)->label = "spark";
+    start();
+    frame();
+    spark.destroy(); // gone from this moment, though its slot is freed at the end of the frame
+    SceneObject copy = instantiate(effect, {}, Quat{});
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy.children().size(), 1u);
+    EXPECT_EQ(copy.children()[0].name(), "smoke");
+    ASSERT_TRUE(copy.behaviour<Probe>());
+    EXPECT_FALSE(copy.behaviour<Probe>()->enabled());
+    frames(2);
+    EXPECT_EQ(copy.behaviour<Probe>()->updates, 0);
+    EXPECT_EQ(world().live_objects(), 4u); // effect, smoke, the copy and its smoke
+}
+
+TEST_F(Runtime, InstantiatedCopyIsWiredToItsOwnParts) {
+    SceneObject bale = object("bale");
+    SceneObject straw = object("straw", bale);
+    SceneObject ground = object("ground");
+    SceneObject gone = object("gone");
+    collider(straw);
+    collider(ground);
+    collider(gone);
+    button(bale);
+    animator(bale);
+    Rig* rig = add<Rig>(bale);
+    Probe* inner = add<Probe>(straw);
+    rig->part = straw;
+    rig->partner = Ref<Probe>(inner);
+    rig->zones = {straw.collider(), ground.collider(), gone.collider()};
+    rig->outside = ground;
+    data(bale).button->on_click.push_back({rig->id(), classes.find<Rig>()->find_operation("Pressed"), {}});
+    data(bale).animator->clips.push_back({"Lift", straw, {}, false});
+    start();
+    gone.destroy();
+    frame();
+
+    SceneObject copy = instantiate(bale, {3, 0, 0}, Quat{});
+    ASSERT_EQ(copy.children().size(), 1u);
+    SceneObject copied_straw = copy.children()[0];
+    Rig* copied = copy.behaviour<Rig>().get();
+    ASSERT_TRUE(copied);
+    // What pointed inside the template points inside the copy; what pointed outside stays.
+    EXPECT_EQ(copied->part, copied_straw);
+    EXPECT_EQ(copied->partner.get(), copied_straw.behaviour<Probe>().get());
+    EXPECT_EQ(copied->outside, ground);
+    ASSERT_EQ(copied->zones.size(), 3u); // an entry whose object is gone stays, empty
+    EXPECT_EQ(copied->zones[0], copied_straw.collider());
+    EXPECT_EQ(copied->zones[1], ground.collider());
+    EXPECT_FALSE(copied->zones[2]);
+    EXPECT_EQ(data(copy).animator->clips[0].target, copied_straw);
+    press(copy);
+    EXPECT_EQ(copied->presses, 1);
+    EXPECT_EQ(rig->presses, 0);
+}
+
+TEST_F(Runtime, WorldTransformsComposeEachLevelsScaleRotationAndPosition) {
+    // A field stretched along X, a row turned a quarter about up, a stalk one unit along it.
+    SceneObject field = object("field");
+    field.set_scale({2, 1, 1});
+    field.set_position({10, 0, 0});
+    SceneObject row = object("row", field);
+    row.set_rotation(from_euler_degrees({0, 90, 0}));
+    SceneObject stalk = object("stalk", row);
+    data(stalk).local_position = {1, 0, 0};
+    // The row turns the stalk onto -Z, which the field's stretch along X leaves alone.
+    Vec3 p = stalk.position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.z, -1, 1e-5);
+    // The setter is the getter's inverse.
+    stalk.set_position({10, 0, -3});
+    EXPECT_NEAR(data(stalk).local_position.x, 3, 1e-5);
+    p = stalk.position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.z, -3, 1e-5);
+}
+
+TEST_F(Runtime, ChildKeptAcrossLoadsKeepsWhereItIsAndItsSize) {
+    SceneObject canvas = object("canvas");
+    canvas.set_position({0, 5, 0});
+    canvas.set_rotation(from_euler_degrees({0, 90, 0}));
+    canvas.set_scale({2, 2, 2});
+    SceneObject fade = object("fade", canvas);
+    data(fade).local_position = {1, 0, 0};
+    Vec3 p = fade.position();
+    Quat r = fade.rotation();
+    fade.keep_across_loads();
+    EXPECT_FALSE(fade.parent());
+    EXPECT_NEAR(length(fade.position() - p), 0, 1e-5);
+    EXPECT_NEAR(angle_between(fade.rotation(), r), 0, 1e-2);
+    EXPECT_EQ(world().world_scale(fade.index()), (Vec3{2, 2, 2}));
+}
+
 // A scene source built in code: each scene is one object of that name with a Probe.
 class CodeScenes : public engine::SceneSource {
 public:
@@ -384,6 +542,15 @@ TEST_F(Runtime, SceneLoadTakesEffectNextFrameAndKeptObjectsSurvive) {
     frame();
     EXPECT_EQ(active_scene_name(), "Level");
     EXPECT_TRUE(logged("Nowhere"));
+}
+
+TEST_F(Runtime, RuntimesEndingOutOfOrderLeaveTheLiveOneCurrent) {
+    auto second = std::make_unique<engine::Runtime>(classes, rt->services());
+    EXPECT_EQ(engine::Runtime::current(), second.get());
+    rt.reset(); // the first ends while the second lives on
+    EXPECT_EQ(engine::Runtime::current(), second.get());
+    second.reset();
+    EXPECT_EQ(engine::Runtime::current(), nullptr);
 }
 
 TEST_F(Runtime, NewRuntimeResetsProcessWideFields) {

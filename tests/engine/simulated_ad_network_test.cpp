@@ -96,6 +96,22 @@ TEST_F(AdNetwork, ShownAdCoversTheGameUntilClosed) {
     EXPECT_EQ(listener->heard.back(), "display failed FullscreenAdNotReady");
 }
 
+TEST_F(AdNetwork, EventsDueInOnePumpArriveInTheOrderTheyFellDue) {
+    engine::SimulatedAdNetwork net({1, 1.0, 0.5f, 2.0f});
+    use(net);
+    // The game asks for its next ad as soon as one is on screen.
+    net.events(FullscreenFormat::Interstitial).displayed.add(*listener, [&net](std::string, AdInfo) {
+        net.load(FullscreenFormat::Interstitial, "u");
+    });
+    net.load(FullscreenFormat::Interstitial, "u");
+    net.pump(0.5);
+    net.show(FullscreenFormat::Interstitial, "u");
+    net.pump(0.6); // displayed: the close falls due at 2.5, the new load's result at 1.1
+    listener->heard.clear();
+    net.pump(5.0); // one late pump delivers both
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"loaded", "hidden"}));
+}
+
 TEST_F(AdNetwork, PlayerClosesTheAd) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, -1.0f});
     use(net);
