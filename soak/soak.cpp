@@ -6,6 +6,7 @@
 // failure or memory that keeps growing. tools/soak runs it.
 //
 //   haybrook_soak --prefs FILE [--minutes M] [--wall S] [--seed N] [--every M]
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,8 +89,15 @@ double resident_mb() {
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Bytes the program holds on the heap (malloc's own count), in MiB: unlike the resident
+// size it does not move with the allocator's fragmentation.
+double heap_mb() {
+    struct mallinfo2 m = ::mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 struct Sample {
-    double minute, rss_mb;
+    double minute, rss_mb, heap_mb;
     std::size_t objects, log_lines;
 };
 
@@ -181,18 +189,19 @@ private:
     void sample() {
         next_sample_ = frames_ + 60 * 60;
         engine::Runtime& rt = session_->runtime();
-        Sample s{minutes(), resident_mb(), rt.world().live_objects(), rt.log_lines.size()};
+        Sample s{minutes(), resident_mb(), heap_mb(), rt.world().live_objects(), rt.log_lines.size()};
         samples_.push_back(s);
         peak_mb_ = std::max(peak_mb_, s.rss_mb);
+        peak_heap_mb_ = std::max(peak_heap_mb_, s.heap_mb);
         bool report = s.minute >= next_report_;
         if (report) next_report_ = (std::floor(s.minute / o_.report_every) + 1) * o_.report_every;
         if (report) {
             engine::ConsoleRecords r = session_->records();
             auto size = [](const std::vector<std::string>* v) { return v ? v->size() : 0; };
-            std::printf("soak: minute %.0f: rss %.1f MiB, %zu objects, %zu log lines, records %zu events %zu ad calls "
-                        "%zu plays, session %d, %.0f s wall\n",
-                        s.minute, s.rss_mb, s.objects, s.log_lines, size(r.events), size(r.ads), size(r.plays),
-                        sessions_, std::chrono::duration<double>(Clock::now() - start_).count());
+            std::printf("soak: minute %.0f: rss %.1f MiB, heap %.1f MiB, %zu objects, %zu log lines, records %zu "
+                        "events %zu ad calls %zu plays, session %d, %.0f s wall\n",
+                        s.minute, s.rss_mb, s.heap_mb, s.objects, s.log_lines, size(r.events), size(r.ads),
+                        size(r.plays), sessions_, std::chrono::duration<double>(Clock::now() - start_).count());
         }
         std::fflush(stdout);
         check_log();
@@ -274,7 +283,8 @@ private:
     }
 
     // Memory that keeps growing: the highest sample of the last fifth of the run above the
-    // highest of the second fifth (once the scenes, caches and store have all been used).
+    // highest of the second fifth (once the scenes, caches and store have all been used),
+    // for the resident size and for the heap in use.
     int report() {
         double wall = std::chrono::duration<double>(Clock::now() - start_).count();
         std::printf("soak: played %.0f simulated minutes (%ld frames) in %.0f s wall, %d sessions, %d quits\n",
@@ -289,23 +299,29 @@ private:
             return failed_ ? 1 : 0;
         }
         std::size_t n = samples_.size();
-        auto highest = [&](std::size_t from, std::size_t to) {
+        auto highest = [&](double Sample::*field, std::size_t from, std::size_t to) {
             double m = 0;
             for (std::size_t i = from; i < to && i < n; ++i)
-                m = std::max(m, samples_[i].rss_mb);
+                m = std::max(m, samples_[i].*field);
             return m;
         };
-        double settled = highest(n / 5, std::max(n / 5 + 1, 2 * n / 5));
-        double late = highest(4 * n / 5, n);
-        double growth = late - settled;
-        std::printf("soak: resident memory: first %.1f MiB, settled %.1f MiB, peak %.1f MiB, final %.1f MiB; growth "
-                    "after settling %+.1f MiB\n",
-                    samples_.front().rss_mb, settled, peak_mb_, samples_.back().rss_mb, growth);
-        // Allocator noise and a longer debug log stay well under this; a leak of even a few
-        // hundred bytes a frame does not.
-        const double allowed = 8 + settled * 0.10;
-        bool grew = n >= 10 && growth > allowed;
-        if (grew) std::printf("soak: FAILED: memory grew by %.1f MiB (allowed %.1f)\n", growth, allowed);
+        // Allocator noise, a level's worth of objects and a longer debug log stay well under
+        // these; a leak of even a few bytes a frame does not.
+        bool grew = false;
+        auto check = [&](const char* what, double Sample::*field, double peak, double slack_mb, double slack) {
+            double settled = highest(field, n / 5, std::max(n / 5 + 1, 2 * n / 5));
+            double growth = highest(field, 4 * n / 5, n) - settled;
+            std::printf("soak: %s: first %.1f MiB, settled %.1f MiB, peak %.1f MiB, final %.1f MiB; growth after "
+                        "settling %+.1f MiB\n",
+                        what, samples_.front().*field, settled, peak, samples_.back().*field, growth);
+            double allowed = slack_mb + settled * slack;
+            if (n >= 10 && growth > allowed) {
+                std::printf("soak: FAILED: %s grew by %.1f MiB (allowed %.1f)\n", what, growth, allowed);
+                grew = true;
+            }
+        };
+        check("resident memory", &Sample::rss_mb, peak_mb_, 8, 0.10);
+        check("heap in use", &Sample::heap_mb, peak_heap_mb_, 4, 0.05);
         if (failed_) std::printf("soak: FAILED: the game reported a failure (above)\n");
         return failed_ || grew ? 1 : 0;
     }
@@ -323,7 +339,7 @@ private:
     long next_sample_ = 60 * 60; // the frame of the next memory sample: every simulated minute
     std::size_t log_checked_ = 0;
     std::vector<Sample> samples_;
-    double peak_mb_ = 0;
+    double peak_mb_ = 0, peak_heap_mb_ = 0;
     double next_report_ = 0;
     int sessions_ = 0, quits_ = 0, campaigns_ = 0, levels_complete_ = 0, levels_failed_ = 0;
     bool failed_ = false;
