@@ -89,11 +89,20 @@ double resident_mb() {
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Bytes the program holds on the heap (malloc's own count), in MiB: unlike the resident
-// size it does not move with the allocator's fragmentation.
+#if defined(__SANITIZE_ADDRESS__)
+// ASan's allocator count (its interface header is not installed with g++).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program holds on the heap, in MiB (malloc's own count; under ASan, its
+// allocator's): unlike the resident size it does not move with fragmentation.
 double heap_mb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
     struct mallinfo2 m = ::mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+#endif
 }
 
 struct Sample {
