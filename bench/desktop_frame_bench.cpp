@@ -1,10 +1,12 @@
 // The desktop player's frame on a field of a few hundred boxes with a HUD over it, with the
 // frame's time split into game logic, physics, UI and drawing. Run it where the player
 // runs (or under Xvfb with Mesa's software GL: xvfb-run -a -s "-screen 0 1280x720x24").
-//   desktop_frame_bench [--screenshot=FILE]  also writes a PNG of the benchmark's scene.
-// Physics here is a stand-in that moves a third of the boxes each step, so that transforms
-// change every frame as they do in play; its time shows in the physics column.
+//   desktop_frame_bench --screenshot=FILE  writes a PNG of the benchmark's scene instead.
+// The physics is the game's own (Bullet): the boxes are wheat stalks, trigger volumes a
+// tractor drives through in circles, one in six of them a loose bale that fell onto the
+// field; the view is the tractor's chase camera.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "desktop/desktop_player.hpp"
+#include "engine/bullet_physics.hpp"
 #include "engine/memory_preference_store.hpp"
 #include "engine/recording_ad_sdk.hpp"
 #include "engine/recording_services.hpp"
@@ -35,27 +38,6 @@ struct FrameLabel : Behaviour {
     int frames = 0;
 };
 
-class SwayingBoxes : public engine::PhysicsSystem {
-public:
-    explicit SwayingBoxes(engine::World& w) : world_(w) {}
-    void step(float seconds) override {
-        t_ += seconds;
-        for (std::size_t k = 0; k < moving.size(); ++k) {
-            SceneObject o = world_.handle(moving[k]);
-            Vec3 p = world_.world_position(moving[k]);
-            p.y = 0.5f + 0.4f * std::sin(t_ * 2 + static_cast<float>(k));
-            world_.set_world_position(moving[k], p);
-            world_.set_world_rotation(moving[k], from_euler_degrees({0, t_ * 40 + static_cast<float>(k) * 7, 0}));
-            (void)o;
-        }
-    }
-    std::vector<std::uint32_t> moving;
-
-private:
-    engine::World& world_;
-    float t_ = 0;
-};
-
 struct Bench {
     explicit Bench(int boxes, bool rain) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -67,10 +49,11 @@ struct Bench {
         services.audio = &audio;
         services.app = &app;
         rt = std::make_unique<engine::Runtime>(classes, services);
-        physics = std::make_unique<SwayingBoxes>(rt->world());
         build(boxes, rain);
-        rt->set_physics(physics.get());
+        physics = engine::attach_physics(*rt);
+        physics->sync();
     }
+    ~Bench() { physics.reset(); } // before the runtime
 
     SceneObject make(std::string name, SceneObject parent = {}) {
         return rt->world().create_object(std::move(name), parent);
@@ -95,13 +78,22 @@ struct Bench {
         std::mt19937 random(3);
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
 
-        SceneObject cam = make("Main Camera");
-        data(cam).camera = true;
-        cam.set_position({0, 14, -34});
-        cam.set_rotation(from_euler_degrees({22, 0, 0}));
-
         SceneObject ground = make("Ground");
         shape(ground, engine::MeshKind::Plane, {240, 1, 240}, material("Grass", {0.32f, 0.56f, 0.22f, 1}));
+        data(ground).collider = engine::ColliderData{engine::ShapeKind::Box, {0, -0.5f, 0}, {240, 1, 240}};
+
+        // The tractor: wheels hang from its origin, its body rides above them.
+        SceneObject tractor = make("Tractor");
+        tractor.set_position({0, 1, -16});
+        data(tractor).rigid_body = engine::RigidBodyData{false, 1200};
+        data(tractor).vehicle = engine::VehicleData{};
+        data(tractor).collider = engine::ColliderData{engine::ShapeKind::Box, {0, 0.7f, 0}, {2, 1.2f, 4}};
+        tractor.vehicle().set_input(0.8f, 0, 0.5f);
+        SceneObject hull = make("Body", tractor);
+        data(hull).local_position = {0, 0.7f, 0};
+        shape(hull, engine::MeshKind::Box, {2, 1.2f, 4}, material("Paint", {0.75f, 0.14f, 0.10f, 1}));
+        SceneObject cam = make("TractorCam");
+        data(cam).chase_camera = engine::ChaseCameraData{tractor, 14, 7, 4};
         Material wheat = material("Wheat", {0.88f, 0.74f, 0.30f, 1});
         Material bale = material("Bale", {0.80f, 0.66f, 0.36f, 1});
         Material red = material("Barn", {0.72f, 0.16f, 0.12f, 1});
@@ -109,11 +101,17 @@ struct Bench {
         for (int k = 0; k < boxes; ++k) {
             SceneObject b = make("Stalk" + std::to_string(k));
             float x = static_cast<float>(k % side - side / 2) * 2.2f, z = static_cast<float>(k / side) * 2.2f - 10;
-            b.set_position({x, 0.6f, z});
             b.set_rotation(from_euler_degrees({0, uniform(0, 90), 0}));
-            shape(b, k % 7 == 0 ? engine::MeshKind::Cylinder : engine::MeshKind::Box,
-                  {uniform(0.8f, 1.6f), uniform(0.8f, 1.6f), uniform(0.8f, 1.6f)}, k % 5 ? wheat : bale);
-            if (k % 3 == 0) physics->moving.push_back(b.index());
+            Vec3 size{uniform(0.8f, 1.6f), uniform(0.8f, 1.6f), uniform(0.8f, 1.6f)};
+            shape(b, k % 7 == 0 ? engine::MeshKind::Cylinder : engine::MeshKind::Box, size, k % 6 ? wheat : bale);
+            data(b).collider = engine::ColliderData{engine::ShapeKind::Box, {}, size};
+            if (k % 6 == 0) {
+                b.set_position({x, 2.5f, z}); // a bale, dropped
+                data(b).rigid_body = engine::RigidBodyData{false, 30};
+            } else {
+                b.set_position({x, size.y * 0.5f, z}); // a stalk the tractor drives through
+                data(b).collider->trigger = true;
+            }
         }
         for (int k = 0; k < 12; ++k) {
             SceneObject s = make("Tree" + std::to_string(k));
@@ -171,9 +169,16 @@ struct Bench {
     engine::RecordingAnalytics analytics;
     engine::SilentAudioDevice audio;
     engine::RecordingApplication app;
-    std::unique_ptr<SwayingBoxes> physics;
     std::unique_ptr<engine::Runtime> rt;
+    std::unique_ptr<engine::BulletPhysics> physics;
 };
+
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 desktop::DesktopOptions bench_options(bool shadows) {
     desktop::DesktopOptions o;
@@ -199,8 +204,10 @@ void BM_DesktopFrame(benchmark::State& state) {
     }
     for (int k = 0; k < 30; ++k)
         player.step(engine::Runtime::fixed_step);
+    double cpu_start = process_cpu_seconds();
     for (auto _ : state)
         player.step(engine::Runtime::fixed_step);
+    double cpu = process_cpu_seconds() - cpu_start;
     // The last second of frames, split.
     desktop::FrameSplit a = player.timings().average();
     state.counters["fps"] = a.period > 0 ? 1.0 / a.period : 0;
@@ -208,6 +215,9 @@ void BM_DesktopFrame(benchmark::State& state) {
     state.counters["physics_ms"] = a.physics * 1000;
     state.counters["ui_ms"] = a.ui * 1000;
     state.counters["draw_ms"] = a.draw * 1000;
+    // Every thread of the process, the software rasteriser's included: the frame's cost in
+    // CPU time, which a busy machine changes less than the wall-clock frame time.
+    state.counters["process_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
     state.counters["objects"] = player.renderer().stats().objects;
     state.counters["draw_calls"] = player.renderer().stats().draw_calls;
     state.SetLabel(player.window().renderer_name() + " / " + player.window().video_driver());

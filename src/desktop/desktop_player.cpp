@@ -35,6 +35,7 @@ bool DesktopPlayer::open(std::string& error) {
     }
     renderer_.settings.shadows = options_.shadows;
     renderer_.settings.shadow_size = window_.software() ? 1024 : 2048;
+    renderer_.settings.shadow_taps = window_.software() ? 1 : 4;
     if (!renderer_.init(error) || !ui_.init(error)) {
         close();
         return false;

@@ -54,7 +54,7 @@ uniform vec3 u_ground_ambient;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
-uniform int u_shadows;
+uniform int u_shadows; // 0: none, 1: one filtered tap, 4: four
 uniform float u_texel;
 uniform sampler2DShadow u_shadow_map;
 out vec4 o_color;
@@ -63,6 +63,7 @@ float lit_fraction(float facing) {
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
     float bias = 0.0015;
+    if (u_shadows == 1) return texture(u_shadow_map, vec3(p.xy, p.z - bias));
     float s = texture(u_shadow_map, vec3(p.xy + vec2(-0.75, -0.75) * u_texel, p.z - bias));
     s += texture(u_shadow_map, vec3(p.xy + vec2(0.75, -0.75) * u_texel, p.z - bias));
     s += texture(u_shadow_map, vec3(p.xy + vec2(-0.75, 0.75) * u_texel, p.z - bias));
@@ -98,26 +99,26 @@ void main() {}
 )";
 
 const char* sky_vs = R"(#version 330 core
-out vec2 v_ndc;
+uniform vec3 u_right;
+uniform vec3 u_up;
+uniform vec3 u_forward;
+uniform vec2 u_half_extent;
+out vec3 v_ray;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    v_ndc = p;
+    // Unnormalised, the ray interpolates exactly across the triangle.
+    v_ray = u_forward + p.x * u_half_extent.x * u_right + p.y * u_half_extent.y * u_up;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* sky_fs = R"(#version 330 core
-in vec2 v_ndc;
-uniform vec3 u_right;
-uniform vec3 u_up;
-uniform vec3 u_forward;
-uniform vec2 u_half_extent;
+in vec3 v_ray;
 uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 out vec4 o_color;
 void main() {
-    vec3 ray = normalize(u_forward + v_ndc.x * u_half_extent.x * u_right + v_ndc.y * u_half_extent.y * u_up);
-    o_color = vec4(mix(u_horizon, u_zenith, smoothstep(0.0, 0.65, ray.y)), 1.0);
+    o_color = vec4(mix(u_horizon, u_zenith, smoothstep(0.0, 0.65, normalize(v_ray).y)), 1.0);
 }
 )";
 
@@ -383,9 +384,9 @@ void GlRenderer::shadow_pass(const Mat4& lvp) {
 }
 
 void GlRenderer::draw_sky(const View& view, float aspect) {
-    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    sky_.use();
     float ty = std::tan(view.fov_y_degrees * 3.14159265f / 360.0f);
     set3(sky_.uniform("u_right"), view.right);
     set3(sky_.uniform("u_up"), view.up);
@@ -395,7 +396,8 @@ void GlRenderer::draw_sky(const View& view, float aspect) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField& field, int width, int height) {
@@ -420,10 +422,6 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     glClearColor(horizon.x, horizon.y, horizon.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     float aspect = static_cast<float>(width) / static_cast<float>(height);
-    sky_.use();
-    set3(sky_.uniform("u_horizon"), horizon);
-    set3(sky_.uniform("u_zenith"), zenith);
-    draw_sky(view, aspect);
 
     Mat4 vp = view.projection(aspect) * view.view_matrix();
     glEnable(GL_DEPTH_TEST);
@@ -441,14 +439,20 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     set3(lit_.uniform("u_eye"), view.eye);
     set3(lit_.uniform("u_fog_color"), horizon);
     glUniform1f(lit_.uniform("u_fog_density"), fog_density);
-    glUniform1i(lit_.uniform("u_shadows"), shadows ? 1 : 0);
+    glUniform1i(lit_.uniform("u_shadows"), shadows ? (settings.shadow_taps > 1 ? 4 : 1) : 0);
     glUniform1f(lit_.uniform("u_texel"), 1.0f / static_cast<float>(shadow_size_ > 0 ? shadow_size_ : 1));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
     glUniform1i(lit_.uniform("u_shadow_map"), 0);
     for (int k = 1; k < mesh_kinds; ++k)
         draw_range(meshes_[k], 0, meshes_[k].opaque.size());
+    // The sky only where nothing opaque was drawn: it lies at the far plane.
+    sky_.use();
+    set3(sky_.uniform("u_horizon"), horizon);
+    set3(sky_.uniform("u_zenith"), zenith);
+    draw_sky(view, aspect);
 
+    lit_.use();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

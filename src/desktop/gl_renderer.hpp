@@ -18,6 +18,7 @@ namespace hb::desktop {
 struct RenderSettings {
     bool shadows = true;
     int shadow_size = 2048;
+    int shadow_taps = 4;      // filtered lookups per pixel: 4 for soft edges, 1 where pixels are dear
     float shadow_radius = 45; // metres around the view's focus that receive shadows
     float fog_density = 0.0065f;
 };

@@ -1,7 +1,12 @@
 #pragma once
-// The runtime fixture with a desktop player on it: a real window (under Xvfb, or SDL's
-// offscreen driver with no display) and a small scene built in code. Tests that need a
-// window skip, saying why, only when no OpenGL context can be made at all.
+// The runtime fixture with a desktop player on it: a real window with a real (software)
+// OpenGL context and a small scene built in code. Tests that need a window skip, saying
+// why, only when no OpenGL context can be made at all.
+//
+// The window is SDL's offscreen one: it has no pointer or focus of its own, so the tests
+// can run side by side and only the events they make reach the player. To run them on
+// another video driver, name it in HB_TEST_VIDEODRIVER (serially, one window at a time:
+// HB_TEST_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x720x24" test_desktop).
 #include <SDL.h>
 
 #include <cstdlib>
@@ -17,6 +22,8 @@ class DesktopFixture : public RuntimeFixture {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0); // there is no sound card on the test machines
+        const char* driver = std::getenv("HB_TEST_VIDEODRIVER");
+        setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
         RuntimeFixture::SetUp();
     }
     void TearDown() override {
@@ -66,6 +73,9 @@ protected:
     }
 
     void push_mouse(Uint32 type, int x, int y) {
+        // Under a real X server the real pointer sends its own motion too: keep it where the
+        // test's pointer is, so that what arrives late agrees with the test.
+        SDL_WarpMouseInWindow(player->window().sdl(), x, y);
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {

@@ -149,6 +149,24 @@ TEST_F(InteractionTest, EscapePressesThePauseButtonAndThenBack) {
     EXPECT_EQ(rt->scale, 1);
 }
 
+TEST_F(InteractionTest, FunctionKeysToggleTheOverlayAndFullscreen) {
+    start();
+    desktop::DesktopOptions o = quiet_options();
+    o.overlay = true;
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    EXPECT_TRUE(player->overlay_shown());
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F3, SDLK_F3);
+    step();
+    EXPECT_FALSE(player->overlay_shown());
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F11, SDLK_F11);
+    step();
+    if (!player->window().fullscreen()) GTEST_SKIP() << "this video driver has no fullscreen";
+    push_key(SDL_KEYUP, SDL_SCANCODE_F11, SDLK_F11);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F11, SDLK_F11);
+    step();
+    EXPECT_FALSE(player->window().fullscreen());
+}
+
 TEST_F(InteractionTest, TheGameHoldsWhileTheWindowIsInTheBackground) {
     start();
     HB_OPEN_PLAYER_OR_SKIP();

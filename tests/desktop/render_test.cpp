@@ -93,6 +93,19 @@ TEST_F(RenderTest, ObjectsAppearWhereTheViewPutsThem) {
     }
 }
 
+TEST_F(RenderTest, SeeThroughColoursAreBlendedOverWhatIsBehind) {
+    camera_at({0, 1, -6});
+    box("Crate", {0, 1, 2}, {3, 3, 3}, "Red", {0.9f, 0.1f, 0.08f, 1});
+    box("Glass", {0, 1, -2}, {1, 1, 0.2f}, "Glass", {0.1f, 0.2f, 0.95f, 0.5f});
+    start();
+    HB_OPEN_PLAYER_OR_SKIP();
+    Pixels p = capture();
+    Pixels::Rgb c = p.at(640, 360), crate = p.at(740, 360); // the crate beside the glass
+    EXPECT_TRUE(reddish(crate)) << show(crate);
+    EXPECT_GT(c.b, crate.b + 40) << "the glass tints the crate " << show(c);
+    EXPECT_GT(c.r, 40) << "and the crate shows through " << show(c);
+}
+
 TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
     camera_at({0, 1, -6});
     SceneObject off = box("Disabled", {0, 1, 0}, {2, 2, 2}, "Red", {0.9f, 0.1f, 0.08f, 1});
