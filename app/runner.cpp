@@ -1,8 +1,8 @@
 #include "runner.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -115,8 +115,9 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
             std::string text(value);
             int n = std::sscanf(text.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
             if (n == 1) b = a;
-            if (!((n == 1) || (n == 3 && dash == '-')) || a < 1 || b < a) {
-                error = "option --autoplay needs levels as A-B with 1 <= A <= B, not " + quoted(value) + where;
+            // The game has fifteen levels.
+            if (!((n == 1) || (n == 3 && dash == '-')) || a < 1 || b < a || b > 15) {
+                error = "option --autoplay needs levels as A-B with 1 <= A <= B <= 15, not " + quoted(value) + where;
                 return false;
             }
             out.autoplay = true;
@@ -237,7 +238,8 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
     std::unique_ptr<GameSession> session = GameSession::read_scenes(session_options(o), err);
     if (!session) return 2;
     std::filesystem::path plans =
-        (o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets)) / "plans" / "campaign.yaml";
+        (o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets)) / "plans" /
+        "campaign.yaml";
     std::string error;
     auto campaign_plan = hb::bot::load_campaign(plans, error);
     if (!campaign_plan) {

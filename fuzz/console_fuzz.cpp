@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ScriptLine> lines;
     ScriptLine line;
     while (reader.next(line)) {
-        if (line.text.size() > max_console_line) __builtin_trap(); // the reader must cut long lines
+        // The reader cuts a long line, keeping one byte past the limit to know it is long.
+        if (line.text.size() > max_console_line + 1 || line.too_long != (line.text.size() > max_console_line))
+            __builtin_trap();
         if (!line.too_long) {
             ParsedLine p = parse_console_line(line.text);
             if (p.kind == ParsedLine::Kind::Error && p.error.empty()) __builtin_trap(); // an error says what

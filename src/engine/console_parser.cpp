@@ -79,8 +79,10 @@ bool read_quoted(std::string_view s, std::size_t& pos, std::string& out, std::st
     return false;
 }
 
-bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
-    std::size_t i = 0;
+// Cuts the line into tokens from `from` on; columns, in the tokens and in the errors, are
+// those of the whole line.
+bool tokenize(std::string_view line, std::size_t from, std::vector<Token>& out, std::string& error) {
+    std::size_t i = from;
     while (i < line.size()) {
         if (is_space(line[i])) {
             ++i;
@@ -704,9 +706,7 @@ ParsedLine parse_console_line(std::string_view line) {
 
     std::vector<Token> tokens;
     std::string error;
-    if (!tokenize(line.substr(verb_end), tokens, error)) return fail(verb + ": " + error);
-    for (Token& t : tokens)
-        t.column += verb_end;
+    if (!tokenize(line, verb_end, tokens, error)) return fail(verb + ": " + error);
     Args a(verb, std::move(tokens));
 
     bool ok = true;

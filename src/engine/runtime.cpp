@@ -53,13 +53,21 @@ Runtime::Runtime(const ClassTable& classes, Services services)
 }
 
 Runtime::~Runtime() {
-    // Behaviours go before the scheduler's frames and while this runtime is still current,
-    // so that their destructors may use handles.
+    // Behaviours go before the scheduler's frames and while this runtime is current (a newer
+    // one may be, when runtimes end out of order), so that their destructors may use handles.
+    Runtime* newest = g_current;
+    g_current = this;
     world_.destroy_scene_objects();
     for (std::uint32_t i : world_.order()) world_.destroy(world_.handle(i));
     world_.flush_destroyed();
     scheduler_.collect();
-    g_current = previous_;
+    // Out of the chain of live runtimes; the newest live one stays current.
+    g_current = newest == this ? previous_ : newest;
+    for (Runtime* r = g_current; r; r = r->previous_)
+        if (r->previous_ == this) {
+            r->previous_ = previous_;
+            break;
+        }
 }
 
 Runtime* Runtime::current() { return g_current; }

@@ -154,7 +154,7 @@ TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
         {{"--headless", "--memory-prefs", "--script", bad_line.string()},
          bad_line.string() + ":2: unknown command \"frobnicate\" (help lists the commands)\n"},
         {{"--autoplay", "3-1"},
-         "haybrook: option --autoplay needs levels as A-B with 1 <= A <= B, not \"3-1\" (argument 1)\n"},
+         "haybrook: option --autoplay needs levels as A-B with 1 <= A <= B <= 15, not \"3-1\" (argument 1)\n"},
         {{"--memory-prefs", "--script", "-"},
          "haybrook: the window reads no commands from standard input; give the script as --script FILE\n"},
         {{"--headless", "--memory-prefs", "--assets", (dir / "nowhere").string()},

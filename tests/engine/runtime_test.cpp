@@ -544,6 +544,15 @@ TEST_F(Runtime, SceneLoadTakesEffectNextFrameAndKeptObjectsSurvive) {
     EXPECT_TRUE(logged("Nowhere"));
 }
 
+TEST_F(Runtime, RuntimesEndingOutOfOrderLeaveTheLiveOneCurrent) {
+    auto second = std::make_unique<engine::Runtime>(classes, rt->services());
+    EXPECT_EQ(engine::Runtime::current(), second.get());
+    rt.reset(); // the first ends while the second lives on
+    EXPECT_EQ(engine::Runtime::current(), second.get());
+    second.reset();
+    EXPECT_EQ(engine::Runtime::current(), nullptr);
+}
+
 TEST_F(Runtime, NewRuntimeResetsProcessWideFields) {
     classes.add<Flags>("Flags");
     Flags::armed = false;
