@@ -138,8 +138,10 @@ void World::run_creation(SceneObject root) {
     while (!stack.empty()) {
         std::uint32_t i = stack.back();
         stack.pop_back();
-        const ObjectData& o = objects_[i];
+        ObjectData& o = objects_[i];
         if (!o.alive || o.destroyed || !o.active_self) continue;
+        // An effect that plays on awake starts each time its object comes into play.
+        if (o.particles && o.particles->play_on_awake) o.particles->playing = true;
         for (std::uint32_t b : o.behaviours)
             if (!behaviours_[b].created) todo.push_back({b, behaviours_[b].generation});
         for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) stack.push_back(*it);
