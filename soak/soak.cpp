@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -144,7 +145,11 @@ private:
         so.has_seed = true;
         so.seed = rng_();
         session_ = GameSession::read_scenes(so, std::cerr);
-        if (!session_ || !session_->start(std::cerr)) return false;
+        if (!session_ || !session_->start(std::cerr)) {
+            session_.reset();
+            failed_ = true;
+            return false;
+        }
         ++sessions_;
         std::string error;
         if (!session_->runtime().load_now(session_->scenes().build_list().front(), error)) {
@@ -213,7 +218,10 @@ private:
     }
 
     void play_campaign() {
-        // As a player who starts the game again and plays on from a level.
+        // As a player who starts the game again and plays on from a level: a new process,
+        // so nothing of the random play before (a pause, a scene change) carries over.
+        end_session();
+        if (!start_session() || failed_) return;
         engine::Runtime& rt = session_->runtime();
         std::size_t k = static_cast<std::size_t>(pick(static_cast<int>(levels_.size())));
         int first = levels_[k], last = first;
@@ -221,18 +229,14 @@ private:
             last = levels_[++k];
         PreferenceStore* prefs = rt.services().prefs;
         if (prefs->get_int("LevelUnlocked") < first - 1) prefs->set_int("LevelUnlocked", first - 1);
-        std::string error;
-        if (!rt.load_now(session_->scenes().build_list().front(), error)) {
-            std::fprintf(stderr, "soak: the first scene failed to load: %s\n", error.c_str());
-            failed_ = true;
-            return;
-        }
         std::uint64_t before = rt.frame_number;
         bot::Campaign campaign(rt, *campaign_, first, last);
         auto results = campaign.run(nullptr);
         frames_ += static_cast<long>(rt.frame_number - before);
-        for (const auto& r : results)
+        for (const auto& r : results) {
             (r.complete ? levels_complete_ : levels_failed_) += 1;
+            if (!r.complete) ++campaign_notes_["level " + std::to_string(r.level) + ": " + r.note];
+        }
         ++campaigns_;
         // The campaign's frames are not sampled one by one: sample once it is over.
         sample();
@@ -247,6 +251,8 @@ private:
                     minutes(), frames_, wall, sessions_, quits_);
         std::printf("soak: campaigns %d: levels complete %d, failed %d\n", campaigns_, levels_complete_,
                     levels_failed_);
+        for (const auto& [note, count] : campaign_notes_)
+            std::printf("soak:   %dx %s\n", count, note.c_str());
         std::printf("soak: random play: %s\n", counts_.line().c_str());
         if (samples_.empty()) {
             std::printf("soak: no memory sample (shorter than a simulated minute)\n");
@@ -278,6 +284,7 @@ private:
     std::mt19937_64 rng_;
     std::optional<bot::CampaignPlan> campaign_;
     std::vector<int> levels_;
+    std::map<std::string, int> campaign_notes_; // why the autopilot's levels failed
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<soak::RandomPlayer> player_;
     soak::PlayCounts counts_;
