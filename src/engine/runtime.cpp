@@ -232,6 +232,7 @@ void Runtime::frame(float unscaled_seconds) {
     // 8. What was destroyed during the frame.
     world_.flush_destroyed();
     scheduler_.collect();
+    scheduler_.end_frame();
 
     // 9. Drawing, in the desktop player.
     if (after_frame) after_frame();
