@@ -28,10 +28,13 @@ protected:
     }
     void TearDown() override { rt.reset(); }
 
-    // A fresh runtime, as a new process: every process-wide field back at its start value.
-    // The store is kept, as it would be on disk.
+    // A fresh runtime, as a new process: every process-wide field back at its start value,
+    // and an ad SDK without the last process's subscribers (their behaviour ids would name
+    // the new process's behaviours). The store is kept, as it would be on disk, and so is
+    // the record of ad calls.
     void make_runtime() {
         rt.reset();
+        ads.drop_subscribers();
         engine::Services s;
         s.prefs = &prefs;
         s.ads = &ads;
