@@ -19,6 +19,12 @@ struct Ticker : Behaviour {
         co_await wait_seconds(s);
         ++ticks;
     }
+    Routine EveryFrame() {
+        for (;;) {
+            ++ticks;
+            co_await next_frame();
+        }
+    }
     int ticks = 0;
 };
 struct Idle : Behaviour {
@@ -94,6 +100,26 @@ void BM_ScheduleAndFire(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * 2);
 }
 BENCHMARK(BM_ScheduleAndFire)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+
+// n routines that step every frame (a sweep that sets each one's next step aside for the
+// next frame), beside n delayed calls far in the future.
+void BM_FrameOfEveryFrameRoutines(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    Harness h;
+    auto& w = h.rt->world();
+    SceneObject o = w.create_object("o");
+    auto* t = static_cast<Ticker*>(w.add_behaviour(o, *h.classes.find("Ticker")));
+    w.run_creation(o);
+    for (int i = 0; i < n; ++i) {
+        t->start_routine(t->EveryFrame());
+        t->call_later("Tick", 1e6f);
+    }
+    h.rt->frame(engine::Runtime::fixed_step);
+    for (auto _ : state) h.rt->frame(engine::Runtime::fixed_step);
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FrameOfEveryFrameRoutines)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

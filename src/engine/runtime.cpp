@@ -161,6 +161,24 @@ bool Runtime::press(SceneObject button) {
     return true;
 }
 
+void Runtime::run_first_frames() {
+    // In the order behaviours were created; behaviours created by these calls get theirs in
+    // this same pass.
+    auto& pending = world_.start_pending();
+    if (pending.empty()) return;
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        BehaviourId id = pending[k];
+        BehaviourSlot* s = world_.behaviour_slot(id);
+        if (!s || s->started || !s->behaviour->enabled() || !world_.active_in_hierarchy(s->object)) continue;
+        s->started = true;
+        if (s->behaviour->class_info().moments & MomentFirstFrame) s->behaviour->on_first_frame();
+    }
+    std::erase_if(pending, [&](BehaviourId id) {
+        BehaviourSlot* s = world_.behaviour_slot(id);
+        return !s || s->started;
+    });
+}
+
 void Runtime::frame(float unscaled_seconds) {
     if (game_covered && game_covered()) {
         unscaled_delta = unscaled_seconds;
@@ -183,32 +201,24 @@ void Runtime::frame(float unscaled_seconds) {
     // 2. Outside services' events, on this thread.
     for (auto& pump : event_pumps) pump();
 
-    // 3. Physics at the fixed rate of scaled time; its step reports trigger enters and leaves.
+    // 3. First-frame calls, before physics: a behaviour has had its first frame before any
+    // trigger report reaches it (a zone arms itself there, then hears what is already in it).
+    run_first_frames();
+
+    // 4. Physics at the fixed rate of scaled time; its step reports trigger enters and leaves.
+    // Behaviours that the reports bring to life get their first frames before the next step.
     if (physics_) {
         physics_accumulator_ += delta;
         int steps = 0;
         while (physics_accumulator_ >= fixed_step * 0.999f && steps < 4) {
+            if (steps > 0) run_first_frames();
             physics_->step(fixed_step);
             physics_accumulator_ -= fixed_step;
             ++steps;
         }
         if (steps == 4) physics_accumulator_ = 0;
+        if (steps > 0) run_first_frames();
     }
-
-    // 4. First-frame calls, in the order behaviours were created; behaviours created by
-    // these calls get theirs in this same pass.
-    auto& pending = world_.start_pending();
-    for (std::size_t k = 0; k < pending.size(); ++k) {
-        BehaviourId id = pending[k];
-        BehaviourSlot* s = world_.behaviour_slot(id);
-        if (!s || s->started || !s->behaviour->enabled() || !world_.active_in_hierarchy(s->object)) continue;
-        s->started = true;
-        if (s->behaviour->class_info().moments & MomentFirstFrame) s->behaviour->on_first_frame();
-    }
-    std::erase_if(pending, [&](BehaviourId id) {
-        BehaviourSlot* s = world_.behaviour_slot(id);
-        return !s || s->started;
-    });
 
     // 5. Every-frame calls. Behaviours added meanwhile have not started and wait.
     auto& updates = world_.update_list();
@@ -235,6 +245,7 @@ void Runtime::frame(float unscaled_seconds) {
     // 8. What was destroyed during the frame.
     world_.flush_destroyed();
     scheduler_.collect();
+    scheduler_.end_frame();
 
     // 9. Drawing, in the desktop player.
     if (after_frame) after_frame();

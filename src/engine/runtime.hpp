@@ -145,6 +145,7 @@ public:
 
 private:
     void apply_load();
+    void run_first_frames();
 
     const ClassTable& classes_;
     Services services_;
