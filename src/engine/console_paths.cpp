@@ -703,8 +703,6 @@ private:
             n.place.value = rt_->quit_requested;
         } else if (name == "ad_covering") {
             n.place.value = rt_->game_covered && rt_->game_covered();
-        } else if (name == "ad_covering") {
-            n.place.value = rt_->game_covered && rt_->game_covered();
         } else if (name == "log") {
             n.place.value = string_list(&rt_->log_lines);
         } else if (name == "events") {
