@@ -229,19 +229,15 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
         err << "haybrook: the scene " << quoted(build.front()) << " couldn't be loaded: " << load_error << "\n";
         return Console::exit_script_error;
     }
-    std::filesystem::path assets = o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets);
-    return window(rt, assets);
+    return window(rt, session->assets_dir());
 }
 
 // The autopilot: from the splash through the menus, then the levels asked for in order.
 int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
     std::unique_ptr<GameSession> session = GameSession::read_scenes(session_options(o), err);
     if (!session) return 2;
-    std::filesystem::path plans =
-        (o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets)) / "plans" /
-        "campaign.yaml";
     std::string error;
-    auto campaign_plan = hb::bot::load_campaign(plans, error);
+    auto campaign_plan = hb::bot::load_campaign(session->assets_dir() / "plans" / "campaign.yaml", error);
     if (!campaign_plan) {
         err << "haybrook: " << error << "\n";
         return 2;

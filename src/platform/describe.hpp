@@ -35,6 +35,21 @@ enum class FieldKind {
     Vec3, Quat,
 };
 std::string_view field_kind_name(FieldKind k);
+// A reference (an object, a behaviour, a component or an asset), which may be empty, as
+// against a plain value, which always has one.
+constexpr bool is_reference_kind(FieldKind k) {
+    switch (k) {
+    case FieldKind::Bool:
+    case FieldKind::Int:
+    case FieldKind::Float:
+    case FieldKind::String:
+    case FieldKind::Vec3:
+    case FieldKind::Quat:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // Scene: assigned by scene files. Private: the behaviour's own state, readable by the
 // console, never by a scene file. Global: a process-wide (static) field of the class.
@@ -282,9 +297,7 @@ private:
         f.name = std::move(name);
         f.kind = FieldTraits<M>::kind;
         f.scope = scope;
-        bool reference = f.kind != FieldKind::Bool && f.kind != FieldKind::Int && f.kind != FieldKind::Float &&
-                         f.kind != FieldKind::String && f.kind != FieldKind::Vec3 && f.kind != FieldKind::Quat;
-        f.need = reference ? need : Need::Optional;
+        f.need = is_reference_kind(f.kind) ? need : Need::Optional;
         f.behaviour_type = BehaviourTypeOf<M>::get();
         return f;
     }
