@@ -177,19 +177,17 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
     std::string script_name = from_file ? o.script : "<stdin>";
     std::vector<ScriptLine> lines;
     if (from_file) {
-        std::ifstream file(o.script, std::ios::binary);
-        if (!file) {
+        auto cannot_read = [&] {
             err << "haybrook: cannot read the script " << quoted(o.script) << ": " << std::strerror(errno) << "\n";
             return Console::exit_script_error;
-        }
+        };
+        std::ifstream file(o.script, std::ios::binary);
+        if (!file) return cannot_read();
         ScriptReader reader(file);
         ScriptLine l;
         while (reader.next(l))
             lines.push_back(l);
-        if (file.bad()) {
-            err << "haybrook: cannot read the script " << quoted(o.script) << ": " << std::strerror(errno) << "\n";
-            return Console::exit_script_error;
-        }
+        if (file.bad()) return cannot_read();
     }
 
     std::unique_ptr<GameSession> session = GameSession::read_scenes(session_options(o), err);

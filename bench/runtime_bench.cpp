@@ -2,10 +2,7 @@
 // moments, and adding and firing many delayed calls and routines.
 #include <benchmark/benchmark.h>
 
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_ad_sdk.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/runtime.hpp"
+#include "engine/headless_doubles.hpp"
 
 namespace {
 
@@ -35,20 +32,10 @@ struct Harness {
     Harness() {
         classes.add<Ticker>("Ticker");
         classes.add<Idle>("Idle");
-        services.prefs = &prefs;
-        services.ads = &ads;
-        services.analytics = &analytics;
-        services.audio = &audio;
-        services.app = &app;
-        rt = std::make_unique<engine::Runtime>(classes, services);
+        rt = std::make_unique<engine::Runtime>(classes, doubles.services());
     }
     ClassTable classes;
-    engine::Services services;
-    engine::MemoryPreferenceStore prefs;
-    engine::RecordingAdSdk ads;
-    engine::RecordingAnalytics analytics;
-    engine::SilentAudioDevice audio;
-    engine::RecordingApplication app;
+    engine::HeadlessDoubles doubles;
     std::unique_ptr<engine::Runtime> rt;
 };
 
