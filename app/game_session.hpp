@@ -18,7 +18,7 @@
 struct SessionOptions {
     std::filesystem::path assets; // empty: the project's assets
     bool strict = false;
-    std::filesystem::path prefs;  // empty: the store in the data directory
+    std::filesystem::path prefs; // empty: the store in the data directory
     bool memory_prefs = false;
     bool has_seed = false;
     std::uint64_t seed = 0;

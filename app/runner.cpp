@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -50,9 +50,9 @@ struct OptionSpec {
     bool takes_value;
 };
 constexpr OptionSpec option_specs[] = {
-    {"--help", false},         {"--headless", false}, {"--script", true}, {"--prefs", true},
-    {"--memory-prefs", false}, {"--strict", false},   {"--assets", true}, {"--seed", true}, {"--autoplay", true},
-    {"--screenshot", true},    {"--frames", true},
+    {"--help", false},         {"--headless", false},  {"--script", true}, {"--prefs", true},
+    {"--memory-prefs", false}, {"--strict", false},    {"--assets", true}, {"--seed", true},
+    {"--autoplay", true},      {"--screenshot", true}, {"--frames", true},
 };
 
 } // namespace

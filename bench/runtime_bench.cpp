@@ -54,12 +54,18 @@ void BM_FrameOfLargeScene(benchmark::State& state) {
         if (i % 10 == 0) parent = o;
         w.add_behaviour(o, i < updaters ? ticker : idle);
     }
-    for (std::uint32_t i : std::vector<std::uint32_t>(w.order())) w.run_creation(w.handle(i));
+    for (std::uint32_t i : std::vector<std::uint32_t>(w.order()))
+        w.run_creation(w.handle(i));
     h.rt->frame(engine::Runtime::fixed_step);
-    for (auto _ : state) h.rt->frame(engine::Runtime::fixed_step);
+    for (auto _ : state)
+        h.rt->frame(engine::Runtime::fixed_step);
     state.SetLabel(std::to_string(objects) + " objects, " + std::to_string(updaters) + " with every-frame moments");
 }
-BENCHMARK(BM_FrameOfLargeScene)->Args({10000, 100})->Args({1000, 100})->Args({10000, 1000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfLargeScene)
+    ->Args({10000, 100})
+    ->Args({1000, 100})
+    ->Args({10000, 1000})
+    ->Unit(benchmark::kMicrosecond);
 
 // n pending delayed calls and n routines waiting; then all of them fire.
 void BM_ScheduleAndFire(benchmark::State& state) {
@@ -77,7 +83,8 @@ void BM_ScheduleAndFire(benchmark::State& state) {
             t->call_later("Tick", s);
             t->start_routine(t->Waiting(s));
         }
-        for (int f = 0; f < 320; ++f) h.rt->frame(engine::Runtime::fixed_step);
+        for (int f = 0; f < 320; ++f)
+            h.rt->frame(engine::Runtime::fixed_step);
         benchmark::DoNotOptimize(t->ticks);
         state.PauseTiming();
         h.rt.reset();
@@ -86,7 +93,11 @@ void BM_ScheduleAndFire(benchmark::State& state) {
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n * 2);
 }
-BENCHMARK(BM_ScheduleAndFire)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleAndFire)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
 
 // n routines that step every frame (a sweep that sets each one's next step aside for the
 // next frame), beside n delayed calls far in the future.
@@ -102,11 +113,16 @@ void BM_FrameOfEveryFrameRoutines(benchmark::State& state) {
         t->call_later("Tick", 1e6f);
     }
     h.rt->frame(engine::Runtime::fixed_step);
-    for (auto _ : state) h.rt->frame(engine::Runtime::fixed_step);
+    for (auto _ : state)
+        h.rt->frame(engine::Runtime::fixed_step);
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_FrameOfEveryFrameRoutines)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfEveryFrameRoutines)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

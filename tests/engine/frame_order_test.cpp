@@ -67,8 +67,8 @@ TEST_F(FrameOrder, MomentsRunInTheDocumentedOrder) {
                                                  "b.update", "a.late", "b.late"}));
     g_trace.clear();
     frame();
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.update", "b.update", "a.ping", "a.routine1", "b.ping",
-                                                 "b.routine1", "a.late", "b.late"}));
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.update", "b.update", "a.ping", "a.routine1", "b.ping", "b.routine1",
+                                                 "a.late", "b.late"}));
 }
 
 TEST_F(FrameOrder, AZoneHasItsFirstFrameBeforeAnyTriggerReport) {

@@ -41,7 +41,8 @@ TEST_F(SceneContract, OnlyTheToleratedReferencesAreOptional) {
         ASSERT_NE(info, nullptr);
         std::set<std::string> optional;
         for (const FieldInfo& f : info->fields)
-            if (f.scope == Scope::Scene && is_reference_kind(f.kind) && f.need == Need::Optional) optional.insert(f.name);
+            if (f.scope == Scope::Scene && is_reference_kind(f.kind) && f.need == Need::Optional)
+                optional.insert(f.name);
         EXPECT_EQ(optional, c.optional);
     }
 }
