@@ -13,10 +13,14 @@ namespace {
 // rounding of summing single-precision frame times.
 constexpr double due_tolerance = 1e-5;
 
-std::uint64_t key_of(BehaviourId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+std::uint64_t key_of(BehaviourId id) {
+    return (std::uint64_t(id.index) << 32) | id.generation;
+}
 } // namespace
 
-Scheduler::Scheduler(World& world) : world_(world) { routines_.emplace_back(); }
+Scheduler::Scheduler(World& world) : world_(world) {
+    routines_.emplace_back();
+}
 
 Scheduler::~Scheduler() {
     for (auto& r : routines_)
@@ -25,7 +29,8 @@ Scheduler::~Scheduler() {
 
 void Scheduler::end_frame() {
     in_frame_ = false;
-    for (const Entry& e : incoming_) heap_.push(e);
+    for (const Entry& e : incoming_)
+        heap_.push(e);
     incoming_.clear();
 }
 
@@ -145,7 +150,8 @@ bool Scheduler::running(RoutineHandle h) const {
 
 std::size_t Scheduler::live_routines() const {
     std::size_t n = 0;
-    for (const auto& r : routines_) n += !r.ended;
+    for (const auto& r : routines_)
+        n += !r.ended;
     return n;
 }
 

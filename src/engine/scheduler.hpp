@@ -56,16 +56,14 @@ private:
         double due;
         std::uint64_t seq;
         Kind kind;
-        BehaviourId owner;             // Call
-        const OperationInfo* op;       // Call
-        std::uint64_t epoch;           // Call: cancellation epoch when scheduled
-        RoutineHandle routine;         // Resume
-        SceneObject object;            // Destroy
+        BehaviourId owner;       // Call
+        const OperationInfo* op; // Call
+        std::uint64_t epoch;     // Call: cancellation epoch when scheduled
+        RoutineHandle routine;   // Resume
+        SceneObject object;      // Destroy
     };
     struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-        }
+        bool operator()(const Entry& a, const Entry& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
     struct RoutineSlot {
         std::uint32_t generation = 1;

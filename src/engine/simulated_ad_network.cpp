@@ -119,7 +119,8 @@ void SimulatedAdNetwork::pump(double real_time) {
             break;
         }
         case What::DisplayFailed:
-            events(static_cast<FullscreenFormat>(p.format)).display_failed.raise(p.unit, AdErrorInfo{p.code, "no ad to show"}, info);
+            events(static_cast<FullscreenFormat>(p.format))
+                .display_failed.raise(p.unit, AdErrorInfo{p.code, "no ad to show"}, info);
             break;
         case What::Close:
             if (covering() && p.serial == shown_serial_) close_shown();
