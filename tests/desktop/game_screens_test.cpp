@@ -226,6 +226,47 @@ TEST_F(GameScreensTest, LevelOneShowsItsInstructionsThenTheTractorBehindTheChase
     EXPECT_EQ(world().get(time_text)->text->text, "02:59");
 }
 
+// A button the player can press is either wholly in sight or wholly behind a screen drawn
+// over it (the level screen over the selection's own buttons), never cut off: its centre
+// and its corners all take the click for the button itself, or none of them does.
+TEST_F(GameScreensTest, NoButtonOfTheMenusIsPartlyCovered) {
+    for (const char* scene : {"MainMenu", "LevelSelection"}) {
+        SCOPED_TRACE(scene);
+        player.reset();
+        load(scene);
+        HB_OPEN_OR_SKIP();
+        step(2);
+        const auto& items = player->layout().items();
+        int buttons = 0;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const engine::ObjectData* o = world().get(items[k].object);
+            if (!o->button || !o->button->interactable) continue;
+            ++buttons;
+            const desktop::Rect& r = items[k].rect;
+            const float inset = 3;
+            std::string own, covered;
+            for (auto [x, y] : {std::pair{r.centre_x(), r.centre_y()},
+                                {r.x0 + inset, r.y0 + inset},
+                                {r.x1 - inset, r.y0 + inset},
+                                {r.x0 + inset, r.y1 - inset},
+                                {r.x1 - inset, r.y1 - inset}}) {
+                int hit = player->layout().hit(world(), x, y);
+                int control = hit < 0 ? -1 : player->layout().control_of(world(), hit);
+                std::string where =
+                    " (" + std::to_string(static_cast<int>(x)) + ", " + std::to_string(static_cast<int>(y)) + ")";
+                if (control == static_cast<int>(k))
+                    own += where;
+                else
+                    covered += where + " under " +
+                               (hit < 0 ? std::string("nothing") : items[static_cast<std::size_t>(hit)].object.name());
+            }
+            EXPECT_TRUE(own.empty() || covered.empty())
+                << items[k].object.name() << " is cut off: its own at" << own << "; covered at" << covered;
+        }
+        EXPECT_GT(buttons, 3);
+    }
+}
+
 TEST_F(GameScreensTest, ClickingLevelOneLeadsThroughTheLoadingScreenToTheLevel) {
     load("LevelSelection");
     HB_OPEN_OR_SKIP();
