@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "../app/game_session.hpp"
 #include "bot/campaign.hpp"
 #include "engine/world.hpp"
+#include "platform/services.hpp"
 #include "random_player.hpp"
 
 namespace {
@@ -174,17 +176,24 @@ private:
         engine::Runtime& rt = session_->runtime();
         rt.frame(engine::Runtime::fixed_step);
         ++frames_;
-        if (frames_ % (60 * 60) == 0) sample();
+        if (frames_ >= next_sample_) sample();
     }
     void sample() {
+        next_sample_ = frames_ + 60 * 60;
         engine::Runtime& rt = session_->runtime();
         Sample s{minutes(), resident_mb(), rt.world().live_objects(), rt.log_lines.size()};
         samples_.push_back(s);
         peak_mb_ = std::max(peak_mb_, s.rss_mb);
-        if (static_cast<long>(s.minute) % static_cast<long>(o_.report_every) == 0)
-            std::printf("soak: minute %.0f: rss %.1f MiB, %zu objects, %zu log lines, session %d, %.0f s wall\n",
-                        s.minute, s.rss_mb, s.objects, s.log_lines, sessions_,
-                        std::chrono::duration<double>(Clock::now() - start_).count());
+        bool report = s.minute >= next_report_;
+        if (report) next_report_ = (std::floor(s.minute / o_.report_every) + 1) * o_.report_every;
+        if (report) {
+            engine::ConsoleRecords r = session_->records();
+            auto size = [](const std::vector<std::string>* v) { return v ? v->size() : 0; };
+            std::printf("soak: minute %.0f: rss %.1f MiB, %zu objects, %zu log lines, records %zu events %zu ad calls "
+                        "%zu plays, session %d, %.0f s wall\n",
+                        s.minute, s.rss_mb, s.objects, s.log_lines, size(r.events), size(r.ads), size(r.plays),
+                        sessions_, std::chrono::duration<double>(Clock::now() - start_).count());
+        }
         std::fflush(stdout);
         check_log();
     }
@@ -200,8 +209,14 @@ private:
             }
         }
     }
+    // The game asked to quit. Headless, a quit only raises the flag and play goes on (as in
+    // the console); now and then the soak takes it as the player closing the game, and
+    // starts it again.
     bool quit_requested() {
-        if (!session_->runtime().quit_requested) return false;
+        engine::Runtime& rt = session_->runtime();
+        if (!rt.quit_requested) return false;
+        rt.quit_requested = false;
+        if (pick(5) != 0) return false;
         ++quits_;
         end_session();
         return true;
@@ -229,6 +244,21 @@ private:
             last = levels_[++k];
         PreferenceStore* prefs = rt.services().prefs;
         if (prefs->get_int("LevelUnlocked") < first - 1) prefs->set_int("LevelUnlocked", first - 1);
+        // A bad day on the ad network: the completions' interstitials fail or come late.
+        engine::SimulatedAdNetwork& ads = session_->ads();
+        switch (pick(4)) {
+        case 0:
+            ads.fail_next(1 + pick(3), pick(2) ? AdErrorCode::NoFill : AdErrorCode::NetworkTimeout);
+            break;
+        case 1:
+            ads.set_fill(false);
+            break;
+        case 2:
+            ads.set_latency(static_cast<float>(uniform(0, 3)));
+            break;
+        default:
+            break;
+        }
         std::uint64_t before = rt.frame_number;
         bot::Campaign campaign(rt, *campaign_, first, last);
         auto results = campaign.run(nullptr);
@@ -290,9 +320,11 @@ private:
     soak::PlayCounts counts_;
     Clock::time_point start_;
     long frames_ = 0;
+    long next_sample_ = 60 * 60; // the frame of the next memory sample: every simulated minute
     std::size_t log_checked_ = 0;
     std::vector<Sample> samples_;
     double peak_mb_ = 0;
+    double next_report_ = 0;
     int sessions_ = 0, quits_ = 0, campaigns_ = 0, levels_complete_ = 0, levels_failed_ = 0;
     bool failed_ = false;
 };

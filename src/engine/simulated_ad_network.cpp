@@ -34,6 +34,11 @@ void SimulatedAdNetwork::initialise() {
 
 void SimulatedAdNetwork::load(FullscreenFormat f, std::string_view unit) {
     RecordingAdSdk::load(f, unit);
+    // An ad unit that is still loading starts no second request, as with the SDK: its one
+    // result reaches every listener. Two listeners that each retry every failure (the ad
+    // manager and the ad test screen) would otherwise double the requests with each round.
+    for (const Pending& p : pending_)
+        if (p.what == What::FullscreenResult && p.format == static_cast<int>(f) && p.unit == unit) return;
     schedule(What::FullscreenResult, static_cast<int>(f), std::string(unit));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The default ad SDK: a simulated ad network. Loads succeed or fail after a latency, by a
 // seeded fill rate and by scripted failures; a shown full-screen ad covers the game until
-// it is closed (by the player in the window, after `close_after` seconds headless). Every
+// it is closed (by the player in the window, after `close_after` seconds headless). A load
+// of a full-screen ad unit that is still loading starts no second request. Every
 // call is recorded like the recording double's, and every event is delivered on the main
 // thread at the start of a frame (pump()).
 #include <cstdint>

@@ -67,13 +67,33 @@ TEST_F(AdNetwork, LoadsAfterTheLatencyAndScriptedFailures) {
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"initialised", "loaded"}));
     net.fail_next(2, AdErrorCode::NetworkTimeout);
     net.load(FullscreenFormat::Interstitial, "u");
+    seconds(0.6f);
     net.load(FullscreenFormat::Interstitial, "u");
+    seconds(0.6f);
     net.set_fill(false);
     net.load(FullscreenFormat::Interstitial, "u");
     seconds(0.6f);
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"initialised", "loaded", "failed NetworkTimeout",
                                                          "failed NetworkTimeout", "failed NoFill"}));
     EXPECT_EQ(count(net.calls, "interstitial.load u"), 4);
+}
+
+// Two listeners that each retry every failure (the ad manager and the ad test screen) must
+// not double the requests with each round: a unit that is still loading gets no second one.
+TEST_F(AdNetwork, ALoadOfAUnitStillLoadingStartsNoSecondRequest) {
+    engine::SimulatedAdNetwork net({1, 1.0, 0.5f, 2.0f});
+    use(net);
+    net.set_fill(false);
+    net.load(FullscreenFormat::Interstitial, "u");
+    seconds(0.2f);
+    net.load(FullscreenFormat::Interstitial, "u");
+    net.load(FullscreenFormat::Interstitial, "other");
+    seconds(0.6f);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"failed NoFill", "failed NoFill"}));
+    EXPECT_EQ(count(net.calls, "interstitial.load u"), 2);
+    net.load(FullscreenFormat::Interstitial, "u");
+    seconds(0.6f);
+    EXPECT_EQ(listener->heard.size(), 3u);
 }
 
 TEST_F(AdNetwork, ShownAdCoversTheGameUntilClosed) {
