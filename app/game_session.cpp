@@ -15,11 +15,11 @@ std::unique_ptr<GameSession> GameSession::read_scenes(const SessionOptions& o, s
     std::unique_ptr<GameSession> s(new GameSession());
     s->options_ = o;
     add_game_classes(s->classes_);
-    std::filesystem::path assets = o.assets.empty() ? std::filesystem::path(default_assets_dir()) : o.assets;
+    s->assets_ = o.assets.empty() ? std::filesystem::path(default_assets_dir()) : o.assets;
     SceneLoadOptions load_options;
     load_options.strict = o.strict;
     std::vector<Diagnostic> diagnostics;
-    s->scenes_ = SceneFiles::open(assets, s->classes_, load_options, diagnostics);
+    s->scenes_ = SceneFiles::open(s->assets_, s->classes_, load_options, diagnostics);
     if (!s->scenes_) {
         for (const Diagnostic& d : diagnostics)
             if (d.error) err << d.text() << "\n";

@@ -18,7 +18,7 @@
 struct SessionOptions {
     std::filesystem::path assets; // empty: the project's assets
     bool strict = false;
-    std::filesystem::path prefs;  // empty: the store in the data directory
+    std::filesystem::path prefs; // empty: the store in the data directory
     bool memory_prefs = false;
     bool has_seed = false;
     std::uint64_t seed = 0;
@@ -34,6 +34,8 @@ public:
     ~GameSession();
 
     hb::ClassTable& classes() { return classes_; }
+    // The assets directory the scenes were read from: the one given, or the project's.
+    const std::filesystem::path& assets_dir() const { return assets_; }
     hb::engine::SceneFiles& scenes() { return *scenes_; }
     hb::engine::Runtime& runtime() { return *runtime_; }
     hb::engine::SimulatedAdNetwork& ads() { return *ads_; }
@@ -46,6 +48,7 @@ public:
 private:
     GameSession() = default;
     SessionOptions options_;
+    std::filesystem::path assets_;
     hb::ClassTable classes_;
     std::unique_ptr<hb::engine::SceneFiles> scenes_;
     std::unique_ptr<hb::PreferenceStore> prefs_;

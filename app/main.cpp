@@ -1,3 +1,5 @@
 #include "runner.hpp"
 
-int main(int argc, char** argv) { return run_haybrook(argc, argv); }
+int main(int argc, char** argv) {
+    return run_haybrook(argc, argv);
+}

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -50,9 +50,9 @@ struct OptionSpec {
     bool takes_value;
 };
 constexpr OptionSpec option_specs[] = {
-    {"--help", false},         {"--headless", false}, {"--script", true}, {"--prefs", true},
-    {"--memory-prefs", false}, {"--strict", false},   {"--assets", true}, {"--seed", true}, {"--autoplay", true},
-    {"--screenshot", true},    {"--frames", true},
+    {"--help", false},         {"--headless", false},  {"--script", true}, {"--prefs", true},
+    {"--memory-prefs", false}, {"--strict", false},    {"--assets", true}, {"--seed", true},
+    {"--autoplay", true},      {"--screenshot", true}, {"--frames", true},
 };
 
 } // namespace
@@ -177,19 +177,17 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
     std::string script_name = from_file ? o.script : "<stdin>";
     std::vector<ScriptLine> lines;
     if (from_file) {
-        std::ifstream file(o.script, std::ios::binary);
-        if (!file) {
+        auto cannot_read = [&] {
             err << "haybrook: cannot read the script " << quoted(o.script) << ": " << std::strerror(errno) << "\n";
             return Console::exit_script_error;
-        }
+        };
+        std::ifstream file(o.script, std::ios::binary);
+        if (!file) return cannot_read();
         ScriptReader reader(file);
         ScriptLine l;
         while (reader.next(l))
             lines.push_back(l);
-        if (file.bad()) {
-            err << "haybrook: cannot read the script " << quoted(o.script) << ": " << std::strerror(errno) << "\n";
-            return Console::exit_script_error;
-        }
+        if (file.bad()) return cannot_read();
     }
 
     std::unique_ptr<GameSession> session = GameSession::read_scenes(session_options(o), err);
@@ -229,19 +227,15 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
         err << "haybrook: the scene " << quoted(build.front()) << " couldn't be loaded: " << load_error << "\n";
         return Console::exit_script_error;
     }
-    std::filesystem::path assets = o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets);
-    return window(rt, assets);
+    return window(rt, session->assets_dir());
 }
 
 // The autopilot: from the splash through the menus, then the levels asked for in order.
 int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
     std::unique_ptr<GameSession> session = GameSession::read_scenes(session_options(o), err);
     if (!session) return 2;
-    std::filesystem::path plans =
-        (o.assets.empty() ? std::filesystem::path(default_assets_dir()) : std::filesystem::path(o.assets)) / "plans" /
-        "campaign.yaml";
     std::string error;
-    auto campaign_plan = hb::bot::load_campaign(plans, error);
+    auto campaign_plan = hb::bot::load_campaign(session->assets_dir() / "plans" / "campaign.yaml", error);
     if (!campaign_plan) {
         err << "haybrook: " << error << "\n";
         return 2;

@@ -26,10 +26,7 @@
 #include <vector>
 
 #include "engine/bullet_physics.hpp"
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_ad_sdk.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/runtime.hpp"
+#include "engine/headless_doubles.hpp"
 
 namespace {
 
@@ -122,15 +119,10 @@ Result sweep(const ClassTable& classes, std::vector<Event>* events, int idle_sta
     Result r;
     g_tally = &r.tally;
     r.tally.events = events;
-    engine::MemoryPreferenceStore prefs;
-    engine::RecordingAdSdk ads;
-    engine::RecordingAnalytics analytics;
-    engine::SilentAudioDevice audio;
-    engine::RecordingApplication app;
-    engine::Services services{&prefs, &ads, &analytics, &audio, &app, nullptr};
+    engine::HeadlessDoubles doubles;
 
     auto build_start = Clock::now();
-    engine::Runtime rt(classes, services);
+    engine::Runtime rt(classes, doubles.services());
     std::unique_ptr<engine::BulletPhysics> physics = engine::attach_physics(rt);
     engine::World& world = rt.world();
     auto trigger_box = [&](SceneObject o, Vec3 half) {

@@ -2,10 +2,7 @@
 // moments, and adding and firing many delayed calls and routines.
 #include <benchmark/benchmark.h>
 
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_ad_sdk.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/runtime.hpp"
+#include "engine/headless_doubles.hpp"
 
 namespace {
 
@@ -19,6 +16,12 @@ struct Ticker : Behaviour {
         co_await wait_seconds(s);
         ++ticks;
     }
+    Routine EveryFrame() {
+        for (;;) {
+            ++ticks;
+            co_await next_frame();
+        }
+    }
     int ticks = 0;
 };
 struct Idle : Behaviour {
@@ -29,20 +32,10 @@ struct Harness {
     Harness() {
         classes.add<Ticker>("Ticker");
         classes.add<Idle>("Idle");
-        services.prefs = &prefs;
-        services.ads = &ads;
-        services.analytics = &analytics;
-        services.audio = &audio;
-        services.app = &app;
-        rt = std::make_unique<engine::Runtime>(classes, services);
+        rt = std::make_unique<engine::Runtime>(classes, doubles.services());
     }
     ClassTable classes;
-    engine::Services services;
-    engine::MemoryPreferenceStore prefs;
-    engine::RecordingAdSdk ads;
-    engine::RecordingAnalytics analytics;
-    engine::SilentAudioDevice audio;
-    engine::RecordingApplication app;
+    engine::HeadlessDoubles doubles;
     std::unique_ptr<engine::Runtime> rt;
 };
 
@@ -61,12 +54,18 @@ void BM_FrameOfLargeScene(benchmark::State& state) {
         if (i % 10 == 0) parent = o;
         w.add_behaviour(o, i < updaters ? ticker : idle);
     }
-    for (std::uint32_t i : std::vector<std::uint32_t>(w.order())) w.run_creation(w.handle(i));
+    for (std::uint32_t i : std::vector<std::uint32_t>(w.order()))
+        w.run_creation(w.handle(i));
     h.rt->frame(engine::Runtime::fixed_step);
-    for (auto _ : state) h.rt->frame(engine::Runtime::fixed_step);
+    for (auto _ : state)
+        h.rt->frame(engine::Runtime::fixed_step);
     state.SetLabel(std::to_string(objects) + " objects, " + std::to_string(updaters) + " with every-frame moments");
 }
-BENCHMARK(BM_FrameOfLargeScene)->Args({10000, 100})->Args({1000, 100})->Args({10000, 1000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfLargeScene)
+    ->Args({10000, 100})
+    ->Args({1000, 100})
+    ->Args({10000, 1000})
+    ->Unit(benchmark::kMicrosecond);
 
 // n pending delayed calls and n routines waiting; then all of them fire.
 void BM_ScheduleAndFire(benchmark::State& state) {
@@ -84,7 +83,8 @@ void BM_ScheduleAndFire(benchmark::State& state) {
             t->call_later("Tick", s);
             t->start_routine(t->Waiting(s));
         }
-        for (int f = 0; f < 320; ++f) h.rt->frame(engine::Runtime::fixed_step);
+        for (int f = 0; f < 320; ++f)
+            h.rt->frame(engine::Runtime::fixed_step);
         benchmark::DoNotOptimize(t->ticks);
         state.PauseTiming();
         h.rt.reset();
@@ -93,7 +93,36 @@ void BM_ScheduleAndFire(benchmark::State& state) {
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n * 2);
 }
-BENCHMARK(BM_ScheduleAndFire)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleAndFire)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
+
+// n routines that step every frame (a sweep that sets each one's next step aside for the
+// next frame), beside n delayed calls far in the future.
+void BM_FrameOfEveryFrameRoutines(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    Harness h;
+    auto& w = h.rt->world();
+    SceneObject o = w.create_object("o");
+    auto* t = static_cast<Ticker*>(w.add_behaviour(o, *h.classes.find("Ticker")));
+    w.run_creation(o);
+    for (int i = 0; i < n; ++i) {
+        t->start_routine(t->EveryFrame());
+        t->call_later("Tick", 1e6f);
+    }
+    h.rt->frame(engine::Runtime::fixed_step);
+    for (auto _ : state)
+        h.rt->frame(engine::Runtime::fixed_step);
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FrameOfEveryFrameRoutines)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // The on-screen steering wheel of the steering-wheel control mode: dragged round with the
 // mouse, turned by the keys or the gamepad stick when it is not held, and springing back
 // to straight ahead when let go, as on the phone. It sits at the bottom left of the canvas,
-// 260 reference pixels across, its centre 190 pixels in from the left and the bottom.
+// 260 reference pixels across, its centre 190 pixels in from the left and 260 up from the
+// bottom (clear of the buttons a HUD keeps in the bottom corner).
 #include "desktop/canvas_layout.hpp"
 
 namespace hb::desktop {
@@ -11,7 +12,7 @@ class SteeringWheel {
 public:
     static constexpr float max_degrees = 135;
 
-    static Rect rect(const CanvasLayout& layout) { return layout.place(0, 0, 190, 190, 260, 260); }
+    static Rect rect(const CanvasLayout& layout) { return layout.place(0, 0, 190, 260, 260, 260); }
 
     // A press inside the wheel's circle takes hold of it.
     bool grab(const Rect& r, float x, float y);

@@ -45,10 +45,14 @@ void AndroidEmulation::call(std::uint32_t object, std::string_view method, const
         return {};
     };
     if (o.class_name == intent_class) {
-        if (method == "setAction") o.action = text(0);
-        else if (method == "setType") o.type = text(0);
-        else if (method == "putExtra") o.extras.emplace_back(text(0), text(1));
-        else errors.push_back("Intent has no method " + std::string(method));
+        if (method == "setAction")
+            o.action = text(0);
+        else if (method == "setType")
+            o.type = text(0);
+        else if (method == "putExtra")
+            o.extras.emplace_back(text(0), text(1));
+        else
+            errors.push_back("Intent has no method " + std::string(method));
         return;
     }
     if (object == activity_ && method == "startActivity" && !args.empty()) {
@@ -60,7 +64,8 @@ void AndroidEmulation::call(std::uint32_t object, std::string_view method, const
         for (std::size_t k = 0; k < in->second.extras.size(); ++k) {
             if (k) line += "|";
             line += in->second.extras[k].first + "=" + in->second.extras[k].second;
-            if (in->second.extras[k].first == "android.intent.extra.TEXT") last_shared_text = in->second.extras[k].second;
+            if (in->second.extras[k].first == "android.intent.extra.TEXT")
+                last_shared_text = in->second.extras[k].second;
         }
         intents.push_back(line);
         return;

@@ -8,7 +8,9 @@
 namespace hb::engine {
 
 namespace {
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 
 // Applies the clip at time t: every channel between the keys around t.
 void apply(World& world, std::uint32_t target, const AnimClip& clip, float t) {
@@ -30,10 +32,9 @@ void apply(World& world, std::uint32_t target, const AnimClip& clip, float t) {
     };
     channel([](const ClipKey& k) { return k.position ? &*k.position : nullptr; },
             [&](Vec3 a, Vec3 b, float f) { o.local_position = lerp(a, b, f); });
-    channel([](const ClipKey& k) { return k.rotation ? &*k.rotation : nullptr; },
-            [&](Vec3 a, Vec3 b, float f) {
-                o.local_rotation = slerp(from_euler_degrees(a), from_euler_degrees(b), f);
-            });
+    channel(
+        [](const ClipKey& k) { return k.rotation ? &*k.rotation : nullptr; },
+        [&](Vec3 a, Vec3 b, float f) { o.local_rotation = slerp(from_euler_degrees(a), from_euler_degrees(b), f); });
     channel([](const ClipKey& k) { return k.scale ? &*k.scale : nullptr; },
             [&](Vec3 a, Vec3 b, float f) { o.local_scale = lerp(a, b, f); });
     world.changed(target);
@@ -41,7 +42,8 @@ void apply(World& world, std::uint32_t target, const AnimClip& clip, float t) {
 
 float length_of(const AnimClip& c) {
     float end = 0;
-    for (const ClipKey& k : c.keys) end = std::max(end, k.time);
+    for (const ClipKey& k : c.keys)
+        end = std::max(end, k.time);
     return end;
 }
 } // namespace

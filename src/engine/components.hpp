@@ -14,13 +14,13 @@ enum class ShapeKind { Box, Sphere, Capsule };
 
 struct ColliderData {
     ShapeKind shape = ShapeKind::Box;
-    Vec3 center;           // in the object's own frame
-    Vec3 size{1, 1, 1};    // full extents of a box
-    float radius = 0.5f;   // sphere and capsule
-    float height = 2;      // capsule, along its own Y
+    Vec3 center;         // in the object's own frame
+    Vec3 size{1, 1, 1};  // full extents of a box
+    float radius = 0.5f; // sphere and capsule
+    float height = 2;    // capsule, along its own Y
     bool trigger = false;
     bool enabled = true;
-    int physics_id = -1;   // the physics system's own handle
+    int physics_id = -1; // the physics system's own handle
 };
 
 struct RigidBodyData {
@@ -30,13 +30,13 @@ struct RigidBodyData {
 
 struct VehicleParams {
     float mass = 1200;
-    float engine_force = 2600;   // newtons at full throttle
+    float engine_force = 2600; // newtons at full throttle
     float brake_force = 60;
     float max_steer_degrees = 32;
     float top_speed_kmh = 25;
     float wheel_radius = 0.45f;
-    float half_track = 0.9f;       // wheel x offset from the centre
-    float half_wheelbase = 1.3f;   // wheel z offset from the centre
+    float half_track = 0.9f;     // wheel x offset from the centre
+    float half_wheelbase = 1.3f; // wheel z offset from the centre
     int wheels = 4;
 };
 
@@ -64,21 +64,21 @@ struct RendererData {
 // A clip of an animator: what a trigger does to an object over time.
 struct ClipKey {
     float time = 0;
-    std::optional<Vec3> position;  // local
-    std::optional<Vec3> rotation;  // local Euler degrees
+    std::optional<Vec3> position; // local
+    std::optional<Vec3> rotation; // local Euler degrees
     std::optional<Vec3> scale;
 };
 struct AnimClip {
     std::string trigger;
-    SceneObject target;  // the animated object; the animator's own when empty
+    SceneObject target; // the animated object; the animator's own when empty
     std::vector<ClipKey> keys;
     bool loop = false;
 };
 
 struct AnimatorData {
     bool enabled = true;
-    std::vector<std::string> set_log;   // every trigger set, in order
-    std::vector<std::string> pending;   // set and not yet consumed or reset
+    std::vector<std::string> set_log; // every trigger set, in order
+    std::vector<std::string> pending; // set and not yet consumed or reset
     std::vector<AnimClip> clips;
     int playing_clip = -1;
     float clip_time = 0;

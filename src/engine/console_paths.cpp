@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
 
 #include "engine/runtime.hpp"
 
@@ -34,37 +35,30 @@ ObjectData* data_of(SceneObject o) {
     return Runtime::current() ? world().get(o) : nullptr;
 }
 
-std::string want_bool(const Value& v, bool& out) {
-    if (auto* b = std::get_if<bool>(&v)) {
-        out = *b;
-        return {};
-    }
-    return "expected true or false";
-}
-std::string want_int(const Value& v, int& out) {
-    if (auto* i = std::get_if<int>(&v)) {
-        out = *i;
-        return {};
-    }
-    return "expected a whole number";
-}
-std::string want_number(const Value& v, float& out) {
-    if (auto* f = std::get_if<float>(&v)) {
-        out = *f;
-        return {};
-    }
-    if (auto* i = std::get_if<int>(&v)) {
-        out = static_cast<float>(*i);
-        return {};
-    }
-    return "expected a number";
-}
 std::string want_text(const Value& v, std::string& out) {
     if (auto* s = std::get_if<std::string>(&v)) {
         out = *s;
         return {};
     }
     return "expected a quoted text";
+}
+// Reads `v` as a T, with the messages a behaviour's field of that type gives (texts are
+// asked for quoted, as the console writes them), and hands it to `apply`, which may refuse
+// it with a message of its own.
+template <class T, class Apply> std::string set_as(const Value& v, Apply apply) {
+    T x{};
+    std::string e;
+    if constexpr (std::is_same_v<T, std::string>)
+        e = want_text(v, x);
+    else
+        e = FieldTraits<T>::set(x, v);
+    if (!e.empty()) return e;
+    if constexpr (std::is_void_v<std::invoke_result_t<Apply, T>>) {
+        apply(x);
+        return {};
+    } else {
+        return apply(x);
+    }
 }
 std::string want_object(const Value& v, SceneObject& out) {
     if (std::holds_alternative<std::monostate>(v)) {
@@ -101,48 +95,62 @@ Value asset_value(FieldKind kind, std::uint32_t id) {
     return Runtime::current()->assets().name(kind, id);
 }
 
+// Members that an object and one of its parts both offer.
+Value material_of(SceneObject o) {
+    return asset_value(FieldKind::Material, o.renderer().shared_material().id);
+}
+std::string set_material(SceneObject o, const Value& v) {
+    std::uint32_t id = 0;
+    if (auto e = want_asset(FieldKind::Material, v, id); !e.empty()) return e;
+    o.renderer().set_shared_material(Material{id});
+    return {};
+}
+Value triggers_of(SceneObject o) {
+    ValueList l;
+    for (auto& t : o.animator().triggers())
+        l.push_back(t);
+    return Value(std::move(l));
+}
+Value speed_of(SceneObject o) {
+    return Value(o.vehicle().speed_kmh());
+}
+
 // ---- The members of an object
 
 struct ObjectMember {
     std::string_view name;
     ShapeKind shape;
     std::string_view needs; // the component it reads, for messages; empty: none needed
-    bool (*has)(const ObjectData&);
+    bool (*has)(SceneObject);
     Value (*get)(SceneObject);
     std::string (*set)(SceneObject, const Value&); // null: read-only
     ConsolePart part = ConsolePart::None;
     ShapeKind elem = ShapeKind::Unknown;
 };
 
-bool any(const ObjectData&) {
+bool any(SceneObject) {
     return true;
+}
+// Whether the object carries the component that accessor hands out.
+template <auto component> bool has(SceneObject o) {
+    return static_cast<bool>((o.*component)());
 }
 
 const ObjectMember object_members[] = {
     {"name", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.name()); }, nullptr},
     {"tag", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.tag()); },
-     [](SceneObject o, const Value& v) {
-         std::string t;
-         if (auto e = want_text(v, t); !e.empty()) return e;
-         data_of(o)->tag = t;
-         return std::string();
-     }},
+     [](SceneObject o, const Value& v) { return set_as<std::string>(v, [o](std::string t) { data_of(o)->tag = t; }); }},
     {"layer", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.layer()); },
      [](SceneObject o, const Value& v) {
-         int n = 0;
-         if (auto e = want_int(v, n); !e.empty()) return e;
-         if (n < 0 || n > 31) return std::string("a layer is from 0 to 31");
-         data_of(o)->layer = n;
-         world().changed(o.index());
-         return std::string();
+         return set_as<int>(v, [o](int n) {
+             if (n < 0 || n > 31) return std::string("a layer is from 0 to 31");
+             data_of(o)->layer = n;
+             world().changed(o.index());
+             return std::string();
+         });
      }},
     {"active", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.active_self()); },
-     [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         o.set_active(on);
-         return std::string();
-     }},
+     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.set_active(on); }); }},
     {"active_in_hierarchy", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.active_in_hierarchy()); },
      nullptr},
     {"parent", ShapeKind::Object, "", any, [](SceneObject o) { return o.parent() ? Value(o.parent()) : Value(); },
@@ -156,79 +164,41 @@ const ObjectMember object_members[] = {
      },
      nullptr, ConsolePart::None, ShapeKind::Object},
     {"position", ShapeKind::Vector, "", any, [](SceneObject o) { return Value(o.position()); },
-     [](SceneObject o, const Value& v) {
-         auto* p = std::get_if<Vec3>(&v);
-         if (!p) return std::string("expected a vector (x, y, z)");
-         o.set_position(*p);
-         return std::string();
-     }},
+     [](SceneObject o, const Value& v) { return set_as<Vec3>(v, [o](Vec3 p) { o.set_position(p); }); }},
     {"rotation", ShapeKind::Quaternion, "", any, [](SceneObject o) { return Value(o.rotation()); },
      [](SceneObject o, const Value& v) {
-         auto* q = std::get_if<Quat>(&v);
-         if (!q) return std::string("expected a quaternion (x, y, z, w)");
-         if (q->x == 0 && q->y == 0 && q->z == 0 && q->w == 0) return std::string("a rotation cannot be (0, 0, 0, 0)");
-         o.set_rotation(*q);
-         return std::string();
+         return set_as<Quat>(v, [o](Quat q) {
+             if (q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0) return std::string("a rotation cannot be (0, 0, 0, 0)");
+             o.set_rotation(q);
+             return std::string();
+         });
      }},
     {"yaw", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(yaw_degrees(o.rotation())); },
      [](SceneObject o, const Value& v) {
-         float deg = 0;
-         if (auto e = want_number(v, deg); !e.empty()) return e;
-         o.set_rotation(from_euler_degrees({0, deg, 0}));
-         return std::string();
+         return set_as<float>(v, [o](float deg) { o.set_rotation(from_euler_degrees({0, deg, 0})); });
      }},
     {"scale", ShapeKind::Vector, "", any, [](SceneObject o) { return Value(o.scale()); },
-     [](SceneObject o, const Value& v) {
-         auto* s = std::get_if<Vec3>(&v);
-         if (!s) return std::string("expected a vector (x, y, z)");
-         o.set_scale(*s);
-         return std::string();
-     }},
-    {"text", ShapeKind::Scalar, "text label", [](const ObjectData& d) { return d.text.has_value(); },
+     [](SceneObject o, const Value& v) { return set_as<Vec3>(v, [o](Vec3 s) { o.set_scale(s); }); }},
+    {"text", ShapeKind::Scalar, "text label", has<&SceneObject::text_label>,
      [](SceneObject o) { return Value(o.text_label().text()); },
      [](SceneObject o, const Value& v) {
-         std::string t;
-         if (auto e = want_text(v, t); !e.empty()) return e;
-         o.text_label().set_text(t);
-         return std::string();
+         return set_as<std::string>(v, [o](std::string t) { o.text_label().set_text(t); });
      }},
-    {"value", ShapeKind::Scalar, "slider", [](const ObjectData& d) { return d.slider.has_value(); },
+    {"value", ShapeKind::Scalar, "slider", has<&SceneObject::slider>,
      [](SceneObject o) { return Value(o.slider().value()); },
-     [](SceneObject o, const Value& v) {
-         float f = 0;
-         if (auto e = want_number(v, f); !e.empty()) return e;
-         o.slider().set_value(f);
-         return std::string();
-     }},
-    {"min", ShapeKind::Scalar, "slider", [](const ObjectData& d) { return d.slider.has_value(); },
+     [](SceneObject o, const Value& v) { return set_as<float>(v, [o](float f) { o.slider().set_value(f); }); }},
+    {"min", ShapeKind::Scalar, "slider", has<&SceneObject::slider>,
      [](SceneObject o) { return Value(o.slider().min_value()); }, nullptr},
-    {"max", ShapeKind::Scalar, "slider", [](const ObjectData& d) { return d.slider.has_value(); },
+    {"max", ShapeKind::Scalar, "slider", has<&SceneObject::slider>,
      [](SceneObject o) { return Value(o.slider().max_value()); }, nullptr},
-    {"interactable", ShapeKind::Scalar, "button", [](const ObjectData& d) { return d.button.has_value(); },
+    {"interactable", ShapeKind::Scalar, "button", has<&SceneObject::button>,
      [](SceneObject o) { return Value(o.button().interactable()); },
-     [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         o.button().set_interactable(on);
-         return std::string();
-     }},
-    {"kinematic", ShapeKind::Scalar, "rigid body", [](const ObjectData& d) { return d.rigid_body.has_value(); },
+     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.button().set_interactable(on); }); }},
+    {"kinematic", ShapeKind::Scalar, "rigid body", has<&SceneObject::rigid_body>,
      [](SceneObject o) { return Value(o.rigid_body().kinematic()); },
-     [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         o.rigid_body().set_kinematic(on);
-         return std::string();
-     }},
-    {"material", ShapeKind::Scalar, "renderer", [](const ObjectData& d) { return d.renderer.has_value(); },
-     [](SceneObject o) { return asset_value(FieldKind::Material, o.renderer().shared_material().id); },
-     [](SceneObject o, const Value& v) {
-         std::uint32_t id = 0;
-         if (auto e = want_asset(FieldKind::Material, v, id); !e.empty()) return e;
-         o.renderer().set_shared_material(Material{id});
-         return std::string();
-     }},
-    {"sprite", ShapeKind::Scalar, "image", [](const ObjectData& d) { return d.image.has_value(); },
+     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.rigid_body().set_kinematic(on); }); }},
+    {"material", ShapeKind::Scalar, "renderer", has<&SceneObject::renderer>, material_of, set_material},
+    {"sprite", ShapeKind::Scalar, "image", has<&SceneObject::image>,
      [](SceneObject o) { return asset_value(FieldKind::Sprite, o.image().sprite().id); },
      [](SceneObject o, const Value& v) {
          std::uint32_t id = 0;
@@ -236,34 +206,20 @@ const ObjectMember object_members[] = {
          o.image().set_sprite(Sprite{id});
          return std::string();
      }},
-    {"playing", ShapeKind::Scalar, "particle emitter", [](const ObjectData& d) { return d.particles.has_value(); },
+    {"playing", ShapeKind::Scalar, "particle emitter", has<&SceneObject::particles>,
      [](SceneObject o) { return Value(o.particles().playing()); },
      [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         on ? o.particles().play() : o.particles().stop();
-         return std::string();
+         return set_as<bool>(v, [o](bool on) { on ? o.particles().play() : o.particles().stop(); });
      }},
-    {"triggers", ShapeKind::List, "animator", [](const ObjectData& d) { return d.animator.has_value(); },
-     [](SceneObject o) {
-         ValueList l;
-         for (auto& t : o.animator().triggers())
-             l.push_back(t);
-         return Value(std::move(l));
-     },
-     nullptr, ConsolePart::None, ShapeKind::Scalar},
-    {"speed", ShapeKind::Scalar, "vehicle controller", [](const ObjectData& d) { return d.vehicle.has_value(); },
-     [](SceneObject o) { return Value(o.vehicle().speed_kmh()); }, nullptr},
-    {"collider", ShapeKind::Part, "collider", [](const ObjectData& d) { return d.collider.has_value(); }, nullptr,
-     nullptr, ConsolePart::Collider},
-    {"renderer", ShapeKind::Part, "renderer", [](const ObjectData& d) { return d.renderer.has_value(); }, nullptr,
-     nullptr, ConsolePart::Renderer},
-    {"vehicle", ShapeKind::Part, "vehicle controller", [](const ObjectData& d) { return d.vehicle.has_value(); },
-     nullptr, nullptr, ConsolePart::Vehicle},
-    {"camera", ShapeKind::Part, "chase camera", [](const ObjectData& d) { return d.chase_camera.has_value(); }, nullptr,
-     nullptr, ConsolePart::Camera},
-    {"animator", ShapeKind::Part, "animator", [](const ObjectData& d) { return d.animator.has_value(); }, nullptr,
-     nullptr, ConsolePart::Animator},
+    {"triggers", ShapeKind::List, "animator", has<&SceneObject::animator>, triggers_of, nullptr, ConsolePart::None,
+     ShapeKind::Scalar},
+    {"speed", ShapeKind::Scalar, "vehicle controller", has<&SceneObject::vehicle>, speed_of, nullptr},
+    {"collider", ShapeKind::Part, "collider", has<&SceneObject::collider>, nullptr, nullptr, ConsolePart::Collider},
+    {"renderer", ShapeKind::Part, "renderer", has<&SceneObject::renderer>, nullptr, nullptr, ConsolePart::Renderer},
+    {"vehicle", ShapeKind::Part, "vehicle controller", has<&SceneObject::vehicle>, nullptr, nullptr,
+     ConsolePart::Vehicle},
+    {"camera", ShapeKind::Part, "chase camera", has<&SceneObject::chase_camera>, nullptr, nullptr, ConsolePart::Camera},
+    {"animator", ShapeKind::Part, "animator", has<&SceneObject::animator>, nullptr, nullptr, ConsolePart::Animator},
 };
 
 // ---- The members of a part (a component, or a group of engine-wide settings)
@@ -279,38 +235,15 @@ struct PartMember {
 
 const PartMember part_members[] = {
     {ConsolePart::Collider, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.collider().enabled()); },
-     [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         o.collider().set_enabled(on);
-         return std::string();
-     }},
+     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.collider().set_enabled(on); }); }},
     {ConsolePart::Collider, "trigger", ShapeKind::Scalar,
      [](SceneObject o) { return Value(o.collider().is_trigger()); }, nullptr},
     {ConsolePart::Renderer, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.renderer().enabled()); },
-     [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         o.renderer().set_enabled(on);
-         return std::string();
-     }},
-    {ConsolePart::Renderer, "material", ShapeKind::Scalar,
-     [](SceneObject o) { return asset_value(FieldKind::Material, o.renderer().shared_material().id); },
-     [](SceneObject o, const Value& v) {
-         std::uint32_t id = 0;
-         if (auto e = want_asset(FieldKind::Material, v, id); !e.empty()) return e;
-         o.renderer().set_shared_material(Material{id});
-         return std::string();
-     }},
+     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.renderer().set_enabled(on); }); }},
+    {ConsolePart::Renderer, "material", ShapeKind::Scalar, material_of, set_material},
     {ConsolePart::Vehicle, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.vehicle().enabled()); },
-     [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         o.vehicle().set_enabled(on);
-         return std::string();
-     }},
-    {ConsolePart::Vehicle, "speed", ShapeKind::Scalar, [](SceneObject o) { return Value(o.vehicle().speed_kmh()); },
-     nullptr},
+     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.vehicle().set_enabled(on); }); }},
+    {ConsolePart::Vehicle, "speed", ShapeKind::Scalar, speed_of, nullptr},
     {ConsolePart::Vehicle, "throttle", ShapeKind::Scalar,
      [](SceneObject o) { return Value(data_of(o)->vehicle->throttle); }, nullptr},
     {ConsolePart::Vehicle, "brake", ShapeKind::Scalar, [](SceneObject o) { return Value(data_of(o)->vehicle->brake); },
@@ -329,39 +262,34 @@ const PartMember part_members[] = {
          return std::string();
      }},
     {ConsolePart::Animator, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.animator().enabled()); },
-     [](SceneObject o, const Value& v) {
-         bool on = false;
-         if (auto e = want_bool(v, on); !e.empty()) return e;
-         o.animator().set_enabled(on);
-         return std::string();
-     }},
-    {ConsolePart::Animator, "triggers", ShapeKind::List,
-     [](SceneObject o) {
-         ValueList l;
-         for (auto& t : o.animator().triggers())
-             l.push_back(t);
-         return Value(std::move(l));
-     },
-     nullptr, ShapeKind::Scalar},
+     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.animator().set_enabled(on); }); }},
+    {ConsolePart::Animator, "triggers", ShapeKind::List, triggers_of, nullptr, ShapeKind::Scalar},
     {ConsolePart::Listener, "volume", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->listener.volume); },
      [](SceneObject, const Value& v) {
-         float f = 0;
-         if (auto e = want_number(v, f); !e.empty()) return e;
-         if (f < 0 || f > 1) return std::string("the listener's volume is from 0 to 1");
-         Runtime::current()->listener.volume = f;
-         return std::string();
+         return set_as<float>(v, [](float f) {
+             if (f < 0 || f > 1) return std::string("the listener's volume is from 0 to 1");
+             Runtime::current()->listener.volume = f;
+             return std::string();
+         });
      }},
     {ConsolePart::Listener, "paused", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->listener.paused); },
-     [](SceneObject, const Value& v) { return want_bool(v, Runtime::current()->listener.paused); }},
+     [](SceneObject, const Value& v) { return FieldTraits<bool>::set(Runtime::current()->listener.paused, v); }},
     {ConsolePart::Steering, "wheel", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->vehicle_settings.steering_wheel); },
-     [](SceneObject, const Value& v) { return want_bool(v, Runtime::current()->vehicle_settings.steering_wheel); }},
+     [](SceneObject, const Value& v) {
+         return FieldTraits<bool>::set(Runtime::current()->vehicle_settings.steering_wheel, v);
+     }},
     {ConsolePart::Steering, "tilt", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->vehicle_settings.tilt); },
-     [](SceneObject, const Value& v) { return want_bool(v, Runtime::current()->vehicle_settings.tilt); }},
+     [](SceneObject, const Value& v) { return FieldTraits<bool>::set(Runtime::current()->vehicle_settings.tilt, v); }},
 };
+
+// The engine-wide groups of settings, which belong to no object.
+bool is_global_part(ConsolePart p) {
+    return p == ConsolePart::Listener || p == ConsolePart::Steering;
+}
 
 std::string_view part_name(ConsolePart p) {
     switch (p) {
@@ -477,6 +405,10 @@ std::string quote_text(std::string_view s) {
     }
     return out + "\"";
 }
+// A name as a path writes it: quoted where it holds path characters.
+std::string path_name(const std::string& name) {
+    return needs_quotes(name) ? quote_text(name) : name;
+}
 
 std::string format_float(float f) {
     char buf[32];
@@ -489,10 +421,10 @@ std::string root_text(const ConsolePath& p) {
     switch (p.root) {
     case ConsolePath::Root::Object:
         for (const auto& n : p.names)
-            out += "/" + (needs_quotes(n) ? quote_text(n) : n);
+            out += "/" + path_name(n);
         break;
     case ConsolePath::Root::Tag:
-        out = "tag:" + (needs_quotes(p.name) ? quote_text(p.name) : p.name);
+        out = "tag:" + path_name(p.name);
         break;
     case ConsolePath::Root::Pref:
         out = std::string("pref.") + (p.pref_text ? "text." : "int.") + p.name;
@@ -613,18 +545,12 @@ private:
             if (p.pref_text) {
                 n.place.value = store->get_string(key);
                 n.place.write = [store, key](const Value& v) {
-                    std::string t;
-                    if (auto e = want_text(v, t); !e.empty()) return e;
-                    store->set_string(key, t);
-                    return std::string();
+                    return set_as<std::string>(v, [&](std::string t) { store->set_string(key, t); });
                 };
             } else {
                 n.place.value = store->get_int(key);
                 n.place.write = [store, key](const Value& v) {
-                    int i = 0;
-                    if (auto e = want_int(v, i); !e.empty()) return e;
-                    store->set_int(key, i);
-                    return std::string();
+                    return set_as<int>(v, [&](int i) { store->set_int(key, i); });
                 };
             }
             return true;
@@ -689,11 +615,11 @@ private:
             n.place.value = rt_->scale;
             Runtime* rt = rt_;
             n.place.write = [rt](const Value& v) {
-                float f = 0;
-                if (auto e = want_number(v, f); !e.empty()) return e;
-                if (f < 0) return std::string("the time scale cannot be negative");
-                rt->scale = f;
-                return std::string();
+                return set_as<float>(v, [rt](float f) {
+                    if (f < 0) return std::string("the time scale cannot be negative");
+                    rt->scale = f;
+                    return std::string();
+                });
             };
         } else if (name == "frame") {
             n.place.value = static_cast<int>(rt_->frame_number);
@@ -701,8 +627,6 @@ private:
             n.place.value = static_cast<float>(rt_->game_time);
         } else if (name == "quit_requested") {
             n.place.value = rt_->quit_requested;
-        } else if (name == "ad_covering") {
-            n.place.value = rt_->game_covered && rt_->game_covered();
         } else if (name == "ad_covering") {
             n.place.value = rt_->game_covered && rt_->game_covered();
         } else if (name == "log") {
@@ -743,10 +667,11 @@ private:
                         break;
                     }
             }
-            so_far += "/" + (needs_quotes(name) ? quote_text(name) : name);
+            so_far += "/" + path_name(name);
             if (!found) {
-                n.place.why_none = at ? "there is no object " + quote_text(name) + " under " + object_path_of(at)
-                                      : "there is no object " + so_far + " in the scene";
+                n.place.why_none =
+                    at ? "there is no object " + quote_text(name) + " under " + ConsolePaths::object_path(at)
+                       : "there is no object " + so_far + " in the scene";
                 return true;
             }
             at = found;
@@ -772,8 +697,6 @@ private:
                                            " (" + std::to_string(seen) + " found)";
         return true;
     }
-
-    static std::string object_path_of(SceneObject o) { return ConsolePaths::object_path(o); }
 
     // The shape of a live value, which may say more than the declared shape (the class of
     // the behaviour a reference actually holds).
@@ -930,10 +853,9 @@ private:
             if (b) {
                 out.place.value = b->enabled();
                 out.place.write = [id](const Value& v) {
-                    bool on = false;
-                    if (auto e = want_bool(v, on); !e.empty()) return e;
-                    if (Behaviour* target = resolve(id)) target->set_enabled(on);
-                    return std::string();
+                    return set_as<bool>(v, [id](bool on) {
+                        if (Behaviour* target = resolve(id)) target->set_enabled(on);
+                    });
                 };
             } else {
                 out.place.missing = absent;
@@ -971,8 +893,8 @@ private:
             ObjectData* d = has_value ? data_of(obj) : nullptr;
             if (!d) {
                 out.place.missing = absent;
-            } else if (!om.has(*d)) {
-                out.place.missing = object_path_of(obj) + " has no " + std::string(om.needs);
+            } else if (!om.has(obj)) {
+                out.place.missing = ConsolePaths::object_path(obj) + " has no " + std::string(om.needs);
             } else if (om.part != ConsolePart::None) {
                 out.place.value = obj;
             } else {
@@ -1001,7 +923,7 @@ private:
                     }
                 }
                 if (!present(out.place.value))
-                    out.place.why_none = object_path_of(obj) + " has no " + cls->name + " behaviour";
+                    out.place.why_none = ConsolePaths::object_path(obj) + " has no " + cls->name + " behaviour";
             } else {
                 out.place.missing = absent;
             }
@@ -1020,7 +942,7 @@ private:
             out.shape.kind = pm.shape;
             out.shape.elem = pm.elem;
             out.writable = pm.set != nullptr;
-            bool global = part == ConsolePart::Listener || part == ConsolePart::Steering;
+            bool global = is_global_part(part);
             SceneObject obj;
             if (has_value && !global) obj = std::get<SceneObject>(n.place.value);
             if (!has_value && !(global && live())) {
@@ -1071,7 +993,7 @@ std::string ConsolePaths::object_path(SceneObject obj) {
         names.push_back(o.name());
     std::string out;
     for (auto it = names.rbegin(); it != names.rend(); ++it)
-        out += "/" + (needs_quotes(*it) ? quote_text(*it) : *it);
+        out += "/" + path_name(*it);
     return out;
 }
 
@@ -1108,7 +1030,7 @@ std::string ConsolePaths::format_part(const ConsolePlace& place) {
     std::string out;
     SceneObject obj;
     if (auto* o = std::get_if<SceneObject>(&place.value)) obj = *o;
-    bool global = place.part == ConsolePart::Listener || place.part == ConsolePart::Steering;
+    bool global = is_global_part(place.part);
     if (!global && !data_of(obj)) return "none";
     for (const PartMember& pm : part_members)
         if (pm.part == place.part) out += (out.empty() ? "" : ", ") + std::string(pm.name) + " " + format(pm.get(obj));

@@ -5,7 +5,9 @@
 
 namespace hb {
 
-std::string to_decimal(int value) { return std::to_string(value); }
+std::string to_decimal(int value) {
+    return std::to_string(value);
+}
 
 std::string format_00(double value) {
     double r = std::round(value); // halves away from zero

@@ -8,7 +8,9 @@ int MemoryPreferenceStore::get_int(std::string_view key) {
     auto* i = std::get_if<int>(&it->second);
     return i ? *i : 0;
 }
-void MemoryPreferenceStore::set_int(std::string_view key, int value) { values_[std::string(key)] = value; }
+void MemoryPreferenceStore::set_int(std::string_view key, int value) {
+    values_[std::string(key)] = value;
+}
 std::string MemoryPreferenceStore::get_string(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return {};

@@ -28,7 +28,9 @@ Behaviour* resolve(BehaviourId id) {
 
 // ---- SceneObject
 
-SceneObject::operator bool() const { return data(*this) != nullptr; }
+SceneObject::operator bool() const {
+    return data(*this) != nullptr;
+}
 
 std::string SceneObject::name() const {
     ObjectData* o = data(*this);
@@ -46,7 +48,9 @@ bool SceneObject::active_self() const {
     ObjectData* o = data(*this);
     return o && o->active_self;
 }
-bool SceneObject::active_in_hierarchy() const { return data(*this) && world()->active_in_hierarchy(index_); }
+bool SceneObject::active_in_hierarchy() const {
+    return data(*this) && world()->active_in_hierarchy(index_);
+}
 void SceneObject::set_active(bool on) const {
     if (engine::World* w = world()) w->set_active(*this, on);
 }
@@ -74,11 +78,15 @@ std::vector<SceneObject> SceneObject::children() const {
             if (SceneObject h = world()->handle(c); data(h)) out.push_back(h);
     return out;
 }
-Vec3 SceneObject::position() const { return data(*this) ? world()->world_position(index_) : Vec3{}; }
+Vec3 SceneObject::position() const {
+    return data(*this) ? world()->world_position(index_) : Vec3{};
+}
 void SceneObject::set_position(Vec3 p) const {
     if (data(*this)) world()->set_world_position(index_, p);
 }
-Quat SceneObject::rotation() const { return data(*this) ? world()->world_rotation(index_) : Quat{}; }
+Quat SceneObject::rotation() const {
+    return data(*this) ? world()->world_rotation(index_) : Quat{};
+}
 void SceneObject::set_rotation(Quat q) const {
     if (data(*this)) world()->set_world_rotation(index_, q);
 }
@@ -111,7 +119,8 @@ std::vector<BehaviourId> SceneObject::behaviours(bool descend, bool include_inac
         for (std::uint32_t b : o.behaviours)
             if (BehaviourId id = w->behaviour_id(b); w->resolve(id)) out.push_back(id);
         if (!descend) break;
-        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) stack.push_back(*it);
+        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it)
+            stack.push_back(*it);
     }
     return out;
 }
@@ -162,14 +171,16 @@ SceneObject ComponentHandle::object() const {
     return data(o) ? o : SceneObject();
 }
 
-#define HB_COMPONENT(Handle, member)                                                                 \
-    namespace {                                                                                      \
-    auto* Handle##_data(std::uint32_t i, std::uint32_t g) {                                          \
-        ObjectData* o = data(SceneObject(i, g));                                                     \
-        return o && o->member ? &*o->member : nullptr;                                               \
-    }                                                                                                \
-    }                                                                                                \
-    Handle::operator bool() const { return Handle##_data(index_, generation_) != nullptr; }
+#define HB_COMPONENT(Handle, member)                                                                                   \
+    namespace {                                                                                                        \
+    auto* Handle##_data(std::uint32_t i, std::uint32_t g) {                                                            \
+        ObjectData* o = data(SceneObject(i, g));                                                                       \
+        return o && o->member ? &*o->member : nullptr;                                                                 \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    Handle::operator bool() const {                                                                                    \
+        return Handle##_data(index_, generation_) != nullptr;                                                          \
+    }
 
 HB_COMPONENT(Collider, collider)
 HB_COMPONENT(RigidBody, rigid_body)
@@ -311,7 +322,8 @@ void Slider::set_value(float v) const {
     s->value = clamped;
     // A changed value calls the slider's bindings, as a UI slider does.
     std::vector<engine::Binding> bindings = s->on_value_changed;
-    for (const engine::Binding& b : bindings) Runtime::current()->invoke(b);
+    for (const engine::Binding& b : bindings)
+        Runtime::current()->invoke(b);
 }
 float Slider::min_value() const {
     auto* s = Slider_data(index_, generation_);
@@ -356,7 +368,9 @@ std::string Sprite::name() const {
 
 // ---- Behaviour
 
-void Behaviour::set_enabled(bool on) { enabled_ = on; }
+void Behaviour::set_enabled(bool on) {
+    enabled_ = on;
+}
 
 void Behaviour::call_later(std::string_view operation, float seconds) {
     const OperationInfo* op = class_ ? class_->find_operation(operation) : nullptr;
@@ -382,7 +396,9 @@ void Behaviour::stop_routine(RoutineHandle routine) {
     if (Runtime* rt = Runtime::current()) rt->scheduler().stop(routine);
 }
 
-void Routine::promise_type::unhandled_exception() { std::terminate(); }
+void Routine::promise_type::unhandled_exception() {
+    std::terminate();
+}
 
 // ---- The describe registry
 
@@ -409,26 +425,46 @@ void ClassTable::reset_globals() const {
 
 std::string_view field_kind_name(FieldKind k) {
     switch (k) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::String: return "string";
-    case FieldKind::Object: return "object";
-    case FieldKind::Behaviour: return "behaviour";
-    case FieldKind::Collider: return "collider";
-    case FieldKind::Animator: return "animator";
-    case FieldKind::Slider: return "slider";
-    case FieldKind::TextLabel: return "text label";
-    case FieldKind::Renderer: return "renderer";
-    case FieldKind::ParticleEmitter: return "particle emitter";
-    case FieldKind::Button: return "button";
-    case FieldKind::Image: return "image";
-    case FieldKind::AudioSource: return "audio source";
-    case FieldKind::Material: return "material";
-    case FieldKind::AudioClip: return "sound clip";
-    case FieldKind::Sprite: return "sprite";
-    case FieldKind::Vec3: return "vector";
-    case FieldKind::Quat: return "quaternion";
+    case FieldKind::Bool:
+        return "bool";
+    case FieldKind::Int:
+        return "int";
+    case FieldKind::Float:
+        return "float";
+    case FieldKind::String:
+        return "string";
+    case FieldKind::Object:
+        return "object";
+    case FieldKind::Behaviour:
+        return "behaviour";
+    case FieldKind::Collider:
+        return "collider";
+    case FieldKind::Animator:
+        return "animator";
+    case FieldKind::Slider:
+        return "slider";
+    case FieldKind::TextLabel:
+        return "text label";
+    case FieldKind::Renderer:
+        return "renderer";
+    case FieldKind::ParticleEmitter:
+        return "particle emitter";
+    case FieldKind::Button:
+        return "button";
+    case FieldKind::Image:
+        return "image";
+    case FieldKind::AudioSource:
+        return "audio source";
+    case FieldKind::Material:
+        return "material";
+    case FieldKind::AudioClip:
+        return "sound clip";
+    case FieldKind::Sprite:
+        return "sprite";
+    case FieldKind::Vec3:
+        return "vector";
+    case FieldKind::Quat:
+        return "quaternion";
     }
     return "?";
 }
@@ -439,16 +475,35 @@ std::string check_component(FieldKind kind, SceneObject obj) {
     if (!o) return "the referenced object does not exist";
     bool has = false;
     switch (kind) {
-    case FieldKind::Collider: has = o->collider.has_value(); break;
-    case FieldKind::Animator: has = o->animator.has_value(); break;
-    case FieldKind::Slider: has = o->slider.has_value(); break;
-    case FieldKind::TextLabel: has = o->text.has_value(); break;
-    case FieldKind::Renderer: has = o->renderer.has_value(); break;
-    case FieldKind::ParticleEmitter: has = o->particles.has_value(); break;
-    case FieldKind::Button: has = o->button.has_value(); break;
-    case FieldKind::Image: has = o->image.has_value(); break;
-    case FieldKind::AudioSource: has = o->audio_source.has_value(); break;
-    default: has = true;
+    case FieldKind::Collider:
+        has = o->collider.has_value();
+        break;
+    case FieldKind::Animator:
+        has = o->animator.has_value();
+        break;
+    case FieldKind::Slider:
+        has = o->slider.has_value();
+        break;
+    case FieldKind::TextLabel:
+        has = o->text.has_value();
+        break;
+    case FieldKind::Renderer:
+        has = o->renderer.has_value();
+        break;
+    case FieldKind::ParticleEmitter:
+        has = o->particles.has_value();
+        break;
+    case FieldKind::Button:
+        has = o->button.has_value();
+        break;
+    case FieldKind::Image:
+        has = o->image.has_value();
+        break;
+    case FieldKind::AudioSource:
+        has = o->audio_source.has_value();
+        break;
+    default:
+        has = true;
     }
     if (!has) return "object \"" + o->name + "\" has no " + std::string(field_kind_name(kind));
     return {};
@@ -463,13 +518,13 @@ std::string asset_name(FieldKind kind, std::uint32_t id) {
 }
 } // namespace detail
 
-#define HB_SCALAR_SET(Type, Expect)                                                                  \
-    std::string FieldTraits<Type>::set(Type& out, const Value& v) {                                  \
-        if (auto* x = std::get_if<Type>(&v)) {                                                       \
-            out = *x;                                                                                \
-            return {};                                                                               \
-        }                                                                                            \
-        return "expected " Expect;                                                                   \
+#define HB_SCALAR_SET(Type, Expect)                                                                                    \
+    std::string FieldTraits<Type>::set(Type& out, const Value& v) {                                                    \
+        if (auto* x = std::get_if<Type>(&v)) {                                                                         \
+            out = *x;                                                                                                  \
+            return {};                                                                                                 \
+        }                                                                                                              \
+        return "expected " Expect;                                                                                     \
     }
 HB_SCALAR_SET(bool, "true or false")
 HB_SCALAR_SET(std::string, "a text")

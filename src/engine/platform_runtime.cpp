@@ -10,22 +10,46 @@ namespace hb {
 using engine::Runtime;
 
 namespace {
-Runtime& rt() { return *Runtime::current(); }
+Runtime& rt() {
+    return *Runtime::current();
+}
 } // namespace
 
-float delta_time() { return rt().delta; }
-float unscaled_delta_time() { return rt().unscaled_delta; }
-float time_scale() { return rt().scale; }
-void set_time_scale(float scale) { rt().scale = scale < 0 ? 0 : scale; }
+float delta_time() {
+    return rt().delta;
+}
+float unscaled_delta_time() {
+    return rt().unscaled_delta;
+}
+float time_scale() {
+    return rt().scale;
+}
+void set_time_scale(float scale) {
+    rt().scale = scale < 0 ? 0 : scale;
+}
 
-void load_scene(std::string_view name) { rt().request_load(name); }
-void load_scene_at(int build_index) { rt().request_load_at(build_index); }
-int active_scene_build_index() { return rt().active_build_index(); }
-std::string active_scene_name() { return rt().active_scene(); }
+void load_scene(std::string_view name) {
+    rt().request_load(name);
+}
+void load_scene_at(int build_index) {
+    rt().request_load_at(build_index);
+}
+int active_scene_build_index() {
+    return rt().active_build_index();
+}
+std::string active_scene_name() {
+    return rt().active_scene();
+}
 
-PreferenceStore& prefs() { return *rt().services().prefs; }
-AudioListener& audio_listener() { return rt().listener; }
-VehicleInputSettings& vehicle_input_settings() { return rt().vehicle_settings; }
+PreferenceStore& prefs() {
+    return *rt().services().prefs;
+}
+AudioListener& audio_listener() {
+    return rt().listener;
+}
+VehicleInputSettings& vehicle_input_settings() {
+    return rt().vehicle_settings;
+}
 
 void log(std::string_view line) {
     Runtime* r = Runtime::current();
@@ -49,8 +73,12 @@ bool open_url(std::string_view address) {
     return app && app->open(address);
 }
 
-AdSdk& ad_sdk() { return *rt().services().ads; }
-Analytics& analytics() { return *rt().services().analytics; }
+AdSdk& ad_sdk() {
+    return *rt().services().ads;
+}
+Analytics& analytics() {
+    return *rt().services().analytics;
+}
 
 namespace android {
 
@@ -92,24 +120,37 @@ void AdSdk::drop_subscribers() {
         e.clicked.clear();
         e.revenue_paid.clear();
     };
-    for (auto& e : fullscreen_events_) drop_fullscreen(e);
-    for (auto& e : view_events_) drop_view(e);
+    for (auto& e : fullscreen_events_)
+        drop_fullscreen(e);
+    for (auto& e : view_events_)
+        drop_view(e);
     initialised.clear();
 }
 
 std::string_view error_code_name(AdErrorCode code) {
     switch (code) {
-    case AdErrorCode::Unspecified: return "Unspecified";
-    case AdErrorCode::NoFill: return "NoFill";
-    case AdErrorCode::AdLoadFailed: return "AdLoadFailed";
-    case AdErrorCode::AdDisplayFailed: return "AdDisplayFailed";
-    case AdErrorCode::NetworkError: return "NetworkError";
-    case AdErrorCode::NetworkTimeout: return "NetworkTimeout";
-    case AdErrorCode::NoNetwork: return "NoNetwork";
-    case AdErrorCode::FullscreenAdAlreadyShowing: return "FullscreenAdAlreadyShowing";
-    case AdErrorCode::FullscreenAdNotReady: return "FullscreenAdNotReady";
-    case AdErrorCode::DontKeepActivitiesEnabled: return "DontKeepActivitiesEnabled";
-    case AdErrorCode::InvalidLoadState: return "InvalidLoadState";
+    case AdErrorCode::Unspecified:
+        return "Unspecified";
+    case AdErrorCode::NoFill:
+        return "NoFill";
+    case AdErrorCode::AdLoadFailed:
+        return "AdLoadFailed";
+    case AdErrorCode::AdDisplayFailed:
+        return "AdDisplayFailed";
+    case AdErrorCode::NetworkError:
+        return "NetworkError";
+    case AdErrorCode::NetworkTimeout:
+        return "NetworkTimeout";
+    case AdErrorCode::NoNetwork:
+        return "NoNetwork";
+    case AdErrorCode::FullscreenAdAlreadyShowing:
+        return "FullscreenAdAlreadyShowing";
+    case AdErrorCode::FullscreenAdNotReady:
+        return "FullscreenAdNotReady";
+    case AdErrorCode::DontKeepActivitiesEnabled:
+        return "DontKeepActivitiesEnabled";
+    case AdErrorCode::InvalidLoadState:
+        return "InvalidLoadState";
     }
     return "Unspecified";
 }

@@ -4,13 +4,18 @@ namespace hb::engine {
 
 std::string_view format_word(FullscreenFormat f) {
     switch (f) {
-    case FullscreenFormat::Interstitial: return "interstitial";
-    case FullscreenFormat::Rewarded: return "rewarded";
-    case FullscreenFormat::RewardedInterstitial: return "rewarded_interstitial";
+    case FullscreenFormat::Interstitial:
+        return "interstitial";
+    case FullscreenFormat::Rewarded:
+        return "rewarded";
+    case FullscreenFormat::RewardedInterstitial:
+        return "rewarded_interstitial";
     }
     return "?";
 }
-std::string_view format_word(ViewFormat f) { return f == ViewFormat::Banner ? "banner" : "mrec"; }
+std::string_view format_word(ViewFormat f) {
+    return f == ViewFormat::Banner ? "banner" : "mrec";
+}
 
 namespace {
 std::string line(std::string_view format, std::string_view call, std::string_view unit = {}) {
@@ -24,13 +29,19 @@ void RecordingAdSdk::set_sdk_key(std::string_view key) {
     sdk_key = std::string(key);
     record("sdk.set_key");
 }
-void RecordingAdSdk::initialise() { record("sdk.initialise"); }
-void RecordingAdSdk::load(FullscreenFormat f, std::string_view unit) { record(line(format_word(f), "load", unit)); }
+void RecordingAdSdk::initialise() {
+    record("sdk.initialise");
+}
+void RecordingAdSdk::load(FullscreenFormat f, std::string_view unit) {
+    record(line(format_word(f), "load", unit));
+}
 bool RecordingAdSdk::is_ready(FullscreenFormat f, std::string_view unit) {
     record(line(format_word(f), "ready", unit));
     return ready[static_cast<int>(f)];
 }
-void RecordingAdSdk::show(FullscreenFormat f, std::string_view unit) { record(line(format_word(f), "show", unit)); }
+void RecordingAdSdk::show(FullscreenFormat f, std::string_view unit) {
+    record(line(format_word(f), "show", unit));
+}
 void RecordingAdSdk::create(ViewFormat f, std::string_view unit, AdViewPosition position) {
     positions[static_cast<int>(f)] = position;
     record(line(format_word(f), "create", unit) +
@@ -48,6 +59,31 @@ void RecordingAdSdk::set_background_color(ViewFormat f, std::string_view unit, C
     backgrounds[static_cast<int>(f)] = c;
     record(line(format_word(f), "background", unit));
 }
-void RecordingAdSdk::show_mediation_debugger() { record("mediation_debugger.show"); }
+void RecordingAdSdk::show_mediation_debugger() {
+    record("mediation_debugger.show");
+}
+
+void RecordingAdSdk::drop_subscribers() {
+    initialised.clear();
+    for (FullscreenFormat f :
+         {FullscreenFormat::Interstitial, FullscreenFormat::Rewarded, FullscreenFormat::RewardedInterstitial}) {
+        FullscreenAdEvents& e = events(f);
+        e.loaded.clear();
+        e.load_failed.clear();
+        e.display_failed.clear();
+        e.displayed.clear();
+        e.clicked.clear();
+        e.hidden.clear();
+        e.received_reward.clear();
+        e.revenue_paid.clear();
+    }
+    for (ViewFormat f : {ViewFormat::Banner, ViewFormat::MRec}) {
+        AdViewEvents& e = events(f);
+        e.loaded.clear();
+        e.load_failed.clear();
+        e.clicked.clear();
+        e.revenue_paid.clear();
+    }
+}
 
 } // namespace hb::engine

@@ -9,7 +9,7 @@ Runtime* g_current = nullptr;
 } // namespace
 
 std::uint32_t AssetTable::find(FieldKind kind, std::string_view name) const {
-    const std::vector<std::string>* list = kind == FieldKind::Material ? &materials
+    const std::vector<std::string>* list = kind == FieldKind::Material    ? &materials
                                            : kind == FieldKind::AudioClip ? &clips
                                                                           : &sprites;
     for (std::size_t i = 1; i < list->size(); ++i)
@@ -35,7 +35,7 @@ std::uint32_t AssetTable::add(FieldKind kind, std::string name) {
 
 const std::string& AssetTable::name(FieldKind kind, std::uint32_t id) const {
     static const std::string none;
-    const std::vector<std::string>& list = kind == FieldKind::Material ? materials
+    const std::vector<std::string>& list = kind == FieldKind::Material    ? materials
                                            : kind == FieldKind::AudioClip ? clips
                                                                           : sprites;
     return id < list.size() ? list[id] : none;
@@ -58,7 +58,8 @@ Runtime::~Runtime() {
     Runtime* newest = g_current;
     g_current = this;
     world_.destroy_scene_objects();
-    for (std::uint32_t i : world_.order()) world_.destroy(world_.handle(i));
+    for (std::uint32_t i : world_.order())
+        world_.destroy(world_.handle(i));
     world_.flush_destroyed();
     scheduler_.collect();
     // Out of the chain of live runtimes; the newest live one stays current.
@@ -70,7 +71,9 @@ Runtime::~Runtime() {
         }
 }
 
-Runtime* Runtime::current() { return g_current; }
+Runtime* Runtime::current() {
+    return g_current;
+}
 
 void Runtime::set_physics(PhysicsSystem* p) {
     physics_ = p;
@@ -130,7 +133,8 @@ bool Runtime::load_now(std::string_view name, std::string& error) {
         std::uint32_t i = world_.order()[k];
         if (world_.slot(i).parent == 0) roots.push_back(world_.handle(i));
     }
-    for (SceneObject r : roots) world_.run_creation(r);
+    for (SceneObject r : roots)
+        world_.run_creation(r);
     return true;
 }
 
@@ -157,8 +161,27 @@ bool Runtime::press(SceneObject button) {
     auto bindings = o->button->on_click;
     for (auto& [owner, fn] : listeners)
         if (world_.resolve(owner)) fn();
-    for (const Binding& b : bindings) invoke(b);
+    for (const Binding& b : bindings)
+        invoke(b);
     return true;
+}
+
+void Runtime::run_first_frames() {
+    // In the order behaviours were created; behaviours created by these calls get theirs in
+    // this same pass.
+    auto& pending = world_.start_pending();
+    if (pending.empty()) return;
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        BehaviourId id = pending[k];
+        BehaviourSlot* s = world_.behaviour_slot(id);
+        if (!s || s->started || !s->behaviour->enabled() || !world_.active_in_hierarchy(s->object)) continue;
+        s->started = true;
+        if (s->behaviour->class_info().moments & MomentFirstFrame) s->behaviour->on_first_frame();
+    }
+    std::erase_if(pending, [&](BehaviourId id) {
+        BehaviourSlot* s = world_.behaviour_slot(id);
+        return !s || s->started;
+    });
 }
 
 void Runtime::frame(float unscaled_seconds) {
@@ -166,7 +189,8 @@ void Runtime::frame(float unscaled_seconds) {
         unscaled_delta = unscaled_seconds;
         delta = 0;
         real_time += unscaled_seconds;
-        for (auto& pump : event_pumps) pump();
+        for (auto& pump : event_pumps)
+            pump();
         if (after_frame) after_frame();
         return;
     }
@@ -181,34 +205,27 @@ void Runtime::frame(float unscaled_seconds) {
     apply_load();
 
     // 2. Outside services' events, on this thread.
-    for (auto& pump : event_pumps) pump();
+    for (auto& pump : event_pumps)
+        pump();
 
-    // 3. Physics at the fixed rate of scaled time; its step reports trigger enters and leaves.
+    // 3. First-frame calls, before physics: a behaviour has had its first frame before any
+    // trigger report reaches it (a zone arms itself there, then hears what is already in it).
+    run_first_frames();
+
+    // 4. Physics at the fixed rate of scaled time; its step reports trigger enters and leaves.
+    // Behaviours that the reports bring to life get their first frames before the next step.
     if (physics_) {
         physics_accumulator_ += delta;
         int steps = 0;
         while (physics_accumulator_ >= fixed_step * 0.999f && steps < 4) {
+            if (steps > 0) run_first_frames();
             physics_->step(fixed_step);
             physics_accumulator_ -= fixed_step;
             ++steps;
         }
         if (steps == 4) physics_accumulator_ = 0;
+        if (steps > 0) run_first_frames();
     }
-
-    // 4. First-frame calls, in the order behaviours were created; behaviours created by
-    // these calls get theirs in this same pass.
-    auto& pending = world_.start_pending();
-    for (std::size_t k = 0; k < pending.size(); ++k) {
-        BehaviourId id = pending[k];
-        BehaviourSlot* s = world_.behaviour_slot(id);
-        if (!s || s->started || !s->behaviour->enabled() || !world_.active_in_hierarchy(s->object)) continue;
-        s->started = true;
-        if (s->behaviour->class_info().moments & MomentFirstFrame) s->behaviour->on_first_frame();
-    }
-    std::erase_if(pending, [&](BehaviourId id) {
-        BehaviourSlot* s = world_.behaviour_slot(id);
-        return !s || s->started;
-    });
 
     // 5. Every-frame calls. Behaviours added meanwhile have not started and wait.
     auto& updates = world_.update_list();
@@ -235,6 +252,7 @@ void Runtime::frame(float unscaled_seconds) {
     // 8. What was destroyed during the frame.
     world_.flush_destroyed();
     scheduler_.collect();
+    scheduler_.end_frame();
 
     // 9. Drawing, in the desktop player.
     if (after_frame) after_frame();

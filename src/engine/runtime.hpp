@@ -116,7 +116,7 @@ public:
 
     // Time of the current frame.
     float delta = 0, unscaled_delta = 0, scale = 1;
-    double game_time = 0;   // scaled seconds since start
+    double game_time = 0; // scaled seconds since start
     double real_time = 0;
     std::uint64_t frame_number = 0;
 
@@ -145,6 +145,7 @@ public:
 
 private:
     void apply_load();
+    void run_first_frames();
 
     const ClassTable& classes_;
     Services services_;

@@ -15,21 +15,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> builtin_params{"index", "ix", "iy", "iz"};
 
-// Kinds whose value may be empty (a reference or an asset), as the registry's `need` sees them.
-bool can_be_empty(FieldKind k) {
-    switch (k) {
-    case FieldKind::Bool:
-    case FieldKind::Int:
-    case FieldKind::Float:
-    case FieldKind::String:
-    case FieldKind::Vec3:
-    case FieldKind::Quat:
-        return false;
-    default:
-        return true;
-    }
-}
-
 bool is_param_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
@@ -1155,7 +1140,7 @@ void SceneReader::read_behaviour(Id v, std::uint32_t obj) {
         if (f.is_list && f.min_length > 0)
             log_.error(b.pos, cls->name + "." + f.name + " is not assigned; the game needs at least " +
                                   std::to_string(f.min_length) + " entries");
-        else if (f.need == Need::Required && can_be_empty(f.kind))
+        else if (f.need == Need::Required && is_reference_kind(f.kind))
             missing.push_back(cls->name + "." + f.name);
     }
     if (!missing.empty()) {
@@ -1190,7 +1175,7 @@ bool SceneReader::read_field(const ClassInfo& cls, const FieldInfo& f, Id v, std
     for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
         Id item = tree_.item(v, k);
         std::string entry = what + " entry " + std::to_string(k);
-        if (absent(item) && can_be_empty(f.kind)) {
+        if (absent(item) && is_reference_kind(f.kind)) {
             if (f.need == Need::Required) empty_entries.push_back(entry);
             list.emplace_back();
             continue;

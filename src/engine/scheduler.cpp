@@ -13,20 +13,33 @@ namespace {
 // rounding of summing single-precision frame times.
 constexpr double due_tolerance = 1e-5;
 
-std::uint64_t key_of(BehaviourId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+std::uint64_t key_of(BehaviourId id) {
+    return (std::uint64_t(id.index) << 32) | id.generation;
+}
 } // namespace
 
-Scheduler::Scheduler(World& world) : world_(world) { routines_.emplace_back(); }
+Scheduler::Scheduler(World& world) : world_(world) {
+    routines_.emplace_back();
+}
 
 Scheduler::~Scheduler() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
 }
 
+void Scheduler::end_frame() {
+    in_frame_ = false;
+    for (const Entry& e : incoming_)
+        heap_.push(e);
+    incoming_.clear();
+}
+
 void Scheduler::push(Entry e) {
     e.seq = seq_++;
-    e.min_frame = frame_ + 1;
-    heap_.push(e);
+    if (in_frame_)
+        incoming_.push_back(e);
+    else
+        heap_.push(e);
 }
 
 std::uint64_t Scheduler::epoch(BehaviourId owner, const OperationInfo* op) const {
@@ -137,7 +150,8 @@ bool Scheduler::running(RoutineHandle h) const {
 
 std::size_t Scheduler::live_routines() const {
     std::size_t n = 0;
-    for (const auto& r : routines_) n += !r.ended;
+    for (const auto& r : routines_)
+        n += !r.ended;
     return n;
 }
 
@@ -162,19 +176,11 @@ void Scheduler::collect() {
 
 void Scheduler::run_due() {
     std::size_t resumed = 0;
-    // Entries made during this frame are due at the earliest on the next one. They are set
-    // aside rather than ending the sweep: one made due "now" sorts before an older entry
-    // that falls due within the rounding tolerance, which must still run this frame.
-    std::vector<Entry> later;
     while (!heap_.empty()) {
         const Entry& top = heap_.top();
         if (top.due > now_ + due_tolerance) break;
         Entry e = top;
         heap_.pop();
-        if (e.min_frame > frame_) {
-            later.push_back(e);
-            continue;
-        }
         if (++resumed > max_resumes_per_frame) {
             log("Error: more than a million delayed calls and routine steps fell due in one frame; the rest wait");
             std::fprintf(stderr, "haybrook: runaway routines: over %zu resumptions in one frame\n",
@@ -197,7 +203,6 @@ void Scheduler::run_due() {
             break;
         }
     }
-    for (const Entry& e : later) heap_.push(e); // with their own sequence numbers
 }
 
 } // namespace hb::engine

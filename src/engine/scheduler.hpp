@@ -25,7 +25,10 @@ public:
     void begin_frame(double now, std::uint64_t frame) {
         now_ = now;
         frame_ = frame;
+        in_frame_ = true;
     }
+    // After the frame's destruction: what the frame scheduled may fall due from the next one.
+    void end_frame();
 
     void call_later(BehaviourId owner, const OperationInfo& op, float seconds);
     void cancel_calls(BehaviourId owner, std::string_view op);
@@ -42,7 +45,7 @@ public:
     // Frees the frames of ended routines; called after the frame's destruction.
     void collect();
 
-    std::size_t pending() const { return heap_.size(); }
+    std::size_t pending() const { return heap_.size() + incoming_.size(); }
     std::size_t live_routines() const;
     // A frame that resumes more than this many entries stops with a logged error.
     static constexpr std::size_t max_resumes_per_frame = 1'000'000;
@@ -52,18 +55,15 @@ private:
     struct Entry {
         double due;
         std::uint64_t seq;
-        std::uint64_t min_frame;
         Kind kind;
-        BehaviourId owner;             // Call
-        const OperationInfo* op;       // Call
-        std::uint64_t epoch;           // Call: cancellation epoch when scheduled
-        RoutineHandle routine;         // Resume
-        SceneObject object;            // Destroy
+        BehaviourId owner;       // Call
+        const OperationInfo* op; // Call
+        std::uint64_t epoch;     // Call: cancellation epoch when scheduled
+        RoutineHandle routine;   // Resume
+        SceneObject object;      // Destroy
     };
     struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-        }
+        bool operator()(const Entry& a, const Entry& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
     struct RoutineSlot {
         std::uint32_t generation = 1;
@@ -83,6 +83,11 @@ private:
     std::uint64_t frame_ = 0;
     std::uint64_t seq_ = 0;
     std::priority_queue<Entry, std::vector<Entry>, Later> heap_;
+    // Made during the current frame: due at the earliest on the next one, so kept out of the
+    // heap until the frame ends. (In the heap, one made due "now" would sort before an older
+    // entry falling due within the rounding tolerance, and hold it back a frame.)
+    std::vector<Entry> incoming_;
+    bool in_frame_ = false;
     std::vector<RoutineSlot> routines_;
     std::vector<std::uint32_t> free_routines_;
     std::vector<std::uint32_t> to_free_;

@@ -82,15 +82,11 @@ bool SimulatedAdNetwork::close_shown() {
 
 void SimulatedAdNetwork::pump(double real_time) {
     now_ = real_time;
-    std::vector<Pending> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->due <= now_ + 1e-9) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // What has come due leaves the queue in one pass; the rest keep their order.
+    auto later = std::stable_partition(pending_.begin(), pending_.end(),
+                                       [&](const Pending& p) { return p.due > now_ + 1e-9; });
+    std::vector<Pending> due(std::make_move_iterator(later), std::make_move_iterator(pending_.end()));
+    pending_.erase(later, pending_.end());
     // In the order they fell due (a late pump may collect several), ties in request order.
     std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
     for (const Pending& p : due) {

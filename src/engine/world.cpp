@@ -44,7 +44,9 @@ ObjectData* World::get(SceneObject obj) {
     return &o;
 }
 
-const ObjectData* World::get(SceneObject obj) const { return const_cast<World*>(this)->get(obj); }
+const ObjectData* World::get(SceneObject obj) const {
+    return const_cast<World*>(this)->get(obj);
+}
 
 SceneObject World::handle(std::uint32_t index) const {
     if (index == 0 || index >= objects_.size() || !objects_[index].alive) return {};
@@ -138,11 +140,14 @@ void World::run_creation(SceneObject root) {
     while (!stack.empty()) {
         std::uint32_t i = stack.back();
         stack.pop_back();
-        const ObjectData& o = objects_[i];
+        ObjectData& o = objects_[i];
         if (!o.alive || o.destroyed || !o.active_self) continue;
+        // An effect that plays on awake starts each time its object comes into play.
+        if (o.particles && o.particles->play_on_awake) o.particles->playing = true;
         for (std::uint32_t b : o.behaviours)
             if (!behaviours_[b].created) todo.push_back({b, behaviours_[b].generation});
-        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) stack.push_back(*it);
+        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it)
+            stack.push_back(*it);
     }
     for (BehaviourId id : todo) {
         BehaviourSlot* s = behaviour_slot(id);
@@ -165,7 +170,8 @@ void World::mark_destroyed(std::uint32_t index) {
         if (on_behaviour_destroyed) on_behaviour_destroyed({b, s.generation});
     }
     if (listener_) listener_->object_destroyed(index);
-    for (std::uint32_t c : o.children) mark_destroyed(c);
+    for (std::uint32_t c : o.children)
+        mark_destroyed(c);
 }
 
 void World::destroy(SceneObject obj) {
@@ -312,9 +318,11 @@ SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotatio
     // References to the template's own objects and behaviours point at their copies, as a
     // copy of a prefab is wired to its own parts; references outside it stay as they are.
     std::unordered_map<std::uint32_t, SceneObject> object_of;
-    for (auto [src, made] : copied.objects) object_of[src] = handle(made);
+    for (auto [src, made] : copied.objects)
+        object_of[src] = handle(made);
     std::unordered_map<std::uint32_t, std::pair<BehaviourId, BehaviourId>> behaviour_of;
-    for (auto [src, made] : copied.behaviours) behaviour_of[src.index] = {src, made};
+    for (auto [src, made] : copied.behaviours)
+        behaviour_of[src.index] = {src, made};
     auto object = [&](SceneObject o) {
         auto it = object_of.find(o.index());
         return it != object_of.end() && handle(o.index()) == o ? it->second : o;
@@ -328,7 +336,8 @@ SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotatio
         if (auto* l = std::get_if<ValueList>(&v)) {
             ValueList out;
             out.reserve(l->size());
-            for (const Value& e : *l) out.push_back(remap(e));
+            for (const Value& e : *l)
+                out.push_back(remap(e));
             return Value(std::move(out));
         }
         return v;
@@ -345,7 +354,8 @@ SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotatio
         if (o.button) rebind(o.button->on_click);
         if (o.slider) rebind(o.slider->on_value_changed);
         if (o.animator)
-            for (AnimClip& c : o.animator->clips) c.target = object(c.target);
+            for (AnimClip& c : o.animator->clips)
+                c.target = object(c.target);
         if (o.chase_camera) o.chase_camera->target = object(o.chase_camera->target);
     }
     // The scene-assigned fields, once every copy exists.
@@ -407,7 +417,8 @@ void World::deliver_trigger(SceneObject trigger, SceneObject other, bool enter) 
     if (!t || !x) return;
     TriggerInfo info{other, x->tag, x->layer};
     std::vector<BehaviourId> targets;
-    for (std::uint32_t b : t->behaviours) targets.push_back({b, behaviours_[b].generation});
+    for (std::uint32_t b : t->behaviours)
+        targets.push_back({b, behaviours_[b].generation});
     unsigned moment = enter ? MomentTriggerEnter : MomentTriggerExit;
     for (BehaviourId id : targets) {
         BehaviourSlot* s = behaviour_slot(id);

@@ -17,8 +17,8 @@ namespace hb::engine {
 
 struct ObjectData {
     std::uint32_t generation = 1;
-    bool alive = false;      // the slot holds an object
-    bool destroyed = false;  // destroy() was called; freed at the end of the frame
+    bool alive = false;     // the slot holds an object
+    bool destroyed = false; // destroy() was called; freed at the end of the frame
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;

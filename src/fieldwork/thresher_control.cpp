@@ -181,8 +181,5 @@ hb::Routine ThresherControl::LevelCompleteFunc() {
     co_await hb::wait_seconds(0.1f);
     LevelComplete.activate();
     completion::unlock(LevelNumber, LevelToBe);
-    if (once) {
-        completion::ask_for_interstitial();
-        once = false;
-    }
+    completion::ask_for_interstitial_once(once);
 }

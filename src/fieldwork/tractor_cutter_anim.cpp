@@ -90,8 +90,5 @@ hb::Routine TractorCutterAnim::Delay() {
     Cutter::runTimer = false;
     co_await hb::wait_seconds(4);
     LevelComplete.activate();
-    if (once) {
-        completion::ask_for_interstitial();
-        once = false;
-    }
+    completion::ask_for_interstitial_once(once);
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ads/google_ads_plugin.hpp"
 #include "guidance/look_at_target_controller11.hpp"
+#include "outcome/completion_steps.hpp"
 #include "state/keys.hpp"
 #include "state/scenes.hpp"
 
@@ -119,10 +119,6 @@ const ImplementRow* implement_row(int index) {
     for (const ImplementRow& r : kImplements)
         if (r.index == index) return &r;
     return nullptr;
-}
-
-void ask_for_interstitial() {
-    if (hb::Ref<GoogleAdsPlugin> ads = GoogleAdsPlugin::Instance()) ads->ShowInterstitial();
 }
 
 // Volume 1, or 0 when the player keeps the level muted.
@@ -264,10 +260,7 @@ void Cutter::on_update() {
     // Tested whether or not the countdown runs: a level may start with no time at all.
     if (time <= 0) {
         LevelFailPanel.activate();
-        if (showAds) {
-            ask_for_interstitial();
-            showAds = false;
-        }
+        completion::ask_for_interstitial_once(showAds);
         set_enabled(false);
     }
 }
@@ -457,7 +450,7 @@ void Cutter::Quit() {
 
 void Cutter::Pause() {
     hb::set_time_scale(0);
-    ask_for_interstitial();
+    completion::ask_for_interstitial();
     isTimer = false;
     runTimer = false;
     hb::audio_listener().volume = 0;

@@ -38,4 +38,10 @@ void ask_for_interstitial() {
     if (hb::Ref<GoogleAdsPlugin> ads = GoogleAdsPlugin::Instance()) ads->ShowInterstitial();
 }
 
+void ask_for_interstitial_once(bool& once) {
+    if (!once) return;
+    ask_for_interstitial();
+    once = false;
+}
+
 } // namespace completion

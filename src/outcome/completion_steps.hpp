@@ -21,5 +21,8 @@ void record_complete(int level);
 void unlock(int level, int unlocked_at_start);
 // Asks the ad manager for an interstitial; skipped when there is no ad manager.
 void ask_for_interstitial();
+// Asks for the one interstitial an ending owes while `once` says it is still owed, and
+// spends it: a second pass through the ending asks for none.
+void ask_for_interstitial_once(bool& once);
 
 } // namespace completion

@@ -14,6 +14,5 @@ void FailTrigger::on_first_frame() {
 void FailTrigger::on_trigger_enter(const hb::TriggerInfo& other) {
     if (other.tag != "Attach" || !once) return;
     LevelFailPanel.activate();
-    completion::ask_for_interstitial();
-    once = false;
+    completion::ask_for_interstitial_once(once);
 }

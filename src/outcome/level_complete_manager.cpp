@@ -86,8 +86,5 @@ hb::Routine LevelCompleteManager::LevelComplete() {
     co_await hb::wait_seconds(0.1f);
     LevelCompletePanel.activate();
     completion::unlock(LevelNumber, LevelToBe);
-    if (once) {
-        completion::ask_for_interstitial();
-        once = false;
-    }
+    completion::ask_for_interstitial_once(once);
 }

@@ -59,10 +59,7 @@ hb::Routine LevelCompleteTriggers::LevelComplete() {
     completion::freeze_vehicle(Tractor);
     co_await hb::wait_seconds(0.1f);
     LevelComp.activate();
-    if (isonce) {
-        completion::ask_for_interstitial();
-        isonce = false;
-    }
+    completion::ask_for_interstitial_once(isonce);
     completion::unlock(LevelNumber, LevelToBe);
 }
 

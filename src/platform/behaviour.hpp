@@ -38,8 +38,7 @@ public:
         // A member coroutine records its author, so that the runtime ends the routine
         // if the author is destroyed before its owner.
         template <class Self, class... Args>
-        explicit promise_type(Self& self, Args&&...)
-            requires std::is_base_of_v<Behaviour, std::remove_cvref_t<Self>>
+        explicit promise_type(Self& self, Args&&...) requires std::is_base_of_v<Behaviour, std::remove_cvref_t<Self>>
             : author(&self) {}
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -81,15 +80,17 @@ struct WaitSeconds {
 };
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
-        h.promise().wait_seconds = -1;
-    }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept { h.promise().wait_seconds = -1; }
     void await_resume() const noexcept {}
 };
 // `co_await wait_seconds(s)`: resumes on the first frame at which s seconds of scaled time
 // have passed, and never in the same frame (a wait of 0 resumes on the next frame).
-inline WaitSeconds wait_seconds(float s) { return {s}; }
-inline NextFrame next_frame() { return {}; }
+inline WaitSeconds wait_seconds(float s) {
+    return {s};
+}
+inline NextFrame next_frame() {
+    return {};
+}
 
 class Behaviour {
 public:
@@ -138,7 +139,9 @@ private:
 
 template <class T> Ref<T>::Ref(const T* b) : id_(b ? b->id() : BehaviourId{}) {}
 
-template <class T> T* Ref<T>::get() const { return dynamic_cast<T*>(resolve(id_)); }
+template <class T> T* Ref<T>::get() const {
+    return dynamic_cast<T*>(resolve(id_));
+}
 
 template <class T> Ref<T> SceneObject::find_behaviour_in_children(bool include_inactive) const {
     for (BehaviourId b : behaviours(true, include_inactive))

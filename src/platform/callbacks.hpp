@@ -13,7 +13,9 @@ namespace hb {
 template <class... Args> class Callbacks {
 public:
     void add(const Behaviour& owner, std::function<void(Args...)> fn) { subs_.push_back({owner.id(), std::move(fn)}); }
-    void remove_all(const Behaviour& owner) { std::erase_if(subs_, [&](const Sub& s) { return s.owner == owner.id(); }); }
+    void remove_all(const Behaviour& owner) {
+        std::erase_if(subs_, [&](const Sub& s) { return s.owner == owner.id(); });
+    }
     void raise(Args... args) {
         auto copy = subs_;
         for (auto& s : copy)

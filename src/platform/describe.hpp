@@ -22,19 +22,49 @@ using ValueList = std::vector<Value>;
 // A field's value as the loader and the console see it. Components and behaviours are
 // named by their object (a component field holds the object that carries it); assets by
 // their name.
-struct Value : std::variant<std::monostate, bool, int, float, std::string, SceneObject, BehaviourId, Vec3, Quat,
-                            ValueList> {
+struct Value
+    : std::variant<std::monostate, bool, int, float, std::string, SceneObject, BehaviourId, Vec3, Quat, ValueList> {
     using variant::variant;
 };
 
 enum class FieldKind {
-    Bool, Int, Float, String,
-    Object, Behaviour,
-    Collider, Animator, Slider, TextLabel, Renderer, ParticleEmitter, Button, Image, AudioSource,
-    Material, AudioClip, Sprite,
-    Vec3, Quat,
+    Bool,
+    Int,
+    Float,
+    String,
+    Object,
+    Behaviour,
+    Collider,
+    Animator,
+    Slider,
+    TextLabel,
+    Renderer,
+    ParticleEmitter,
+    Button,
+    Image,
+    AudioSource,
+    Material,
+    AudioClip,
+    Sprite,
+    Vec3,
+    Quat,
 };
 std::string_view field_kind_name(FieldKind k);
+// A reference (an object, a behaviour, a component or an asset), which may be empty, as
+// against a plain value, which always has one.
+constexpr bool is_reference_kind(FieldKind k) {
+    switch (k) {
+    case FieldKind::Bool:
+    case FieldKind::Int:
+    case FieldKind::Float:
+    case FieldKind::String:
+    case FieldKind::Vec3:
+    case FieldKind::Quat:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // Scene: assigned by scene files. Private: the behaviour's own state, readable by the
 // console, never by a scene file. Global: a process-wide (static) field of the class.
@@ -69,8 +99,12 @@ struct OperationInfo {
 };
 
 enum Moment : unsigned {
-    MomentCreate = 1, MomentFirstFrame = 2, MomentUpdate = 4, MomentLateUpdate = 8,
-    MomentTriggerEnter = 16, MomentTriggerExit = 32,
+    MomentCreate = 1,
+    MomentFirstFrame = 2,
+    MomentUpdate = 4,
+    MomentLateUpdate = 8,
+    MomentTriggerEnter = 16,
+    MomentTriggerExit = 32,
 };
 
 struct ClassInfo {
@@ -128,11 +162,11 @@ template <class C> std::string set_component(FieldKind kind, C& out, const Value
 }
 } // namespace detail
 
-#define HB_SCALAR_TRAITS(Type, Kind)                                                                 \
-    template <> struct FieldTraits<Type> {                                                           \
-        static constexpr FieldKind kind = FieldKind::Kind;                                           \
-        static Value get(const Type& v) { return v; }                                                \
-        static std::string set(Type& out, const Value& v);                                           \
+#define HB_SCALAR_TRAITS(Type, Kind)                                                                                   \
+    template <> struct FieldTraits<Type> {                                                                             \
+        static constexpr FieldKind kind = FieldKind::Kind;                                                             \
+        static Value get(const Type& v) { return v; }                                                                  \
+        static std::string set(Type& out, const Value& v);                                                             \
     };
 HB_SCALAR_TRAITS(bool, Bool)
 HB_SCALAR_TRAITS(int, Int)
@@ -143,11 +177,11 @@ HB_SCALAR_TRAITS(Vec3, Vec3)
 HB_SCALAR_TRAITS(Quat, Quat)
 #undef HB_SCALAR_TRAITS
 
-#define HB_COMPONENT_TRAITS(Type)                                                                    \
-    template <> struct FieldTraits<Type> {                                                           \
-        static constexpr FieldKind kind = FieldKind::Type;                                           \
-        static Value get(const Type& v) { return v.object(); }                                       \
-        static std::string set(Type& out, const Value& v) { return detail::set_component(kind, out, v); } \
+#define HB_COMPONENT_TRAITS(Type)                                                                                      \
+    template <> struct FieldTraits<Type> {                                                                             \
+        static constexpr FieldKind kind = FieldKind::Type;                                                             \
+        static Value get(const Type& v) { return v.object(); }                                                         \
+        static std::string set(Type& out, const Value& v) { return detail::set_component(kind, out, v); }              \
     };
 HB_COMPONENT_TRAITS(Collider)
 HB_COMPONENT_TRAITS(Animator)
@@ -160,11 +194,11 @@ HB_COMPONENT_TRAITS(Image)
 HB_COMPONENT_TRAITS(AudioSource)
 #undef HB_COMPONENT_TRAITS
 
-#define HB_ASSET_TRAITS(Type)                                                                        \
-    template <> struct FieldTraits<Type> {                                                           \
-        static constexpr FieldKind kind = FieldKind::Type;                                           \
-        static Value get(const Type& v) { return v ? Value(v.name()) : Value(); }                     \
-        static std::string set(Type& out, const Value& v) { return detail::set_asset(kind, out, v); } \
+#define HB_ASSET_TRAITS(Type)                                                                                          \
+    template <> struct FieldTraits<Type> {                                                                             \
+        static constexpr FieldKind kind = FieldKind::Type;                                                             \
+        static Value get(const Type& v) { return v ? Value(v.name()) : Value(); }                                      \
+        static std::string set(Type& out, const Value& v) { return detail::set_asset(kind, out, v); }                  \
     };
 HB_ASSET_TRAITS(Material)
 HB_ASSET_TRAITS(AudioClip)
@@ -209,7 +243,8 @@ public:
         f.min_length = min_length;
         f.get = [member](const Behaviour* b) {
             ValueList out;
-            for (const E& e : static_cast<const T*>(b)->*member) out.push_back(FieldTraits<E>::get(e));
+            for (const E& e : static_cast<const T*>(b)->*member)
+                out.push_back(FieldTraits<E>::get(e));
             return Value(std::move(out));
         };
         f.set = [member](Behaviour* b, const Value& v) -> std::string {
@@ -282,9 +317,7 @@ private:
         f.name = std::move(name);
         f.kind = FieldTraits<M>::kind;
         f.scope = scope;
-        bool reference = f.kind != FieldKind::Bool && f.kind != FieldKind::Int && f.kind != FieldKind::Float &&
-                         f.kind != FieldKind::String && f.kind != FieldKind::Vec3 && f.kind != FieldKind::Quat;
-        f.need = reference ? need : Need::Optional;
+        f.need = is_reference_kind(f.kind) ? need : Need::Optional;
         f.behaviour_type = BehaviourTypeOf<M>::get();
         return f;
     }

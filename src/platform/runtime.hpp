@@ -24,7 +24,7 @@ std::string active_scene_name();
 class PreferenceStore {
 public:
     virtual ~PreferenceStore() = default;
-    virtual int get_int(std::string_view key) = 0;       // missing: 0
+    virtual int get_int(std::string_view key) = 0; // missing: 0
     virtual void set_int(std::string_view key, int value) = 0;
     virtual std::string get_string(std::string_view key) = 0; // missing: empty
     virtual void set_string(std::string_view key, std::string_view value) = 0;
@@ -33,7 +33,7 @@ PreferenceStore& prefs();
 
 // Engine-wide settings that the game changes.
 struct AudioListener {
-    float volume = 1;   // 0 to 1
+    float volume = 1;    // 0 to 1
     bool paused = false; // independent of the volume
 };
 AudioListener& audio_listener();

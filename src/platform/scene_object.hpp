@@ -41,8 +41,7 @@ struct Sprite {
 class ComponentHandle {
 public:
     ComponentHandle() = default;
-    explicit ComponentHandle(std::uint32_t index, std::uint32_t generation)
-        : index_(index), generation_(generation) {}
+    explicit ComponentHandle(std::uint32_t index, std::uint32_t generation) : index_(index), generation_(generation) {}
     SceneObject object() const;
     friend bool operator==(ComponentHandle, ComponentHandle) = default;
 

@@ -13,8 +13,17 @@
 namespace hb {
 
 enum class AdErrorCode {
-    Unspecified, NoFill, AdLoadFailed, AdDisplayFailed, NetworkError, NetworkTimeout, NoNetwork,
-    FullscreenAdAlreadyShowing, FullscreenAdNotReady, DontKeepActivitiesEnabled, InvalidLoadState,
+    Unspecified,
+    NoFill,
+    AdLoadFailed,
+    AdDisplayFailed,
+    NetworkError,
+    NetworkTimeout,
+    NoNetwork,
+    FullscreenAdAlreadyShowing,
+    FullscreenAdNotReady,
+    DontKeepActivitiesEnabled,
+    InvalidLoadState,
 };
 // The code's name in the SDK's list of error codes ("NoFill", "NetworkTimeout" ...).
 std::string_view error_code_name(AdErrorCode code);

@@ -18,20 +18,19 @@
 
 namespace hb::test {
 
-class DesktopFixture : public RuntimeFixture {
-protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0); // there is no sound card on the test machines
-        const char* driver = std::getenv("HB_TEST_VIDEODRIVER");
-        setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
-        RuntimeFixture::SetUp();
-    }
-    void TearDown() override {
-        player.reset();
-        RuntimeFixture::TearDown();
-    }
+// SDL's drivers for the tests: no sound card, and the offscreen window unless another
+// video driver is named.
+inline void use_test_drivers() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // there is no sound card on the test machines
+    const char* driver = std::getenv("HB_TEST_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
+}
 
-    desktop::DesktopOptions quiet_options() {
+// A desktop player on a runtime, and a player's hands on it: the mouse, the keys and the
+// window's own events, each frame at the fixed 60 Hz.
+class PlayerHands {
+protected:
+    static desktop::DesktopOptions quiet_options() {
         desktop::DesktopOptions o;
         o.vsync = false;
         o.max_fps = 0;
@@ -41,35 +40,11 @@ protected:
         return o;
     }
     // False (with `why` set) when no window with a GL context can be made here.
-    bool open_player(desktop::DesktopOptions o) {
-        player = std::make_unique<desktop::DesktopPlayer>(*rt, std::move(o));
+    bool open_player_on(engine::Runtime& rt, desktop::DesktopOptions o) {
+        player = std::make_unique<desktop::DesktopPlayer>(rt, std::move(o));
         if (player->open(why)) return true;
         player.reset();
         return false;
-    }
-    bool open_player() { return open_player(quiet_options()); }
-
-    SceneObject camera_at(Vec3 p, Quat q = {}) {
-        SceneObject c = object("Main Camera");
-        data(c).camera = true;
-        c.set_position(p);
-        c.set_rotation(q);
-        return c;
-    }
-    SceneObject box(std::string name, Vec3 p, Vec3 size, std::string material, Color color) {
-        SceneObject b = object(std::move(name));
-        b.set_position(p);
-        renderer(b, material);
-        data(b).renderer->size = size;
-        rt->assets().material_colors[data(b).renderer->material.id] = color;
-        return b;
-    }
-    // A widget on the canvas (or under `parent`), anchored at its parent's point (ax, ay).
-    SceneObject widget(std::string name, float ax, float ay, float x, float y, float w, float h, Color color = {},
-                       SceneObject parent = {}) {
-        SceneObject o = object(std::move(name), parent);
-        data(o).widget = engine::WidgetLayout{ax, ay, x, y, w, h, color};
-        return o;
     }
 
     void push_mouse(Uint32 type, int x, int y) {
@@ -128,6 +103,44 @@ protected:
 
     std::unique_ptr<desktop::DesktopPlayer> player;
     std::string why;
+};
+
+class DesktopFixture : public RuntimeFixture, protected PlayerHands {
+protected:
+    void SetUp() override {
+        use_test_drivers();
+        RuntimeFixture::SetUp();
+    }
+    void TearDown() override {
+        player.reset();
+        RuntimeFixture::TearDown();
+    }
+
+    bool open_player(desktop::DesktopOptions o) { return open_player_on(*rt, std::move(o)); }
+    bool open_player() { return open_player(quiet_options()); }
+
+    SceneObject camera_at(Vec3 p, Quat q = {}) {
+        SceneObject c = object("Main Camera");
+        data(c).camera = true;
+        c.set_position(p);
+        c.set_rotation(q);
+        return c;
+    }
+    SceneObject box(std::string name, Vec3 p, Vec3 size, std::string material, Color color) {
+        SceneObject b = object(std::move(name));
+        b.set_position(p);
+        renderer(b, material);
+        data(b).renderer->size = size;
+        rt->assets().material_colors[data(b).renderer->material.id] = color;
+        return b;
+    }
+    // A widget on the canvas (or under `parent`), anchored at its parent's point (ax, ay).
+    SceneObject widget(std::string name, float ax, float ay, float x, float y, float w, float h, Color color = {},
+                       SceneObject parent = {}) {
+        SceneObject o = object(std::move(name), parent);
+        data(o).widget = engine::WidgetLayout{ax, ay, x, y, w, h, color};
+        return o;
+    }
 };
 
 #define HB_OPEN_PLAYER_OR_SKIP(...)                                                                                    \

@@ -108,7 +108,7 @@ TEST_F(DrivingTest, TiltFollowsTheMouseAcrossTheWindow) {
 TEST_F(DrivingTest, TheOnScreenWheelSteersWhenDraggedAndSpringsBack) {
     rt->vehicle_settings.steering_wheel = true;
     HB_OPEN_PLAYER_OR_SKIP();
-    const float cx = 190, cy = 720 - 190; // the wheel's centre at the reference scale
+    const float cx = 190, cy = 720 - 260; // the wheel's centre at the reference scale
     push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(cx), static_cast<int>(cy - 100)); // its top
     push_mouse(SDL_MOUSEMOTION, static_cast<int>(cx + 100), static_cast<int>(cy));     // a quarter turn clockwise
     step();
@@ -130,15 +130,15 @@ TEST_F(DrivingTest, AClickOnTheWheelIsNotAClickOnTheButtonBeneath) {
     rt->vehicle_settings.steering_wheel = true;
     Horn* horn = add<Horn>(object("Horn"));
     start();
-    SceneObject b = widget("HornButton", 0, 0, 190, 190, 100, 100, {1, 1, 1, 1});
+    SceneObject b = widget("HornButton", 0, 0, 190, 260, 100, 100, {1, 1, 1, 1});
     button(b);
     data(b).button->on_click.push_back({horn->id(), classes.find<Horn>()->find_operation("Honk"), {}});
     HB_OPEN_PLAYER_OR_SKIP();
-    click(190, 720 - 190);
+    click(190, 720 - 260);
     EXPECT_EQ(horn->honks, 0);
     rt->vehicle_settings.steering_wheel = false; // no wheel on screen: the button can be reached
     step();
-    click(190, 720 - 190);
+    click(190, 720 - 260);
     EXPECT_EQ(horn->honks, 1);
 }
 

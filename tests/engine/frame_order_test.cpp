@@ -1,3 +1,4 @@
+#include "engine/bullet_physics.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {
@@ -28,8 +29,28 @@ public:
     std::string label;
 };
 
+// A trigger zone that arms itself on its first frame, as the game's zones do.
+class ArmedZone : public Behaviour {
+public:
+    static void describe(Describe<ArmedZone>&) {}
+    void on_first_frame() override { armed = true; }
+    void on_trigger_enter(const TriggerInfo& t) override {
+        g_trace.push_back(t.tag + (armed ? " entered an armed zone" : " entered a zone not yet armed"));
+    }
+    bool armed = false;
+};
+
 class FrameOrder : public RuntimeFixture {
-    void add_test_classes(ClassTable& t) override { t.add<Tracer>("Tracer"); }
+protected:
+    void add_test_classes(ClassTable& t) override {
+        t.add<Tracer>("Tracer");
+        t.add<ArmedZone>("ArmedZone");
+    }
+    void TearDown() override {
+        physics.reset(); // before the runtime it follows
+        RuntimeFixture::TearDown();
+    }
+    std::unique_ptr<engine::BulletPhysics> physics;
 };
 
 TEST_F(FrameOrder, MomentsRunInTheDocumentedOrder) {
@@ -46,8 +67,32 @@ TEST_F(FrameOrder, MomentsRunInTheDocumentedOrder) {
                                                  "b.update", "a.late", "b.late"}));
     g_trace.clear();
     frame();
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.update", "b.update", "a.ping", "a.routine1", "b.ping",
-                                                 "b.routine1", "a.late", "b.late"}));
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.update", "b.update", "a.ping", "a.routine1", "b.ping", "b.routine1",
+                                                 "a.late", "b.late"}));
+}
+
+TEST_F(FrameOrder, AZoneHasItsFirstFrameBeforeAnyTriggerReport) {
+    // Present when the scene starts, or switched on later with the visitor already inside:
+    // either way the first physics step finds the overlap at once.
+    for (bool switched_on_later : {false, true}) {
+        make_runtime();
+        g_trace.clear();
+        SceneObject zone = object("zone", {}, !switched_on_later);
+        collider(zone);
+        data(zone).collider->size = {4, 4, 4};
+        add<ArmedZone>(zone);
+        SceneObject visitor = object("trailer", {}, true, "FillTrigger");
+        collider(visitor, false);
+        body(visitor, true);
+        start();
+        physics = engine::attach_physics(*rt);
+        frames(2);
+        zone.activate();
+        frames(2);
+        EXPECT_EQ(g_trace, (std::vector<std::string>{"FillTrigger entered an armed zone"}))
+            << (switched_on_later ? "switched on later" : "there from the start");
+        physics.reset();
+    }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 namespace hb {
 namespace {
 
-bool finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finite(Quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 TEST(Math, LookRotationKeepsTheCurrentRotationWhenThereIsNoDirection) {
     Quat current = from_euler_degrees({0, 30, 0});

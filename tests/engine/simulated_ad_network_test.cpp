@@ -132,6 +132,21 @@ TEST_F(AdNetwork, EventsDueInOnePumpArriveInTheOrderTheyFellDue) {
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"loaded", "hidden"}));
 }
 
+TEST_F(AdNetwork, ANewProcessHearsNoSubscriberOfTheLastOne) {
+    int heard_by_old = 0;
+    Listener* old = add<Listener>(object("old screen"));
+    start();
+    ads.events(FullscreenFormat::Interstitial).loaded.add(*old, [&](std::string, AdInfo) { ++heard_by_old; });
+    BehaviourId old_id = old->id();
+    make_runtime();
+    // The new process's first behaviour has the same slot and generation as the old one.
+    Listener* fresh = add<Listener>(object("new screen"));
+    start();
+    ASSERT_EQ(fresh->id(), old_id);
+    ads.events(FullscreenFormat::Interstitial).loaded.raise("u", AdInfo{});
+    EXPECT_EQ(heard_by_old, 0);
+}
+
 TEST_F(AdNetwork, PlayerClosesTheAd) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, -1.0f});
     use(net);

@@ -10,20 +10,6 @@
 namespace hb::test {
 namespace {
 
-bool is_reference(FieldKind k) {
-    switch (k) {
-    case FieldKind::Bool:
-    case FieldKind::Int:
-    case FieldKind::Float:
-    case FieldKind::String:
-    case FieldKind::Vec3:
-    case FieldKind::Quat:
-        return false;
-    default:
-        return true;
-    }
-}
-
 class SceneContract : public RuntimeFixture {};
 
 TEST_F(SceneContract, OnlyTheToleratedReferencesAreOptional) {
@@ -55,7 +41,8 @@ TEST_F(SceneContract, OnlyTheToleratedReferencesAreOptional) {
         ASSERT_NE(info, nullptr);
         std::set<std::string> optional;
         for (const FieldInfo& f : info->fields)
-            if (f.scope == Scope::Scene && is_reference(f.kind) && f.need == Need::Optional) optional.insert(f.name);
+            if (f.scope == Scope::Scene && is_reference_kind(f.kind) && f.need == Need::Optional)
+                optional.insert(f.name);
         EXPECT_EQ(optional, c.optional);
     }
 }

@@ -129,11 +129,13 @@ protected:
         std::vector<SceneObject> roots;
         for (std::uint32_t i : world().order())
             if (world().slot(i).parent == 0) roots.push_back(world().handle(i));
-        for (SceneObject r : roots) world().run_creation(r);
+        for (SceneObject r : roots)
+            world().run_creation(r);
     }
     void frame() { rt->frame(engine::Runtime::fixed_step); }
     void frames(int n) {
-        for (int k = 0; k < n; ++k) frame();
+        for (int k = 0; k < n; ++k)
+            frame();
     }
     // Whole frames at 60 Hz covering `s` seconds of real time.
     void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
@@ -160,7 +162,8 @@ protected:
     }
     int count(const std::vector<std::string>& lines, const std::string& text) const {
         int n = 0;
-        for (const auto& l : lines) n += l.find(text) != std::string::npos;
+        for (const auto& l : lines)
+            n += l.find(text) != std::string::npos;
         return n;
     }
 
