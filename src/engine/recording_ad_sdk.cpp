@@ -63,27 +63,4 @@ void RecordingAdSdk::show_mediation_debugger() {
     record("mediation_debugger.show");
 }
 
-void RecordingAdSdk::drop_subscribers() {
-    initialised.clear();
-    for (FullscreenFormat f :
-         {FullscreenFormat::Interstitial, FullscreenFormat::Rewarded, FullscreenFormat::RewardedInterstitial}) {
-        FullscreenAdEvents& e = events(f);
-        e.loaded.clear();
-        e.load_failed.clear();
-        e.display_failed.clear();
-        e.displayed.clear();
-        e.clicked.clear();
-        e.hidden.clear();
-        e.received_reward.clear();
-        e.revenue_paid.clear();
-    }
-    for (ViewFormat f : {ViewFormat::Banner, ViewFormat::MRec}) {
-        AdViewEvents& e = events(f);
-        e.loaded.clear();
-        e.load_failed.clear();
-        e.clicked.clear();
-        e.revenue_paid.clear();
-    }
-}
-
 } // namespace hb::engine

@@ -23,8 +23,6 @@ public:
     void hide(ViewFormat f, std::string_view unit) override;
     void set_background_color(ViewFormat f, std::string_view unit, Color c) override;
     void show_mediation_debugger() override;
-    // Forgets every subscriber, as the SDK of a new process has none; the record stays.
-    void drop_subscribers();
 
     std::vector<std::string> calls;
     std::string sdk_key;

@@ -83,8 +83,8 @@ bool SimulatedAdNetwork::close_shown() {
 void SimulatedAdNetwork::pump(double real_time) {
     now_ = real_time;
     // What has come due leaves the queue in one pass; the rest keep their order.
-    auto later = std::stable_partition(pending_.begin(), pending_.end(),
-                                       [&](const Pending& p) { return p.due > now_ + 1e-9; });
+    auto later =
+        std::stable_partition(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.due > now_ + 1e-9; });
     std::vector<Pending> due(std::make_move_iterator(later), std::make_move_iterator(pending_.end()));
     pending_.erase(later, pending_.end());
     // In the order they fell due (a late pump may collect several), ties in request order.
