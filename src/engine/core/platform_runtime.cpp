@@ -1,7 +1,6 @@
 // The platform's free functions: time, scenes, store, settings, log, application, services.
 #include <cstdio>
 
-#include "engine/services/android_emulation.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/url_check.hpp"
 

@@ -2,6 +2,8 @@
 // The runtime's context: the world, the scheduler, time, scenes, services and the frame.
 // One Runtime is current at a time; the platform's free functions reach it. Making a new
 // Runtime resets every process-wide field of the game, as a new application does.
+// The outside services are the interfaces declared here; the services room implements
+// them and the program wires them in, so the core never depends on any of them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,7 +70,16 @@ struct AssetTable {
     const std::string& name(FieldKind kind, std::uint32_t id) const;
 };
 
-class AndroidEmulation;
+// The Android bridge the share screen talks to: Java objects by id, their calls, static
+// fields and the current activity. The services room emulates it on the desktop.
+class AndroidBridge {
+public:
+    virtual ~AndroidBridge() = default;
+    virtual std::uint32_t create(std::string_view class_name) = 0;
+    virtual void call(std::uint32_t object, std::string_view method, const std::vector<android::JavaArg>& args) = 0;
+    virtual std::string static_string(std::string_view class_name, std::string_view field) = 0;
+    virtual std::uint32_t activity() = 0;
+};
 
 struct Services {
     PreferenceStore* prefs = nullptr;
@@ -76,7 +87,7 @@ struct Services {
     Analytics* analytics = nullptr;
     AudioDevice* audio = nullptr;
     Application* app = nullptr;
-    AndroidEmulation* android = nullptr;
+    AndroidBridge* android = nullptr;
 };
 
 class Runtime {

@@ -7,21 +7,22 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/runtime.hpp"
 #include "platform/services.hpp"
 
 namespace hb::engine {
 
-class AndroidEmulation {
+class AndroidEmulation : public AndroidBridge {
 public:
     struct Object {
         std::string class_name;
         std::string action, type;
         std::vector<std::pair<std::string, std::string>> extras;
     };
-    std::uint32_t create(std::string_view class_name);
-    void call(std::uint32_t object, std::string_view method, const std::vector<android::JavaArg>& args);
-    std::string static_string(std::string_view class_name, std::string_view field);
-    std::uint32_t activity();
+    std::uint32_t create(std::string_view class_name) override;
+    void call(std::uint32_t object, std::string_view method, const std::vector<android::JavaArg>& args) override;
+    std::string static_string(std::string_view class_name, std::string_view field) override;
+    std::uint32_t activity() override;
 
     // One line per intent started from the activity.
     std::vector<std::string> intents;
