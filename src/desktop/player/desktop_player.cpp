@@ -64,6 +64,7 @@ bool DesktopPlayer::open(std::string& error) {
         draw_frame();
     };
     hooked_ = true;
+    notices_.attach(rt_);
     watch_physics();
 
     relayout();
@@ -77,6 +78,7 @@ void DesktopPlayer::close() {
         rt_.after_frame = previous_after_frame_;
         if (timed_physics_ && rt_.physics() == timed_physics_.get()) rt_.set_physics(&timed_physics_->inner());
         if (audio_ && rt_.services().audio == audio_.get()) rt_.services().audio = previous_audio_;
+        notices_.detach(rt_);
         hooked_ = false;
     }
     timed_physics_.reset();
@@ -269,7 +271,8 @@ void DesktopPlayer::draw_frame() {
 
     relayout();
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false};
+    notices_.update(rt_, rt_.unscaled_delta);
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices_.current()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -292,6 +295,28 @@ void DesktopPlayer::draw_frame() {
         *capture_ = Screenshot::read(dw, dh);
         draw_seconds_ += now_seconds() - read_start;
     }
+}
+
+void DesktopPlayer::redraw(Pixels& out, bool texts) {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    window_.drawable_size(dw, dh);
+    window_.window_size(ww, wh);
+    renderer_.draw(rt_, view_, particles_, dw, dh);
+    PointerContext pc = pointer_context();
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices_.current()};
+    UiViewport vp{ww, wh, dw, dh, -1, -1, false};
+    Diagnostics diag;
+    if (overlay_) {
+        diag.split = timings_.average();
+        diag.stats = renderer_.stats();
+        diag.renderer = window_.renderer_name() + " / " + window_.video_driver();
+        diag.held_in_background = background_;
+        diag.gamepad = input_.has_gamepad();
+    }
+    ui_.set_texts_hidden(!texts);
+    ui_.draw(scene, overlay_ ? &diag : nullptr, vp, 0);
+    ui_.set_texts_hidden(false);
+    out = Screenshot::read(dw, dh);
 }
 
 int DesktopPlayer::run() {

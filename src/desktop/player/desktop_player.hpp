@@ -24,6 +24,7 @@
 #include "desktop/draw/particle_field.hpp"
 #include "desktop/draw/screenshot.hpp"
 #include "desktop/player/sdl_audio_device.hpp"
+#include "desktop/player/service_notices.hpp"
 #include "desktop/ui/steering_wheel.hpp"
 #include "desktop/player/timed_physics.hpp"
 #include "desktop/ui/ui_drawer.hpp"
@@ -40,7 +41,7 @@ struct DesktopOptions {
     int max_fps = 60;                 // 0: as fast as it goes
     int samples = -1;                 // multisampling; negative: 4 on a GPU, none on software GL
     bool shadows = true;              // shadow map: 2048 texels square on a GPU, 1024 on software GL
-    bool overlay = true;              // the diagnostic overlay (F3 toggles it)
+    bool overlay = false;             // the frame-time panel (F3 toggles it)
     bool pause_when_unfocused = true; // hold the game while the window is in the background
     bool sound = true;                // play through SDL; else the runtime's own audio device stays
     bool player_closes_ads = true;    // a full-screen ad stays until its close button is clicked
@@ -89,6 +90,12 @@ public:
     GlWindow& window() { return window_; }
     SdlAudioDevice* audio() const { return audio_.get(); }
     bool overlay_shown() const { return overlay_; }
+    const UiDrawer& ui() const { return ui_; }
+    const AdOverlay& ads() const { return ads_; }
+    const ServiceNotices& notices() const { return notices_; }
+    // Draws the state of the last frame again, without running the runtime, and reads it
+    // back; with `texts` false every text is left out (for measuring what texts sit on).
+    void redraw(Pixels& out, bool texts);
 
 private:
     void handle(const SDL_Event& e);
@@ -114,6 +121,7 @@ private:
     ViewCamera camera_;
     View view_;
     FrameTimings timings_;
+    ServiceNotices notices_;
     std::unique_ptr<SdlAudioDevice> audio_;
     std::unique_ptr<TimedPhysics> timed_physics_;
 

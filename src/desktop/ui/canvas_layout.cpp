@@ -9,10 +9,13 @@ void CanvasLayout::build(engine::World& world, float window_width, float window_
     canvas_ = {0, 0, window_width, window_height};
     scale_ = std::min(window_width / reference_width, window_height / reference_height);
     if (!(scale_ > 0)) scale_ = 1;
-    for (std::uint32_t i : world.order()) {
-        const engine::ObjectData& o = world.slot(i);
-        if (o.parent == 0 && !o.destroyed && o.active_self) visit(world, i, -1);
-    }
+    // The scene's own roots first, then those kept across loads (the diagnostic overlay),
+    // which a later scene's full-screen canvas would otherwise bury.
+    for (bool kept : {false, true})
+        for (std::uint32_t i : world.order()) {
+            const engine::ObjectData& o = world.slot(i);
+            if (o.parent == 0 && !o.destroyed && o.active_self && o.kept == kept) visit(world, i, -1);
+        }
 }
 
 void CanvasLayout::visit(engine::World& world, std::uint32_t index, int parent_item) {

@@ -12,6 +12,7 @@
 //
 // Only widgets active in the hierarchy are laid out, in hierarchy order (a parent before
 // its children, siblings in order), which is the drawing order: later items are on top.
+// The roots kept across scene loads come after the scene's own roots.
 #include <cstdint>
 #include <vector>
 

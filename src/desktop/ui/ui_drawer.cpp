@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -102,11 +103,13 @@ void UiDrawer::draw(const UiScene& scene, const Diagnostics* diagnostics, const 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    texts_.clear();
     for (const CanvasItem& item : scene.layout.items())
         draw_item(dl, scene, item);
     if (scene.wheel) draw_wheel(dl, scene.layout, *scene.wheel);
+    if (diagnostics) draw_overlay(dl, scene.layout, *diagnostics);
+    draw_notice(dl, scene);
     draw_ads(dl, scene);
-    if (diagnostics) draw_overlay(*diagnostics, vp);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -119,12 +122,13 @@ void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem&
     float s = scene.layout.scale();
     ImVec2 a = v2(r.x0, r.y0), b = v2(r.x1, r.y1);
 
-    // The tint a button puts on its own graphic: normal, hovered, pressed, greyed.
+    // The tint a button puts on its own graphic: normal, hovered, pressed, greyed. A greyed
+    // button is drained toward a mid grey but stays opaque, so its label keeps its contrast.
     float tint = 1, alpha = 1;
+    bool greyed = false;
     if (o->button) {
         if (!o->button->interactable) {
-            tint = 0.78f;
-            alpha = 0.5f;
+            greyed = true;
         } else if (scene.held == item.object) {
             tint = 0.78f;
         } else if (scene.hovered == item.object) {
@@ -133,8 +137,13 @@ void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem&
     }
 
     if (o->panel && o->widget->color.a > 0) dl->AddRectFilled(a, b, rgba(o->widget->color));
+    auto drained = [&](Color c) {
+        if (!greyed) return tinted(c, tint, alpha);
+        const float grey = 0.66f, k = 0.6f;
+        return Color{c.r + (grey - c.r) * k, c.g + (grey - c.g) * k, c.b + (grey - c.b) * k, c.a};
+    };
     if (o->image) {
-        Color c = tinted(o->image->color, tint, alpha);
+        Color c = drained(o->image->color);
         std::string sprite = rt.assets().name(FieldKind::Sprite, o->image->sprite.id);
         if (unsigned tex = sprites_.texture(sprite)) {
             dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, v2(0, 0), v2(1, 1),
@@ -150,19 +159,19 @@ void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem&
         }
     } else if (o->button) {
         Color base = o->widget->color.a > 0 ? o->widget->color : Color{0.92f, 0.92f, 0.92f, 1};
-        dl->AddRectFilled(a, b, rgba(tinted(base, tint, alpha)), 4 * s);
+        dl->AddRectFilled(a, b, rgba(drained(base)), 4 * s);
     }
     if (o->slider) {
         const engine::SliderData& sl = *o->slider;
         float span = sl.max - sl.min;
         float t = span != 0 ? std::clamp((sl.value - sl.min) / span, 0.0f, 1.0f) : 0.0f;
-        float cy = r.centre_y(), half = std::max(2.0f, r.height() * 0.2f);
+        float cy = r.centre_y(), half = std::clamp(r.height() * 0.2f, 2.0f, std::max(2.0f, 5 * s));
         Color track = o->widget->color.a > 0 ? o->widget->color : Color{0.18f, 0.18f, 0.18f, 0.8f};
         dl->AddRectFilled(v2(r.x0, cy - half), v2(r.x1, cy + half), rgba(track), half);
         float fx = r.x0 + t * r.width();
         dl->AddRectFilled(v2(r.x0, cy - half), v2(fx, cy + half), rgba({0.36f, 0.72f, 0.33f, 1}), half);
         if (!sl.on_value_changed.empty()) {
-            float radius = std::max(4.0f, r.height() * 0.45f);
+            float radius = std::clamp(r.height() * 0.45f, 4.0f, std::max(4.0f, 10 * s));
             Color knob = scene.held == item.object ? Color{0.85f, 0.85f, 0.85f, 1} : Color{1, 1, 1, 1};
             dl->AddCircleFilled(v2(fx, cy), radius, rgba(knob), 20);
             dl->AddCircle(v2(fx, cy), radius, rgba({0, 0, 0, 0.35f}), 20, 1.5f);
@@ -170,11 +179,12 @@ void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem&
     }
     if (o->text && !o->text->text.empty()) {
         Color c = o->widget->color.a > 0 && !o->panel && !o->button ? o->widget->color : Color{0.2f, 0.2f, 0.2f, 1};
-        draw_text(dl, r, o->text->text, std::max(1.0f, o->text->font_size * s), rgba(c));
+        draw_text(dl, r, o->text->text, std::max(1.0f, o->text->font_size * s), c, item.object);
     }
 }
 
-void UiDrawer::draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, unsigned colour) {
+void UiDrawer::draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, Color colour,
+                         SceneObject owner) {
     ImFont* f = font_for(px);
     float scale = px / f->FontSize;
     float wrap = r.width();
@@ -197,11 +207,17 @@ void UiDrawer::draw_text(ImDrawList* dl, const Rect& r, const std::string& text,
         if (s == nl) ++s;
     }
     float y = r.centre_y() - static_cast<float>(lines.size()) * px * 0.5f;
+    DrawnText record{owner, text, r, {r.centre_x(), y, r.centre_x(), y}, colour};
     for (auto [b, e] : lines) {
         ImVec2 size = f->CalcTextSizeA(px, FLT_MAX, 0, b, e);
-        dl->AddText(f, px, v2(r.centre_x() - size.x * 0.5f, y), colour, b, e);
+        float x = r.centre_x() - size.x * 0.5f;
+        if (!texts_hidden_) dl->AddText(f, px, v2(x, y), rgba(colour), b, e);
+        record.ink.x0 = std::min(record.ink.x0, x);
+        record.ink.x1 = std::max(record.ink.x1, x + size.x);
         y += px;
     }
+    record.ink.y1 = y;
+    texts_.push_back(std::move(record));
 }
 
 void UiDrawer::draw_wheel(ImDrawList* dl, const CanvasLayout& layout, const SteeringWheel& wheel) {
@@ -230,7 +246,7 @@ void UiDrawer::draw_ads(ImDrawList* dl, const UiScene& scene) {
     auto boxed = [&](const Rect& r, const char* label) {
         dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.93f, 0.94f, 0.96f, 1}));
         dl->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.35f, 0.40f, 0.50f, 1}), 0, 0, 2);
-        draw_text(dl, r, label, 20 * s, rgba({0.25f, 0.30f, 0.40f, 1}));
+        draw_text(dl, r, label, 20 * s, {0.25f, 0.30f, 0.40f, 1});
     };
     if (ads.banner_visible()) boxed(ads.banner(), "Banner ad");
     if (ads.mrec_visible()) boxed(ads.mrec(), "MREC ad");
@@ -238,9 +254,9 @@ void UiDrawer::draw_ads(ImDrawList* dl, const UiScene& scene) {
     const Rect& c = ads.cover();
     dl->AddRectFilled(v2(c.x0, c.y0), v2(c.x1, c.y1), rgba({0.07f, 0.08f, 0.10f, 1}));
     Rect title{c.x0, c.centre_y() - 80 * s, c.x1, c.centre_y() - 10 * s};
-    draw_text(dl, title, "Advertisement", 56 * s, rgba({1, 1, 1, 1}));
+    draw_text(dl, title, "Advertisement", 56 * s, {1, 1, 1, 1});
     Rect detail{c.x0, c.centre_y() + 10 * s, c.x1, c.centre_y() + 50 * s};
-    draw_text(dl, detail, ads.covering_format() + "  " + ads.covering_unit(), 24 * s, rgba({0.7f, 0.75f, 0.8f, 1}));
+    draw_text(dl, detail, ads.covering_format() + "  " + ads.covering_unit(), 24 * s, {0.7f, 0.75f, 0.8f, 1});
     const Rect& x = ads.close_button();
     ImVec2 centre = v2(x.centre_x(), x.centre_y());
     float radius = x.width() * 0.5f;
@@ -252,26 +268,51 @@ void UiDrawer::draw_ads(ImDrawList* dl, const UiScene& scene) {
     dl->AddLine(v2(centre.x - k, centre.y + k), v2(centre.x + k, centre.y - k), white, 3 * s);
 }
 
-void UiDrawer::draw_overlay(const Diagnostics& d, const UiViewport& vp) {
-    ImGui::SetNextWindowPos(v2(static_cast<float>(vp.window_width) - 8, static_cast<float>(vp.window_height) - 8),
-                            ImGuiCond_Always, v2(1, 1));
-    ImGui::SetNextWindowBgAlpha(0.55f);
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                             ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
-                             ImGuiWindowFlags_NoSavedSettings;
-    ImGui::PushFont(small_);
-    if (ImGui::Begin("##diagnostics", nullptr, flags)) {
-        const FrameSplit& f = d.split;
-        double ms = 1000.0;
-        ImGui::Text("%.0f fps   busy %.2f of %.2f ms", f.period > 0 ? 1.0 / f.period : 0.0, f.busy * ms, f.period * ms);
-        ImGui::Text("logic %.2f  physics %.2f  ui %.2f  draw %.2f ms", f.logic * ms, f.physics * ms, f.ui * ms,
-                    f.draw * ms);
-        ImGui::Text("%d objects  %d particles  %d draw calls", d.stats.objects, d.stats.particles, d.stats.draw_calls);
-        ImGui::TextDisabled("%s%s", d.renderer.c_str(), d.gamepad ? "  gamepad" : "");
-        if (d.held_in_background) ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "held: the window is in the background");
+void UiDrawer::draw_notice(ImDrawList* dl, const UiScene& scene) {
+    if (!scene.notice) return;
+    float s = scene.layout.scale();
+    Rect r = notice_rect(scene.layout);
+    dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.10f, 0.12f, 0.09f, 0.94f}), 6 * s);
+    dl->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.95f, 0.89f, 0.69f, 1}), 6 * s, 0, 2 * s);
+    Rect title{r.x0 + 12 * s, r.y0 + 8 * s, r.x1 - 12 * s, r.y0 + 34 * s};
+    draw_text(dl, title, scene.notice.title, 20 * s, {0.95f, 0.89f, 0.69f, 1});
+    Rect body{r.x0 + 12 * s, r.y0 + 36 * s, r.x1 - 12 * s, r.y1 - 6 * s};
+    draw_text(dl, body, scene.notice.body, 17 * s, {1, 1, 1, 1});
+}
+
+// Drawn on the canvas like the widgets, scaled with it, in a corner that every screen
+// keeps free; it takes no clicks.
+void UiDrawer::draw_overlay(ImDrawList* dl, const CanvasLayout& layout, const Diagnostics& d) {
+    float s = layout.scale();
+    Rect r = diagnostics_rect(layout);
+    dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.04f, 0.05f, 0.04f, 0.82f}), 4 * s);
+    const FrameSplit& f = d.split;
+    double ms = 1000.0;
+    char line[4][160];
+    std::snprintf(line[0], sizeof line[0], "%.0f fps   busy %.2f of %.2f ms", f.period > 0 ? 1.0 / f.period : 0.0,
+                  f.busy * ms, f.period * ms);
+    std::snprintf(line[1], sizeof line[1], "logic %.2f  physics %.2f  ui %.2f  draw %.2f ms", f.logic * ms,
+                  f.physics * ms, f.ui * ms, f.draw * ms);
+    std::snprintf(line[2], sizeof line[2], "%d objects  %d particles  %d draw calls", d.stats.objects,
+                  d.stats.particles, d.stats.draw_calls);
+    if (d.held_in_background)
+        std::snprintf(line[3], sizeof line[3], "held: the window is in the background");
+    else
+        std::snprintf(line[3], sizeof line[3], "%s%s", d.renderer.c_str(), d.gamepad ? "  gamepad" : "");
+    float px = 13 * s, pad = 6 * s, step = (r.height() - 2 * pad) / 4;
+    dl->PushClipRect(v2(r.x0, r.y0), v2(r.x1, r.y1), true);
+    for (int k = 0; k < 4; ++k) {
+        Rect row{r.x0 + pad, r.y0 + pad + step * static_cast<float>(k), r.x1 - pad,
+                 r.y0 + pad + step * static_cast<float>(k + 1)};
+        Color c = k == 3 && d.held_in_background ? Color{1, 0.8f, 0.3f, 1} : Color{1, 1, 1, 1};
+        // One line each, cut at the panel's edge rather than wrapped out of it.
+        ImFont* font = font_for(px);
+        ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, line[k]);
+        float x = row.x0, y = row.centre_y() - px * 0.5f;
+        if (!texts_hidden_) dl->AddText(font, px, v2(x, y), rgba(c), line[k]);
+        texts_.push_back(DrawnText{{}, line[k], row, {x, y, std::min(row.x1, x + size.x), y + px}, c});
     }
-    ImGui::End();
-    ImGui::PopFont();
+    dl->PopClipRect();
 }
 
 } // namespace hb::desktop

@@ -11,6 +11,7 @@
 // bindings); a text label is drawn centred in its rectangle, wrapped to its width, in its
 // layout colour (dark grey when none), at its font size in reference pixels.
 #include <string>
+#include <vector>
 
 #include "desktop/ui/ad_overlay.hpp"
 #include "desktop/ui/canvas_layout.hpp"
@@ -26,6 +27,13 @@ struct ImDrawList;
 
 namespace hb::desktop {
 
+// A short note the player layer shows over the game for a few seconds: what an outside
+// service did that the window cannot show by itself (the share sheet, an opened address).
+struct Notice {
+    std::string title, body;
+    explicit operator bool() const { return !title.empty(); }
+};
+
 struct UiScene {
     engine::Runtime& rt;
     const CanvasLayout& layout;
@@ -33,6 +41,17 @@ struct UiScene {
     const SteeringWheel* wheel = nullptr; // null: not shown
     SceneObject hovered, held;            // controls under and held by the pointer
     bool close_held = false;
+    Notice notice; // none: nothing to tell
+};
+
+// One text as it was drawn this frame: whose it is (a widget, or empty for the player's
+// own: ads, notices, the frame-time panel), where its box is and where its lines went.
+struct DrawnText {
+    SceneObject object;
+    std::string text;
+    Rect box;  // the rectangle the text is laid out in
+    Rect ink;  // the extent of its lines
+    Color colour;
 };
 
 struct Diagnostics {
@@ -63,12 +82,25 @@ public:
     // `diagnostics` is null.
     void draw(const UiScene& scene, const Diagnostics* diagnostics, const UiViewport& viewport, float seconds);
 
+    // Where the frame-time panel and a notice sit on the canvas: the frame-time panel at the
+    // bottom right above the game's own frame-rate label, a notice at the bottom centre.
+    static Rect diagnostics_rect(const CanvasLayout& layout) { return layout.place(1, 0, -190, 84, 360, 72); }
+    static Rect notice_rect(const CanvasLayout& layout) { return layout.place(0.5f, 0, 0, 120, 640, 96); }
+
+    // The texts of the last frame drawn, in drawing order.
+    const std::vector<DrawnText>& drawn_texts() const { return texts_; }
+    // Draws the next frames without their texts (the rest as usual), for measuring what
+    // each text is drawn on.
+    void set_texts_hidden(bool hidden) { texts_hidden_ = hidden; }
+
 private:
     void draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem& item);
-    void draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, unsigned colour);
+    void draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, Color colour,
+                   SceneObject owner = {});
     void draw_wheel(ImDrawList* dl, const CanvasLayout& layout, const SteeringWheel& wheel);
     void draw_ads(ImDrawList* dl, const UiScene& scene);
-    void draw_overlay(const Diagnostics& d, const UiViewport& viewport);
+    void draw_notice(ImDrawList* dl, const UiScene& scene);
+    void draw_overlay(ImDrawList* dl, const CanvasLayout& layout, const Diagnostics& d);
     ImFont* font_for(float px) const;
 
     SpriteTextures sprites_;
@@ -77,6 +109,8 @@ private:
     ImFont* small_ = nullptr;
     ImFont* large_ = nullptr;
     bool backend_ = false;
+    bool texts_hidden_ = false;
+    std::vector<DrawnText> texts_;
 };
 
 } // namespace hb::desktop

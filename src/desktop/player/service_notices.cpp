@@ -1,0 +1,51 @@
+#include "desktop/player/service_notices.hpp"
+
+#include "engine/services/android_emulation.hpp"
+
+namespace hb::desktop {
+
+void ServiceNotices::attach(engine::Runtime& rt) {
+    if (attached_) return;
+    inner_ = rt.services().app;
+    rt.services().app = this;
+    attached_ = true;
+    if (auto* android = dynamic_cast<engine::AndroidEmulation*>(rt.services().android))
+        intents_seen_ = android->intents.size();
+}
+
+void ServiceNotices::detach(engine::Runtime& rt) {
+    if (!attached_) return;
+    if (rt.services().app == this) rt.services().app = inner_;
+    attached_ = false;
+}
+
+void ServiceNotices::quit() {
+    if (inner_) inner_->quit();
+}
+
+bool ServiceNotices::open(std::string_view address) {
+    bool handed = inner_ && inner_->open(address);
+    show(handed ? "Opening in your browser" : "This would open in a browser", std::string(address));
+    return handed;
+}
+
+void ServiceNotices::update(engine::Runtime& rt, float seconds) {
+    if (auto* android = dynamic_cast<engine::AndroidEmulation*>(rt.services().android)) {
+        if (android->intents.size() > intents_seen_) {
+            intents_seen_ = android->intents.size();
+            // The phone would offer its share sheet with this text.
+            show("Shared through the share sheet", android->last_shared_text);
+        }
+    }
+    if (left_ > 0) {
+        left_ -= seconds;
+        if (left_ <= 0) notice_ = {};
+    }
+}
+
+void ServiceNotices::show(std::string title, std::string body) {
+    notice_ = Notice{std::move(title), std::move(body)};
+    left_ = shown_seconds;
+}
+
+} // namespace hb::desktop

@@ -1,0 +1,40 @@
+#pragma once
+// What the outside services did, told in the window: on a phone, sharing opens the share
+// sheet and a link opens the browser; the desktop emulates the share intent and may have
+// no browser to show. So the player notes each intent the emulated Android bridge starts
+// and each address the game opens, and shows the latest for a few seconds as a notice.
+//
+// It stands between the game and the application: attached, it is the runtime's
+// application, records each address and hands it on to the one it replaced.
+#include <string>
+
+#include "desktop/ui/ui_drawer.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace hb::desktop {
+
+class ServiceNotices : public engine::Application {
+public:
+    static constexpr float shown_seconds = 6;
+
+    void attach(engine::Runtime& rt);
+    void detach(engine::Runtime& rt);
+
+    void quit() override;
+    bool open(std::string_view address) override;
+
+    // Looks for new intents and counts the notice's time down (real seconds).
+    void update(engine::Runtime& rt, float seconds);
+    const Notice& current() const { return notice_; }
+
+private:
+    void show(std::string title, std::string body);
+
+    engine::Application* inner_ = nullptr;
+    bool attached_ = false;
+    std::size_t intents_seen_ = 0;
+    Notice notice_;
+    float left_ = 0;
+};
+
+} // namespace hb::desktop

@@ -1,0 +1,20 @@
+#include "game_classes.hpp"
+#include "hud/countdown_warning.hpp"
+#include "hud/fail_cause.hpp"
+#include "hud/level_clock.hpp"
+#include "hud/level_report.hpp"
+#include "hud/panel_closer.hpp"
+#include "hud/progress_count.hpp"
+#include "hud/shown_with.hpp"
+#include "hud/steering_mode_label.hpp"
+
+void add_hud_classes(hb::ClassTable& table) {
+    table.add<ProgressCount>("ProgressCount");
+    table.add<SteeringModeLabel>("SteeringModeLabel");
+    table.add<CountdownWarning>("CountdownWarning");
+    table.add<LevelClock>("LevelClock");
+    table.add<FailCause>("FailCause");
+    table.add<LevelReport>("LevelReport");
+    table.add<PanelCloser>("PanelCloser");
+    table.add<ShownWith>("ShownWith");
+}
