@@ -17,8 +17,10 @@ void AdOverlay::update(AdSdk* ads, const CanvasLayout& layout) {
     unit_ = covering_ ? net->showing_unit() : "";
     cover_ = layout.canvas();
     close_ = layout.place(1, 1, -50, -50, 64, 64);
-    banner_ = rec && rec->visible[static_cast<int>(ViewFormat::Banner)];
-    mrec_ = rec && rec->visible[static_cast<int>(ViewFormat::MRec)];
+    // A view that was shown but never created has no place on the screen: nothing shows.
+    auto shown = [rec](ViewFormat f) { return rec && rec->visible[static_cast<int>(f)] && rec->created[static_cast<int>(f)]; };
+    banner_ = shown(ViewFormat::Banner);
+    mrec_ = shown(ViewFormat::MRec);
     if (rec) {
         banner_rect_ = at(layout, rec->positions[static_cast<int>(ViewFormat::Banner)], 320, 50);
         mrec_rect_ = at(layout, rec->positions[static_cast<int>(ViewFormat::MRec)], 300, 250);

@@ -285,7 +285,7 @@ void UiDrawer::draw_notice(ImDrawList* dl, const UiScene& scene) {
 void UiDrawer::draw_overlay(ImDrawList* dl, const CanvasLayout& layout, const Diagnostics& d) {
     float s = layout.scale();
     Rect r = diagnostics_rect(layout);
-    dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.04f, 0.05f, 0.04f, 0.82f}), 4 * s);
+    dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.03f, 0.04f, 0.03f, 0.9f}), 4 * s);
     const FrameSplit& f = d.split;
     double ms = 1000.0;
     char line[4][160];

@@ -44,6 +44,7 @@ void RecordingAdSdk::show(FullscreenFormat f, std::string_view unit) {
 }
 void RecordingAdSdk::create(ViewFormat f, std::string_view unit, AdViewPosition position) {
     positions[static_cast<int>(f)] = position;
+    created[static_cast<int>(f)] = true;
     record(line(format_word(f), "create", unit) +
            (position == AdViewPosition::TopCenter ? " top_center" : " bottom_center"));
 }

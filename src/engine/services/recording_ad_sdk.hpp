@@ -28,6 +28,7 @@ public:
     std::string sdk_key;
     bool ready[3] = {false, false, false};
     AdViewPosition positions[2] = {AdViewPosition::TopCenter, AdViewPosition::TopCenter};
+    bool created[2] = {false, false}; // a view shows only once it has been created
     Color backgrounds[2];
     bool visible[2] = {false, false};
 

@@ -1,0 +1,365 @@
+// Every screen of the game as the window draws it, checked the way a reader would: nothing
+// drawn lies on anything else unless it belongs to it, and every text stands out from what
+// it is drawn on. The screens are the real scenes in the real player: the menus (with the
+// banner up, as the level selection leaves it), the ad test screen (banner and MREC up), and
+// each of the fifteen levels at its start, in play, paused, failed and completed, with the
+// frame-time panel on and, in play, the steering wheel shown. They are checked at the
+// reference size and in windows smaller, taller and wider than it.
+//
+// What counts as drawn: a filled panel, an image, a button, a slider, a non-empty text;
+// the banner, the MREC, the steering wheel and the frame-time panel count too. A panel that
+// covers the whole canvas opaquely is a screen: what lies under it is out of sight, and
+// what is drawn over it is drawn on it (its own content, the banner, the frame-time panel).
+// A full-screen ad covers everything by design; the checks close it first, as a player does.
+//
+// Contrast is measured on the rendered pixels: the frame is drawn again without its texts,
+// and each text's ink pixels (where the two frames differ) are compared with what the frame
+// shows there without the text, by the relative luminance of sRGB colours.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "desktop/desktop_fixture.hpp"
+#include "game_session.hpp"
+#include "level/cutter.hpp"
+#include "outcome/level_complete_manager.hpp"
+#include "state/keys.hpp"
+
+namespace hb::test {
+namespace {
+
+using desktop::Pixels;
+using desktop::Rect;
+
+double channel(double v) {
+    v /= 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+double luminance(double r, double g, double b) {
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+double contrast(double l1, double l2) {
+    if (l1 < l2) std::swap(l1, l2);
+    return (l1 + 0.05) / (l2 + 0.05);
+}
+
+struct Drawn {
+    std::string name;
+    Rect rect;
+    int item = -1; // its canvas item, -1 for the player's own
+};
+
+bool overlapping(const Rect& a, const Rect& b) {
+    const float slack = 0.5f; // touching edges and rounding do not count
+    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > slack && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > slack;
+}
+bool inside(const Rect& inner, const Rect& outer, float slack = 1) {
+    return inner.x0 >= outer.x0 - slack && inner.y0 >= outer.y0 - slack && inner.x1 <= outer.x1 + slack &&
+           inner.y1 <= outer.y1 + slack;
+}
+std::string show(const Rect& r) {
+    std::ostringstream o;
+    o << "[" << std::lround(r.x0) << ", " << std::lround(r.y0) << " - " << std::lround(r.x1) << ", "
+      << std::lround(r.y1) << "]";
+    return o.str();
+}
+
+class ScreenReadability : public ::testing::Test, protected PlayerHands {
+protected:
+    void SetUp() override {
+        use_test_drivers();
+        SessionOptions o;
+        o.assets = HB_ASSETS;
+        o.strict = true;
+        o.memory_prefs = true;
+        std::ostringstream err;
+        session = GameSession::read_scenes(o, err);
+        ASSERT_TRUE(session) << err.str();
+        ASSERT_TRUE(session->start(err)) << err.str();
+        std::string error;
+        ASSERT_TRUE(rt().load_now("Splash", error)) << error;
+    }
+    void TearDown() override {
+        player.reset();
+        session.reset();
+    }
+
+    engine::Runtime& rt() { return session->runtime(); }
+    engine::World& world() { return rt().world(); }
+    bool open(int width, int height) {
+        player.reset();
+        desktop::DesktopOptions o = quiet_options();
+        o.width = width;
+        o.height = height;
+        o.overlay = true; // the frame-time panel is a widget like the others
+        return open_player_on(rt(), o);
+    }
+    SceneObject at(const std::string& path) {
+        SceneObject o = world().find_path(path);
+        EXPECT_TRUE(world().get(o)) << "no " << path << " in " << rt().active_scene();
+        return o;
+    }
+    void press(const std::string& path) {
+        SceneObject b = at(path);
+        ASSERT_TRUE(rt().press(b)) << path << " could not be pressed";
+    }
+    // A shown full-screen ad closed with its close button, as a player does.
+    void close_ads() {
+        auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt().services().ads);
+        if (net && net->covering()) net->close_shown();
+        step(2);
+    }
+    // Into the level scene on level n through the menus once the banner is up.
+    void to_level(int n) {
+        session->services().prefs->set_int(key::LevelNumber, n);
+        std::string error;
+        ASSERT_TRUE(rt().load_now("Level1", error)) << error;
+        step(4);
+    }
+    void from_the_splash_to_the_banner() {
+        step(5 * 60); // the splash's four seconds, into the main menu
+        ASSERT_EQ(rt().active_scene(), "MainMenu");
+        press("/Canvas/Play");
+        step(2 * 60); // the banner comes 1.5 s after the level selection opens
+        ASSERT_EQ(rt().active_scene(), "LevelSelection");
+        ASSERT_TRUE(player->ads().banner_visible()) << "the level selection shows the banner";
+    }
+    SceneObject open_instructions() {
+        for (SceneObject panel : world().find_path("/UI/Instructions").children())
+            if (panel.active_self()) return panel;
+        return {};
+    }
+
+    // Everything drawn this frame, widgets in drawing order, then the player's own.
+    std::vector<Drawn> drawn() {
+        const desktop::CanvasLayout& layout = player->layout();
+        const auto& items = layout.items();
+        std::vector<Drawn> out;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const engine::ObjectData* o = world().get(items[k].object);
+            bool shows = (o->panel && o->widget->color.a > 0) || o->image || o->button || o->slider ||
+                         (o->text && !o->text->text.empty());
+            if (shows) out.push_back({items[k].object.name(), items[k].rect, static_cast<int>(k)});
+        }
+        const desktop::AdOverlay& ads = player->ads();
+        if (ads.banner_visible()) out.push_back({"the banner", ads.banner(), -1});
+        if (ads.mrec_visible()) out.push_back({"the MREC", ads.mrec(), -1});
+        if (rt().vehicle_settings.steering_wheel)
+            out.push_back({"the steering wheel", desktop::SteeringWheel::rect(layout), -1});
+        if (player->overlay_shown())
+            out.push_back({"the frame-time panel", desktop::UiDrawer::diagnostics_rect(layout), -1});
+        return out;
+    }
+    bool is_screen(const Drawn& d) {
+        if (d.item < 0) return false;
+        const engine::ObjectData* o = world().get(player->layout().items()[static_cast<std::size_t>(d.item)].object);
+        return o->panel && o->widget->color.a >= 0.99f && inside(player->layout().canvas(), d.rect, 0);
+    }
+    bool related(int a, int b) {
+        const auto& items = player->layout().items();
+        for (int k = a; k >= 0; k = items[static_cast<std::size_t>(k)].parent)
+            if (k == b) return true;
+        for (int k = b; k >= 0; k = items[static_cast<std::size_t>(k)].parent)
+            if (k == a) return true;
+        return false;
+    }
+    std::string path_of(int item) {
+        std::string p;
+        for (int k = item; k >= 0; k = player->layout().items()[static_cast<std::size_t>(k)].parent)
+            p = "/" + player->layout().items()[static_cast<std::size_t>(k)].object.name() + p;
+        return p;
+    }
+
+    // The whole check of the screen as it stands.
+    void check(const std::string& state) {
+        SCOPED_TRACE(state + " (" + rt().active_scene() + ", window " +
+                     std::to_string(static_cast<int>(player->layout().canvas().x1)) + "x" +
+                     std::to_string(static_cast<int>(player->layout().canvas().y1)) + ")");
+        ASSERT_FALSE(player->ads().covering());
+        Pixels with, without;
+        player->redraw(with, true);
+        std::vector<desktop::DrawnText> texts = player->ui().drawn_texts();
+        player->redraw(without, false);
+        ++screens;
+
+        // Nothing lies on anything else unless it belongs to it.
+        std::vector<Drawn> all = drawn();
+        std::vector<bool> hidden(all.size(), false);
+        for (std::size_t s = 0; s < all.size(); ++s)
+            if (is_screen(all[s]))
+                for (std::size_t k = 0; k < s; ++k)
+                    if (all[k].item >= 0) hidden[k] = true;
+        for (std::size_t a = 0; a < all.size(); ++a)
+            for (std::size_t b = a + 1; b < all.size(); ++b) {
+                if (hidden[a] || hidden[b] || is_screen(all[a]) || is_screen(all[b])) continue;
+                if (all[a].item >= 0 && all[b].item >= 0 && related(all[a].item, all[b].item)) continue;
+                if (!overlapping(all[a].rect, all[b].rect)) continue;
+                ADD_FAILURE() << (all[a].item >= 0 ? path_of(all[a].item) : all[a].name) << " " << show(all[a].rect)
+                              << " overlaps " << (all[b].item >= 0 ? path_of(all[b].item) : all[b].name) << " "
+                              << show(all[b].rect);
+            }
+
+        // Every text in sight stays in its box and stands out from what it is drawn on.
+        for (const desktop::DrawnText& t : texts) {
+            if (t.text.find_first_not_of(" \n") == std::string::npos) continue;
+            bool out_of_sight = false;
+            for (std::size_t k = 0; k < all.size(); ++k)
+                if (hidden[k] && all[k].item >= 0 &&
+                    player->layout().items()[static_cast<std::size_t>(all[k].item)].object == t.object)
+                    out_of_sight = true;
+            if (out_of_sight) continue;
+            std::string who = (t.object ? t.object.name() : std::string("the player's")) + " \"" + t.text.substr(0, 40) +
+                              "\"";
+            EXPECT_TRUE(inside(t.ink, t.box)) << who << " spills out of its box: " << show(t.ink) << " in "
+                                              << show(t.box);
+            double ink_l = luminance(t.colour.r * 255, t.colour.g * 255, t.colour.b * 255);
+            int ink = 0;
+            double worst = 1e9;
+            for (int y = std::max(0, static_cast<int>(t.ink.y0)); y < std::min(with.height, static_cast<int>(t.ink.y1) + 1);
+                 ++y)
+                for (int x = std::max(0, static_cast<int>(t.ink.x0));
+                     x < std::min(with.width, static_cast<int>(t.ink.x1) + 1); ++x) {
+                    Pixels::Rgb a = with.at(x, y), b = without.at(x, y);
+                    if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 90) continue;
+                    ++ink;
+                    double alpha = t.colour.a;
+                    double under = luminance(b.r, b.g, b.b);
+                    double l = alpha >= 1 ? ink_l
+                                          : luminance(alpha * t.colour.r * 255 + (1 - alpha) * b.r,
+                                                      alpha * t.colour.g * 255 + (1 - alpha) * b.g,
+                                                      alpha * t.colour.b * 255 + (1 - alpha) * b.b);
+                    worst = std::min(worst, contrast(l, under));
+                }
+            if (ink == 0) {
+                ADD_FAILURE() << who << " leaves no ink: it is drawn in the colour of what is under it, or not at all";
+                continue;
+            }
+            EXPECT_GE(worst, 4.5) << who << ": contrast " << worst << ":1 against what it is drawn on";
+        }
+    }
+
+    // One level: at its start, after its instruction panel (and with the steering wheel
+    // shown), paused, failed on time, and completed.
+    void check_level(int n) {
+        std::string level = "level " + std::to_string(n);
+        to_level(n);
+        check(level + " at its start");
+        SceneObject panel = open_instructions();
+        ASSERT_TRUE(panel) << level << " opens on an instruction panel";
+        press("/UI/Instructions/" + panel.name() + "/OK");
+        step(6);
+        check(level + " after its instruction panel");
+        press("/HUD/Steering"); // the steering wheel comes up
+        step(2);
+        check(level + " with the steering wheel");
+        press("/HUD/Pause");
+        close_ads();
+        check(level + " paused");
+        press("/UI/PausePanel/Resume");
+        step(2);
+        Cutter::ins->time = 0.05f; // the countdown runs out
+        step(3);
+        close_ads();
+        ASSERT_TRUE(at("/UI/LevelFailPanel").active_in_hierarchy()) << level;
+        check(level + " failed");
+
+        to_level(n);
+        press("/UI/Instructions/" + open_instructions().name() + "/OK");
+        step(2);
+        LevelCompleteManager::i = 44; // the patch counter's completion, which any level can show
+        step(12);
+        close_ads();
+        ASSERT_TRUE(at("/UI/LevelCompletePanel").active_in_hierarchy()) << level;
+        check(level + " completed");
+    }
+
+    std::unique_ptr<GameSession> session;
+    int screens = 0;
+};
+
+#define HB_OPEN_OR_SKIP(w, h)                                                                                          \
+    do {                                                                                                               \
+        if (!open(w, h)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;                                \
+    } while (0)
+
+TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
+    for (auto [w, h] : {std::pair{1280, 720}, {800, 450}, {1024, 768}, {1600, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        player.reset();
+        session.reset();
+        SetUp();
+        HB_OPEN_OR_SKIP(w, h);
+        step(3);
+        check("the splash");
+        from_the_splash_to_the_banner();
+        check("the level selection");
+        press("/Canvas/LevelScreen/Rate");
+        step(2);
+        check("the rate panel");
+        press("/Canvas/RatePanel/NotNow");
+        step(2);
+        EXPECT_FALSE(at("/Canvas/RatePanel").active_in_hierarchy()) << "Not now closes the rate panel";
+        press("/Canvas/LevelScreen/Quit");
+        close_ads();
+        check("the level selection's quit panel");
+        press("/Canvas/QuitPanel/No");
+        step(2);
+        press("/Canvas/LevelScreen/Buttons/Level1");
+        step(2);
+        check("the loading screen");
+
+        std::string error;
+        ASSERT_TRUE(rt().load_now("MainMenu", error)) << error;
+        step(3);
+        check("the main menu, the banner still up");
+        press("/Canvas/Share");
+        step(2);
+        check("the main menu with the share notice");
+        press("/Canvas/Quit");
+        step(2);
+        check("the main menu's quit panel");
+
+        // The ad test screen as the console opens it, in a process of its own: it sets up
+        // the ad SDK itself.
+        player.reset();
+        session.reset();
+        SetUp();
+        HB_OPEN_OR_SKIP(w, h);
+        ASSERT_TRUE(rt().load_now("AdTest", error)) << error;
+        step(120); // the SDK reports itself ready
+        EXPECT_FALSE(player->ads().banner_visible());
+        press("/Canvas/Banner");
+        press("/Canvas/MRec");
+        step(3);
+        EXPECT_TRUE(player->ads().banner_visible());
+        EXPECT_TRUE(player->ads().mrec_visible());
+        check("the ad test screen with its banner and MREC");
+    }
+    EXPECT_EQ(screens, 4 * 9);
+}
+
+TEST_F(ScreenReadability, EveryLevelAtTheReferenceSize) {
+    HB_OPEN_OR_SKIP(1280, 720);
+    from_the_splash_to_the_banner();
+    for (int n = 1; n <= 15; ++n)
+        check_level(n);
+    EXPECT_EQ(screens, 15 * 6);
+}
+
+// A window smaller than the reference canvas scales the canvas down; a taller one has more
+// canvas above and below, a wider one at the sides: the layout holds in each.
+TEST_F(ScreenReadability, EveryLevelInSmallerAndOtherShapedWindows) {
+    for (auto [w, h] : {std::pair{800, 450}, {960, 720}, {1600, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        player.reset();
+        session.reset();
+        SetUp();
+        HB_OPEN_OR_SKIP(w, h);
+        from_the_splash_to_the_banner();
+        for (int n : {1, 4, 10, 11, 15})
+            check_level(n);
+    }
+}
+
+} // namespace
+} // namespace hb::test
