@@ -274,10 +274,10 @@ void UiDrawer::draw_notice(ImDrawList* dl, const UiScene& scene) {
     Rect r = notice_rect(scene.layout);
     dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.10f, 0.12f, 0.09f, 0.94f}), 6 * s);
     dl->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.95f, 0.89f, 0.69f, 1}), 6 * s, 0, 2 * s);
-    Rect title{r.x0 + 12 * s, r.y0 + 8 * s, r.x1 - 12 * s, r.y0 + 34 * s};
-    draw_text(dl, title, scene.notice.title, 20 * s, {0.95f, 0.89f, 0.69f, 1});
-    Rect body{r.x0 + 12 * s, r.y0 + 36 * s, r.x1 - 12 * s, r.y1 - 6 * s};
-    draw_text(dl, body, scene.notice.body, 17 * s, {1, 1, 1, 1});
+    Rect title{r.x0 + 12 * s, r.y0 + 6 * s, r.x1 - 12 * s, r.y0 + 30 * s};
+    draw_text(dl, title, scene.notice.title, 19 * s, {0.95f, 0.89f, 0.69f, 1});
+    Rect body{r.x0 + 12 * s, r.y0 + 30 * s, r.x1 - 12 * s, r.y1 - 4 * s};
+    draw_text(dl, body, scene.notice.body, 16 * s, {1, 1, 1, 1});
 }
 
 // Drawn on the canvas like the widgets, scaled with it, in a corner that every screen

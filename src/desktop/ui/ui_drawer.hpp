@@ -83,9 +83,10 @@ public:
     void draw(const UiScene& scene, const Diagnostics* diagnostics, const UiViewport& viewport, float seconds);
 
     // Where the frame-time panel and a notice sit on the canvas: the frame-time panel at the
-    // bottom right above the game's own frame-rate label, a notice at the bottom centre.
+    // bottom right above the game's own frame-rate label, a notice low in the middle, in a
+    // band the menus keep free above their bottom rows.
     static Rect diagnostics_rect(const CanvasLayout& layout) { return layout.place(1, 0, -190, 84, 360, 72); }
-    static Rect notice_rect(const CanvasLayout& layout) { return layout.place(0.5f, 0, 0, 120, 520, 96); }
+    static Rect notice_rect(const CanvasLayout& layout) { return layout.place(0.5f, 0, 0, 164, 520, 72); }
 
     // The texts of the last frame drawn, in drawing order.
     const std::vector<DrawnText>& drawn_texts() const { return texts_; }

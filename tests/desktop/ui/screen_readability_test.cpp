@@ -7,7 +7,8 @@
 // reference size and in windows smaller, taller and wider than it.
 //
 // What counts as drawn: a filled panel, an image, a button, a slider, a non-empty text;
-// the banner, the MREC, the steering wheel and the frame-time panel count too. A panel that
+// the banner, the MREC, the steering wheel, the frame-time panel and the player's notices
+// count too. A panel that
 // covers the whole canvas opaquely is a screen: what lies under it is out of sight, and
 // what is drawn over it is drawn on it (its own content, the banner, the frame-time panel).
 // A full-screen ad covers everything by design; the checks close it first, as a player does.
@@ -17,6 +18,7 @@
 // shows there without the text, by the relative luminance of sRGB colours.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "desktop/desktop_fixture.hpp"
@@ -146,6 +148,8 @@ protected:
         if (ads.mrec_visible()) out.push_back({"the MREC", ads.mrec(), -1});
         if (rt().vehicle_settings.steering_wheel)
             out.push_back({"the steering wheel", desktop::SteeringWheel::rect(layout), -1});
+        if (player->notices().current())
+            out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
         if (player->overlay_shown())
             out.push_back({"the frame-time panel", desktop::UiDrawer::diagnostics_rect(layout), -1});
         return out;
@@ -181,6 +185,14 @@ protected:
         std::vector<desktop::DrawnText> texts = player->ui().drawn_texts();
         player->redraw(without, false);
         ++screens;
+        // HB_UI_SHOTS=DIR keeps a picture of each screen checked, to look at.
+        if (const char* dir = std::getenv("HB_UI_SHOTS")) {
+            std::string name = std::to_string(static_cast<int>(player->layout().canvas().x1)) + "_" + state;
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+            std::string error;
+            desktop::Screenshot::write_png(with, std::string(dir) + "/" + name + ".png", error);
+        }
 
         // Nothing lies on anything else unless it belongs to it.
         std::vector<Drawn> all = drawn();
@@ -252,6 +264,17 @@ protected:
         press("/HUD/Steering"); // the steering wheel comes up
         step(2);
         check(level + " with the steering wheel");
+        // The task's own controls, shown as the level's rules show them once the lorry is on.
+        for (const char* path : task_controls(n)) {
+            SceneObject o = at(path);
+            o.activate();
+            for (SceneObject p = o.parent(); p; p = p.parent())
+                p.activate();
+        }
+        if (!task_controls(n).empty()) {
+            step(2);
+            check(level + " with its task's own controls");
+        }
         press("/HUD/Pause");
         close_ads();
         check(level + " paused");
@@ -271,6 +294,20 @@ protected:
         close_ads();
         ASSERT_TRUE(at("/UI/LevelCompletePanel").active_in_hierarchy()) << level;
         check(level + " completed");
+    }
+
+    static std::vector<const char*> task_controls(int n) {
+        switch (n) {
+        case 4: return {"/HUD/SprayButton"};
+        case 5: return {"/HUD/WaterButton"};
+        case 6: return {"/HUD/CutterButton"};
+        case 10: return {"/Levels/Level10/ThresherHud/ReverseOnly", "/Levels/Level10/ThresherHud/Walk"};
+        case 11:
+            return {"/Levels/Level11/CombineCrew/HarvesterCam/HarvestHud/Cut",
+                    "/Levels/Level11/CombineCrew/HarvesterCam/HarvestHud/Unload"};
+        case 13: return {"/Levels/Level13/CombineCrew/HarvesterCam/HarvestHud/Cut"};
+        default: return {};
+        }
     }
 
     std::unique_ptr<GameSession> session;
@@ -304,6 +341,13 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         check("the level selection's quit panel");
         press("/Canvas/QuitPanel/No");
         step(2);
+        press("/Canvas/LevelScreen/MoreGames");
+        step(2);
+        EXPECT_EQ(player->notices().current().body, "https://www.example.com/haybrook/more")
+            << "More games shows the address it opens";
+        check("the level selection with the address opened");
+        step(static_cast<int>(desktop::ServiceNotices::shown_seconds * 60) + 2);
+        EXPECT_FALSE(player->notices().current()) << "the notice goes after a few seconds";
         press("/Canvas/LevelScreen/Buttons/Level1");
         step(2);
         check("the loading screen");
@@ -314,6 +358,8 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         check("the main menu, the banner still up");
         press("/Canvas/Share");
         step(2);
+        EXPECT_NE(player->notices().current().body.find("Enjoy Farming in the Valleys"), std::string::npos)
+            << "Share shows the text the share sheet gets: " << player->notices().current().body;
         check("the main menu with the share notice");
         press("/Canvas/Quit");
         step(2);
@@ -335,7 +381,7 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         EXPECT_TRUE(player->ads().mrec_visible());
         check("the ad test screen with its banner and MREC");
     }
-    EXPECT_EQ(screens, 4 * 9);
+    EXPECT_EQ(screens, 4 * 10);
 }
 
 TEST_F(ScreenReadability, EveryLevelAtTheReferenceSize) {
@@ -343,7 +389,7 @@ TEST_F(ScreenReadability, EveryLevelAtTheReferenceSize) {
     from_the_splash_to_the_banner();
     for (int n = 1; n <= 15; ++n)
         check_level(n);
-    EXPECT_EQ(screens, 15 * 6);
+    EXPECT_EQ(screens, 15 * 6 + 6);
 }
 
 // A window smaller than the reference canvas scales the canvas down; a taller one has more
