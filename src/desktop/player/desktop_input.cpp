@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/player/steering_response.hpp"
+
 namespace hb::desktop {
 
 namespace {
@@ -114,7 +116,7 @@ DriveInput DesktopInput::drive(float seconds, const VehicleInputSettings& mode, 
     bool pad_brake = pad_ && (SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_B) ||
                               SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_X));
     in.brake = brake_ || pad_brake ? 1.0f : 0.0f;
-    in.steer = std::clamp(in.steer, -1.0f, 1.0f);
+    in.steer = SteeringResponse::apply(in.steer);
     return in;
 }
 

@@ -10,7 +10,8 @@
 // Steering follows the vehicle package's flags: with `steering_wheel` the on-screen wheel
 // steers (keys and stick turn it); with `tilt` the mouse's x across the window (or the
 // gamepad stick when it is moved) stands in for tilting the phone; with neither, the keys
-// or the stick steer.
+// or the stick steer. Whichever steers, its value reaches the vehicle through the
+// SteeringResponse curve: gentle round the centre, the full lock at the end.
 #include <SDL.h>
 
 #include "desktop/ui/steering_wheel.hpp"
