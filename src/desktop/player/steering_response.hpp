@@ -7,7 +7,7 @@
 //     wheels = 0.25 · s + 0.75 · s³      (s the player's steering, -1 to 1)
 //
 // A quarter of the way over turns the wheels 7 % of the lock, half way 22 %, three
-// quarters 51 %, all the way 100 %. The curve is odd (left mirrors right) and rises
+// quarters 50 %, all the way 100 %. The curve is odd (left mirrors right) and rises
 // throughout, so more steering always turns more.
 namespace hb::desktop {
 
