@@ -511,7 +511,8 @@ TEST_F(Physics, TheChaseCameraSettlesBehindAndAboveItsTarget) {
     Vec3 behind{2, 3.5f, 5};
     EXPECT_LT(length(cam.position() - behind), 1e-3f);
     Vec3 look = rotate(cam.rotation(), {0, 0, 1});
-    Vec3 to_target = target.position() + Vec3{0, 1, 0} - cam.position();
+    // A metre up and 3 m (0.375 of the 8 m distance) ahead of the target: the ground it heads for.
+    Vec3 to_target = target.position() + Vec3{3, 1, 0} - cam.position();
     EXPECT_GT(dot(look, to_target * (1.0f / length(to_target))), 0.999f);
 
     target.set_position({30, 0, 5});
