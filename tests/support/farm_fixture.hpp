@@ -35,11 +35,15 @@ protected:
     // Level `n` as the level selection starts it: its set-up runs on the first frame and
     // releases the tractor.
     void play_level(int n) {
+        load_level(n);
+        frames(2);
+    }
+    // The same, stopping before its first frame (the physics has not seen the scene yet).
+    void load_level(int n) {
         session->services().prefs->set_int(key::LevelNumber, n);
         Cutter::startingLvl = true;
         std::string error;
         ASSERT_TRUE(rt().load_now("Level1", error)) << error;
-        frames(2);
     }
 
     engine::Runtime& rt() { return session->runtime(); }

@@ -180,7 +180,8 @@ void BulletPhysics::refresh(std::uint32_t object) {
     Wanted w = wanted(object, *o);
     std::uint32_t e = found >= 0 ? static_cast<std::uint32_t>(found) : make_body(h);
     Body& b = bodies_[e];
-    if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.owner == w.owner && b.shape == w.shape) {
+    if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.scenery == w.scenery && b.owner == w.owner &&
+        b.shape == w.shape) {
         b.offset = w.offset;
         // Kinematic bodies and riders take their transforms before every step anyway.
         if (b.kind == Kind::Static || b.kind == Kind::Dynamic) place(b, false);
@@ -216,6 +217,7 @@ BulletPhysics::Wanted BulletPhysics::wanted(std::uint32_t object, const ObjectDa
         w.shape = shapes_.box({p.half_track * scale.x, 0.5f * scale.y, (p.half_wheelbase + 0.5f) * scale.z});
         w.offset = {0, 0.5f * scale.y, 0};
     }
+    w.scenery = w.kind == Kind::Static && !w.trigger && o.layer == bullet_groups::scenery_layer;
     if (o.vehicle) {
         w.vehicle = &o.vehicle->params;
         w.mass = VehicleSimulation::clamped(o.vehicle->params).mass;
@@ -264,6 +266,7 @@ void BulletPhysics::rebuild(std::uint32_t e, const Wanted& w) {
     }
     b.kind = w.kind;
     b.trigger = w.trigger;
+    b.scenery = w.scenery;
     b.owner = w.owner;
     b.shape = w.shape;
     b.offset = w.offset;
@@ -307,8 +310,8 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
         group = b.kind == Kind::Static ? g::static_trigger : g::moving_trigger;
         mask = b.kind == Kind::Static ? g::static_trigger_mask : g::moving_trigger_mask;
     } else if (b.kind == Kind::Static) {
-        group = g::static_solid;
-        mask = g::static_solid_mask;
+        group = b.scenery ? g::scenery : g::static_solid;
+        mask = b.scenery ? g::scenery_mask : g::static_solid_mask;
     } else if (b.kind == Kind::Dynamic) {
         group = g::dynamic_solid;
         mask = g::dynamic_solid_mask;

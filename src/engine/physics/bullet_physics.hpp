@@ -80,6 +80,7 @@ private:
         SceneObject object;
         Kind kind = Kind::Static;
         bool trigger = false;
+        bool scenery = false; // a static solid on the scenery layer
         bool in_world = false;
         std::uint32_t serial = 0; // which stay in the world this is; 0 while out of it
         std::uint32_t owner = 0;  // the object of the body it belongs to, 0 when static
@@ -93,6 +94,7 @@ private:
     struct Wanted {
         Kind kind = Kind::Static;
         bool trigger = false;
+        bool scenery = false;
         std::uint32_t owner = 0;
         btCollisionShape* shape = nullptr;
         Vec3 offset;

@@ -102,9 +102,19 @@ TEST_F(Physics, AnOverlapReportsOneEnterAndOneLeaveToBothObjects) {
     EXPECT_EQ(seen, expected);
 }
 
-enum class Role { StaticSolid, StaticTrigger, KinematicSolid, KinematicTrigger, RidingSolid, RidingTrigger, Dynamic };
+// Scenery: a static solid on the scenery layer (9), which only stops what moves.
+enum class Role {
+    StaticSolid,
+    StaticTrigger,
+    KinematicSolid,
+    KinematicTrigger,
+    RidingSolid,
+    RidingTrigger,
+    Dynamic,
+    Scenery
+};
 
-TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStatic) {
+TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStaticAndScenery) {
     struct Case {
         Role still, moving;
         bool reports;
@@ -120,6 +130,8 @@ TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStatic) {
         {Role::StaticTrigger, Role::StaticSolid, false},
         {Role::StaticSolid, Role::KinematicSolid, false}, // no trigger, no report
         {Role::StaticSolid, Role::Dynamic, false},
+        {Role::Scenery, Role::RidingTrigger, false}, // a fence under an implement's volume
+        {Role::Scenery, Role::KinematicTrigger, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -133,6 +145,7 @@ TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStatic) {
                 box(name, {x, 100.0f * static_cast<float>(n), 0}, {1, 1, 1}, trigger, root);
             } else {
                 SceneObject o = box(name, {x, 100.0f * static_cast<float>(n), 0}, {1, 1, 1}, trigger, root);
+                if (role == Role::Scenery) data(o).layer = 9;
                 if (role == Role::KinematicSolid || role == Role::KinematicTrigger) body(o, true);
                 if (role == Role::Dynamic) body(o, false);
             }
