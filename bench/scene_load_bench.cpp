@@ -14,11 +14,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/bullet_physics.hpp"
-#include "engine/diagnostic_log.hpp"
-#include "engine/runtime.hpp"
-#include "engine/scene_files.hpp"
-#include "engine/yaml_tree.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/physics/bullet_physics.hpp"
+#include "engine/scene/diagnostic_log.hpp"
+#include "engine/scene/scene_files.hpp"
+#include "engine/scene/yaml_tree.hpp"
 
 namespace {
 

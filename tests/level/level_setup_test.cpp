@@ -3,7 +3,7 @@
 #include <climits>
 #include <set>
 
-#include "engine/scene_files.hpp"
+#include "engine/scene/scene_files.hpp"
 #include "level/level_scene.hpp"
 #include "state/scenes.hpp"
 
