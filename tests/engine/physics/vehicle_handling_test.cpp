@@ -13,8 +13,9 @@ namespace {
 
 std::vector<std::string> g_heard;
 
-// Put on a fence, a building or a tree: every trigger report that names it reaches it too (reports go to
-// the behaviours of both objects), so what it writes down is what any trigger heard of it.
+// Put on a fence, a building or a tree: every trigger report that names it reaches it too
+// (reports go to the behaviours of both objects), so what it writes down is what any
+// trigger heard of it.
 class Ear : public Behaviour {
 public:
     static void describe(Describe<Ear>&) {}
