@@ -303,8 +303,7 @@ protected:
         case 6: return {"/HUD/CutterButton"};
         case 10: return {"/Levels/Level10/ThresherHud/ReverseOnly", "/Levels/Level10/ThresherHud/Walk"};
         case 11:
-            return {"/Levels/Level11/CombineCrew/HarvesterCam/HarvestHud/Cut",
-                    "/Levels/Level11/CombineCrew/HarvesterCam/HarvestHud/Unload"};
+            return {"/Cameras/HarvesterCam/HarvestHud/Cut", "/Cameras/HarvesterCam/HarvestHud/Unload"};
         case 13: return {"/Levels/Level13/CombineCrew/HarvesterCam/HarvestHud/Cut"};
         default: return {};
         }
