@@ -294,6 +294,21 @@ protected:
         close_ads();
         ASSERT_TRUE(at("/UI/LevelCompletePanel").active_in_hierarchy()) << level;
         check(level + " completed");
+        if (n != 15) return;
+
+        // The last level ends the season in its own zone, with its own panel.
+        to_level(15);
+        press("/UI/Instructions/" + open_instructions().name() + "/OK");
+        SceneObject zone = at("/Levels/Level15/EastField"), bay = at("/Tractor/Lorry/LoadBay");
+        at("/Tractor/Lorry").activate();
+        zone.activate();
+        step(2);
+        ASSERT_TRUE(world().can_report(zone) && world().can_report(bay));
+        world().deliver_trigger(zone, bay, true); // the lorry's load bay drives in
+        step(12);
+        close_ads();
+        ASSERT_TRUE(at("/UI/SeasonCompletePanel/Finish").active_in_hierarchy());
+        check("the season completed");
     }
 
     static std::vector<const char*> task_controls(int n) {
@@ -388,7 +403,7 @@ TEST_F(ScreenReadability, EveryLevelAtTheReferenceSize) {
     from_the_splash_to_the_banner();
     for (int n = 1; n <= 15; ++n)
         check_level(n);
-    EXPECT_EQ(screens, 15 * 6 + 6);
+    EXPECT_EQ(screens, 15 * 6 + 6 + 1);
 }
 
 // A window smaller than the reference canvas scales the canvas down; a taller one has more
