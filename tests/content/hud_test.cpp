@@ -94,13 +94,14 @@ TEST_F(LevelPresentation, TheCountdownTurnsRedAndPulsesInItsLastFifteenSeconds) 
         bool running;
         Look look;
     } cases[] = {
-        {15.2f, true, Look::Calm},     {15.0f, true, Look::Warning}, {14.7f, true, Look::Flash},
-        {14.3f, true, Look::Warning},  {0.6f, true, Look::Flash},   {0.2f, true, Look::Warning},
-        {0.0f, true, Look::Calm},      {-0.1f, true, Look::Calm},   {9.7f, false, Look::Warning},
+        {15.2f, true, Look::Calm},    {15.0f, true, Look::Warning}, {14.7f, true, Look::Flash},
+        {14.3f, true, Look::Warning}, {0.6f, true, Look::Flash},    {0.2f, true, Look::Warning},
+        {0.0f, true, Look::Calm},     {-0.1f, true, Look::Calm},    {9.7f, false, Look::Warning},
         {180.0f, false, Look::Calm},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CountdownWarning::look(c.seconds, c.running, 15), c.look) << c.seconds << (c.running ? " running" : "");
+        EXPECT_EQ(CountdownWarning::look(c.seconds, c.running, 15), c.look)
+            << c.seconds << (c.running ? " running" : "");
 
     level(1);
     ok();

@@ -18,7 +18,9 @@ void AdOverlay::update(AdSdk* ads, const CanvasLayout& layout) {
     cover_ = layout.canvas();
     close_ = layout.place(1, 1, -50, -50, 64, 64);
     // A view that was shown but never created has no place on the screen: nothing shows.
-    auto shown = [rec](ViewFormat f) { return rec && rec->visible[static_cast<int>(f)] && rec->created[static_cast<int>(f)]; };
+    auto shown = [rec](ViewFormat f) {
+        return rec && rec->visible[static_cast<int>(f)] && rec->created[static_cast<int>(f)];
+    };
     banner_ = shown(ViewFormat::Banner);
     mrec_ = shown(ViewFormat::MRec);
     if (rec) {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/draw/gl_renderer.hpp"
+#include "desktop/draw/sprite_textures.hpp"
 #include "desktop/ui/ad_overlay.hpp"
 #include "desktop/ui/canvas_layout.hpp"
 #include "desktop/ui/frame_timings.hpp"
-#include "desktop/draw/gl_renderer.hpp"
-#include "desktop/draw/sprite_textures.hpp"
 #include "desktop/ui/steering_wheel.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -49,8 +49,8 @@ struct UiScene {
 struct DrawnText {
     SceneObject object;
     std::string text;
-    Rect box;  // the rectangle the text is laid out in
-    Rect ink;  // the extent of its lines
+    Rect box; // the rectangle the text is laid out in
+    Rect ink; // the extent of its lines
     Color colour;
 };
 

@@ -148,8 +148,7 @@ protected:
         if (ads.mrec_visible()) out.push_back({"the MREC", ads.mrec(), -1});
         if (rt().vehicle_settings.steering_wheel)
             out.push_back({"the steering wheel", desktop::SteeringWheel::rect(layout), -1});
-        if (player->notices().current())
-            out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
+        if (player->notices().current()) out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
         if (player->overlay_shown())
             out.push_back({"the frame-time panel", desktop::UiDrawer::diagnostics_rect(layout), -1});
         return out;
@@ -220,15 +219,15 @@ protected:
                     player->layout().items()[static_cast<std::size_t>(all[k].item)].object == t.object)
                     out_of_sight = true;
             if (out_of_sight) continue;
-            std::string who = (t.object ? t.object.name() : std::string("the player's")) + " \"" + t.text.substr(0, 40) +
-                              "\"";
-            EXPECT_TRUE(inside(t.ink, t.box)) << who << " spills out of its box: " << show(t.ink) << " in "
-                                              << show(t.box);
+            std::string who =
+                (t.object ? t.object.name() : std::string("the player's")) + " \"" + t.text.substr(0, 40) + "\"";
+            EXPECT_TRUE(inside(t.ink, t.box))
+                << who << " spills out of its box: " << show(t.ink) << " in " << show(t.box);
             double ink_l = luminance(t.colour.r * 255, t.colour.g * 255, t.colour.b * 255);
             int ink = 0;
             double worst = 1e9;
-            for (int y = std::max(0, static_cast<int>(t.ink.y0)); y < std::min(with.height, static_cast<int>(t.ink.y1) + 1);
-                 ++y)
+            for (int y = std::max(0, static_cast<int>(t.ink.y0));
+                 y < std::min(with.height, static_cast<int>(t.ink.y1) + 1); ++y)
                 for (int x = std::max(0, static_cast<int>(t.ink.x0));
                      x < std::min(with.width, static_cast<int>(t.ink.x1) + 1); ++x) {
                     Pixels::Rgb a = with.at(x, y), b = without.at(x, y);
@@ -313,14 +312,20 @@ protected:
 
     static std::vector<const char*> task_controls(int n) {
         switch (n) {
-        case 4: return {"/HUD/SprayButton"};
-        case 5: return {"/HUD/WaterButton"};
-        case 6: return {"/HUD/CutterButton"};
-        case 10: return {"/Levels/Level10/ThresherHud/ReverseOnly", "/Levels/Level10/ThresherHud/Walk"};
+        case 4:
+            return {"/HUD/SprayButton"};
+        case 5:
+            return {"/HUD/WaterButton"};
+        case 6:
+            return {"/HUD/CutterButton"};
+        case 10:
+            return {"/Levels/Level10/ThresherHud/ReverseOnly", "/Levels/Level10/ThresherHud/Walk"};
         case 11:
             return {"/Cameras/HarvesterCam/HarvestHud/Cut", "/Cameras/HarvesterCam/HarvestHud/Unload"};
-        case 13: return {"/Levels/Level13/CombineCrew/HarvesterCam/HarvestHud/Cut"};
-        default: return {};
+        case 13:
+            return {"/Levels/Level13/CombineCrew/HarvesterCam/HarvestHud/Cut"};
+        default:
+            return {};
         }
     }
 
