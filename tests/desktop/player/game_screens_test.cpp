@@ -102,15 +102,17 @@ protected:
                 << "at (" << x << ", " << y << ") " << show(p.at(x, y)) << ", not " << show(want);
         }
     }
-    // Pixels of text ink (dark) inside the widget's rectangle.
+    // Pixels of text ink inside the widget's rectangle: near the colour its text is drawn in
+    // (its widget colour, or dark grey on panels, buttons and uncoloured labels).
     int ink_in(const Pixels& p, SceneObject o) {
         desktop::Rect r = rect_of(o);
+        const engine::ObjectData* d = world().get(o);
+        Color text = d && d->widget->color.a > 0 && !d->panel && !d->button ? d->widget->color : Color{0.2f, 0.2f, 0.2f, 1};
+        Pixels::Rgb want = rgb_of(text);
         int ink = 0;
         for (int y = std::max(0, static_cast<int>(r.y0)); y < std::min(p.height, static_cast<int>(r.y1)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.x0)); x < std::min(p.width, static_cast<int>(r.x1)); ++x) {
-                Pixels::Rgb c = p.at(x, y);
-                ink += c.r + c.g + c.b < 240;
-            }
+            for (int x = std::max(0, static_cast<int>(r.x0)); x < std::min(p.width, static_cast<int>(r.x1)); ++x)
+                ink += near(p.at(x, y), want, 40);
         return ink;
     }
     void click_on(SceneObject o) {
