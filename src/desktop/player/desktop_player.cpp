@@ -233,6 +233,9 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
         AudioListener heard = rt_.listener;
         heard.paused = heard.paused || background_;
         audio_->follow(heard);
+        audio_->follow_vehicle(driven_);
+        for (std::string& line : audio_->take_notices())
+            show_notice(std::move(line));
     }
 
     capture_ = capture;
@@ -269,7 +272,7 @@ void DesktopPlayer::draw_frame() {
 
     relayout();
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notice()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -292,6 +295,15 @@ void DesktopPlayer::draw_frame() {
         *capture_ = Screenshot::read(dw, dh);
         draw_seconds_ += now_seconds() - read_start;
     }
+}
+
+void DesktopPlayer::show_notice(std::string line) {
+    notice_ = std::move(line);
+    notice_until_ = now_seconds() + 6.0;
+}
+
+std::string DesktopPlayer::notice() const {
+    return now_seconds() < notice_until_ ? notice_ : std::string();
 }
 
 int DesktopPlayer::run() {

@@ -89,6 +89,10 @@ public:
     GlWindow& window() { return window_; }
     SdlAudioDevice* audio() const { return audio_.get(); }
     bool overlay_shown() const { return overlay_; }
+    // A line shown at the bottom of the screen for a few seconds (a sound that cannot
+    // play); empty when none is up.
+    void show_notice(std::string line);
+    std::string notice() const;
 
 private:
     void handle(const SDL_Event& e);
@@ -133,6 +137,8 @@ private:
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;
     double last_turn_ = 0;
+    std::string notice_;
+    double notice_until_ = 0;
 };
 
 } // namespace hb::desktop
