@@ -49,7 +49,8 @@ bool SdlAudioDevice::open(std::string& error) {
 }
 
 void SdlAudioDevice::report(const std::string& clip, const std::string& why) {
-    if (!reported_.insert(clip).second) return;
+    if (std::find(reported_.begin(), reported_.end(), clip) != reported_.end()) return;
+    reported_.push_back(clip);
     std::string line = "Sound '" + clip + "' couldn't be played: " + why;
     hb::log(line);
     notices_.push_back(line);

@@ -1,17 +1,12 @@
 #pragma once
 // The player's sound: the scenes' clips played through SDL_mixer, each one-shot on its own
-// channel (overlapping what already plays), at its audio source's volume, and the driven
-// vehicle's engine (EngineSound) on a channel kept for it. The listener's volume is the
-// master volume and its pause holds every channel, the engine's and new plays included.
+// channel (overlapping what already plays), at its audio source's volume. The listener's
+// volume is the master volume and its pause holds every channel, new plays included.
 //
 // A clip's file comes from the scene's asset table (`clip_files`): a path relative to the
 // assets directory or to its audio/ directory, never reaching outside them (no absolute
-// paths, no ".."); with no file given, the clip's name with ".wav" in audio/. A clip that
-// cannot be played (no file, a file that does not decode, a play the mixer refuses) is
-// reported once, in the log and as a notice for the screen, and then stays silent; play
-// goes on. The engine's loop is audio/engine.wav, reported the same way when it fails.
-#include <memory>
-#include <set>
+// paths, no ".."); with no file given, the clip's name with ".wav" in audio/. A clip that cannot be loaded is reported
+// once in the log and then stays silent.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +18,11 @@ struct Mix_Chunk;
 
 namespace hb::desktop {
 
+// Beside the clips, the driven vehicle's engine (EngineSound) plays on a mixer channel kept
+// for it, so the listener's volume and pause hush it as they hush every clip. A clip that
+// cannot be played (no file, a file that does not decode, a play the mixer refuses) is
+// reported once, in the log and as a notice for the screen; play goes on. The engine's
+// loop, audio/engine.wav, is reported the same way when it fails.
 class SdlAudioDevice : public engine::AudioDevice {
 public:
     SdlAudioDevice(engine::Runtime& rt, std::string assets_dir);
@@ -63,7 +63,7 @@ private:
     int rate_ = 0, channels_ = 0;
     unsigned short format_ = 0;
     std::unordered_map<std::uint32_t, Mix_Chunk*> chunks_; // by clip id; null: failed
-    std::set<std::string> reported_;                       // clips already reported
+    std::vector<std::string> reported_;                    // clips already reported
     std::vector<std::string> notices_;
     int played_ = 0;
 
