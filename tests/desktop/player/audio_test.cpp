@@ -359,5 +359,33 @@ TEST_F(AudioFailureTest, AnEngineLoopThatCannotPlayIsSaidOnceAndTheClipsPlayOn) 
     EXPECT_NE(player->notice().find("Sound 'engine'"), std::string::npos) << player->notice();
 }
 
+class PlayerEngineTest : public DesktopFixture {};
+
+TEST_F(PlayerEngineTest, TheEngineFollowsTheVehicleThePlayerDrives) {
+    desktop::DesktopOptions o = quiet_options();
+    o.sound = true;
+    SceneObject tractor = object("Tractor");
+    vehicle(tractor);
+    chase_camera(object("TractorCam")).set_target(tractor);
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    desktop::SdlAudioDevice* device = player->audio();
+    if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    ASSERT_TRUE(device->engine_running());
+    step();
+    EXPECT_EQ(player->driven_vehicle(), tractor);
+    EXPECT_FLOAT_EQ(device->engine_tone().gain, desktop::EngineSound::idle_gain);
+    data(tractor).vehicle->speed_kmh = 20;
+    data(tractor).vehicle->throttle = 1;
+    step();
+    EXPECT_GT(device->engine_tone().rate, 2);
+    data(tractor).vehicle->enabled = false; // held by the game: it idles at the same speed
+    step();
+    EXPECT_EQ(player->driven_vehicle(), tractor);
+    EXPECT_FLOAT_EQ(device->engine_tone().gain, desktop::EngineSound::tone(20, 25, 0).gain);
+    tractor.destroy();
+    step(2);
+    EXPECT_EQ(device->engine_tone().gain, 0) << "nothing to drive, nothing heard";
+}
+
 } // namespace
 } // namespace hb::test
