@@ -106,11 +106,13 @@ void UiDrawer::draw(const UiScene& scene, const Diagnostics* diagnostics, const 
         draw_item(dl, scene, item);
     if (scene.wheel) draw_wheel(dl, scene.layout, *scene.wheel);
     draw_ads(dl, scene);
-    if (!scene.notice.empty()) {
-        float s = scene.layout.scale(), w = static_cast<float>(vp.window_width), h = static_cast<float>(vp.window_height);
+    if (!scene.notice.empty()) { // over everything, the overlay included: the player must read it
+        ImDrawList* top = ImGui::GetForegroundDrawList();
+        float s = scene.layout.scale(), w = static_cast<float>(vp.window_width),
+              h = static_cast<float>(vp.window_height);
         Rect strip{0, h - 40 * s, w, h - 8 * s};
-        dl->AddRectFilled(v2(strip.x0, strip.y0), v2(strip.x1, strip.y1), rgba({0.1f, 0.1f, 0.1f, 0.75f}));
-        draw_text(dl, strip, scene.notice, 18 * s, rgba({1, 0.92f, 0.7f, 1}));
+        top->AddRectFilled(v2(strip.x0, strip.y0), v2(strip.x1, strip.y1), rgba({0.1f, 0.1f, 0.1f, 0.8f}));
+        draw_text(top, strip, scene.notice, 18 * s, rgba({1, 0.92f, 0.7f, 1}));
     }
     if (diagnostics) draw_overlay(*diagnostics, vp);
     ImGui::Render();
