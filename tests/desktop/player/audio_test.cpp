@@ -114,7 +114,7 @@ TEST_F(AudioTest, AMissingClipIsReportedOnceAndStaysSilent) {
 
 // What the sound device really puts out, through SDL's disk driver: it writes the mixed
 // samples (16-bit stereo at 44.1 kHz) to a file in real time.
-class DiskAudioTest : public RuntimeFixture {
+class RecordedAudioTest : public RuntimeFixture {
 protected:
     struct Take {
         std::vector<std::int16_t> samples; // interleaved stereo
@@ -188,7 +188,7 @@ protected:
         if (!open_disk(__VA_ARGS__)) GTEST_SKIP() << "SDL's disk audio driver cannot open here: " << why;              \
     } while (0)
 
-TEST_F(DiskAudioTest, AClipPlayedReachesTheOutputLoudButUnclipped) {
+TEST_F(RecordedAudioTest, AClipPlayedReachesTheOutputLoudButUnclipped) {
     HB_OPEN_DISK_OR_SKIP();
     SceneObject src = object("Speaker");
     audio_source(src);
@@ -200,7 +200,7 @@ TEST_F(DiskAudioTest, AClipPlayedReachesTheOutputLoudButUnclipped) {
     EXPECT_LT(t.peak, 32000) << "no clipping";
 }
 
-TEST_F(DiskAudioTest, TheEngineRisesWithSpeedAndThrottleAndTheListenerSilencesIt) {
+TEST_F(RecordedAudioTest, TheEngineRisesWithSpeedAndThrottleAndTheListenerSilencesIt) {
     struct Case {
         const char* what;
         float speed_kmh, throttle, volume;
