@@ -114,7 +114,7 @@ TEST_F(AudioTest, AMissingClipIsReportedOnceAndStaysSilent) {
 
 // What the sound device really puts out, through SDL's disk driver: it writes the mixed
 // samples (16-bit stereo at 44.1 kHz) to a file in real time.
-class RecordedAudioTest : public RuntimeFixture {
+class RecordedAudioTest : public DesktopFixture {
 protected:
     struct Take {
         std::vector<std::int16_t> samples; // interleaved stereo
@@ -127,7 +127,7 @@ protected:
     };
 
     void SetUp() override {
-        RuntimeFixture::SetUp();
+        DesktopFixture::SetUp();
         const char* old = std::getenv("SDL_AUDIODRIVER");
         old_driver = old ? old : "";
         dir = std::filesystem::temp_directory_path() / ("hb-disk-audio-" + std::to_string(::getpid()));
@@ -135,15 +135,20 @@ protected:
     }
     void TearDown() override {
         device.reset();
+        player.reset();
         setenv("SDL_AUDIODRIVER", old_driver.c_str(), 1);
         std::filesystem::remove_all(dir);
-        RuntimeFixture::TearDown();
+        DesktopFixture::TearDown();
     }
-    // Opens the real device on the disk driver; false when SDL cannot (the test skips).
-    bool open_disk(const std::string& assets = HB_ASSETS) {
+    // The next recording goes to a file of its own.
+    void record_to_disk() {
         file = (dir / ("take" + std::to_string(++takes) + ".raw")).string();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    }
+    // Opens the real device on the disk driver; false when SDL cannot (the test skips).
+    bool open_disk(const std::string& assets = HB_ASSETS) {
+        record_to_disk();
         device = std::make_unique<desktop::SdlAudioDevice>(*rt, assets);
         return device->open(why);
     }
@@ -151,6 +156,9 @@ protected:
     Take record(int ms) {
         SDL_Delay(static_cast<Uint32>(ms));
         device.reset();
+        return take();
+    }
+    Take take() const {
         Take t;
         std::ifstream in(file, std::ios::binary);
         std::int16_t v;
@@ -188,13 +196,23 @@ protected:
         if (!open_disk(__VA_ARGS__)) GTEST_SKIP() << "SDL's disk audio driver cannot open here: " << why;              \
     } while (0)
 
-TEST_F(RecordedAudioTest, AClipPlayedReachesTheOutputLoudButUnclipped) {
-    HB_OPEN_DISK_OR_SKIP();
+TEST_F(RecordedAudioTest, AClipPlayedInTheWindowReachesTheOutputLoudButUnclipped) {
     SceneObject src = object("Speaker");
     audio_source(src);
-    device->play(clip_with_file("complete", "complete.wav"), src);
-    ASSERT_EQ(device->played(), 1);
-    Take t = record(500);
+    record_to_disk();
+    desktop::DesktopOptions o = quiet_options();
+    o.sound = true;
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    if (!player->audio()) GTEST_SKIP() << "SDL's disk audio driver cannot open here";
+    step();
+    rt->services().audio->play(clip_with_file("complete", "complete.wav"), src);
+    ASSERT_EQ(player->audio()->played(), 1);
+    for (int k = 0; k < 30; ++k) { // half a second of play
+        step();
+        SDL_Delay(16);
+    }
+    player.reset();
+    Take t = take();
     ASSERT_TRUE(t.any_sound()) << t.samples.size() << " samples, all silent";
     EXPECT_GT(t.rms, 0.01);
     EXPECT_LT(t.peak, 32000) << "no clipping";
