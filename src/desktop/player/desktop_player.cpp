@@ -272,7 +272,7 @@ void DesktopPlayer::draw_frame() {
 
     relayout();
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notice()};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -298,12 +298,18 @@ void DesktopPlayer::draw_frame() {
 }
 
 void DesktopPlayer::show_notice(std::string line) {
-    notice_ = std::move(line);
-    notice_until_ = now_seconds() + 6.0;
+    double now = now_seconds();
+    std::erase_if(notices_, [now](const Notice& n) { return n.until <= now; });
+    notices_.push_back({std::move(line), now + 6.0});
+    if (notices_.size() > 3) notices_.erase(notices_.begin()); // the oldest gives way
 }
 
-std::string DesktopPlayer::notice() const {
-    return now_seconds() < notice_until_ ? notice_ : std::string();
+std::vector<std::string> DesktopPlayer::notices() const {
+    std::vector<std::string> up;
+    double now = now_seconds();
+    for (const Notice& n : notices_)
+        if (n.until > now) up.push_back(n.text);
+    return up;
 }
 
 int DesktopPlayer::run() {
