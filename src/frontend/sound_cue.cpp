@@ -1,5 +1,13 @@
 #include "frontend/sound_cue.hpp"
 
+#include <algorithm>
+
+namespace {
+// A cue never repeats faster than this, whatever the scene says: a clip restarted every
+// frame is a buzz, not a sound.
+constexpr float kShortestSpacing = 0.05f;
+} // namespace
+
 void SoundCue::describe(hb::Describe<SoundCue>& d) {
     d.field("Clip", &SoundCue::Clip);
     d.list("Shown", &SoundCue::Shown, 0, hb::Need::Optional);
@@ -66,7 +74,7 @@ void SoundCue::on_late_update() {
     }
     if (ring && allowed()) play();
 
-    bool spaced = sinceLast >= Every;
+    bool spaced = sinceLast >= std::max(Every, kShortestSpacing);
     bool runs = false;
     for (hb::SceneObject o : Running)
         runs = runs || running(o);

@@ -10,7 +10,8 @@
 // - `Shown` / `Hidden`: one of these objects comes into view / goes out of view (a panel
 //   opening, an implement on or off the tractor). An object destroyed is not "hidden".
 // - `Running`: while one of these is in view (and, when it has particles, they play), the
-//   clip repeats every `Every` seconds, from the moment it starts (spray, thresher).
+//   clip repeats every `Every` seconds (at least 0.05), from the moment it starts or, if it
+//   already runs when play starts, from then (spray, thresher).
 // - `Rising`: one of these sliders goes up (a patch worked, a stalk cut), at most once
 //   every `Every` seconds.
 // - `Buttons`: every button on or under these objects plays the clip when pressed.

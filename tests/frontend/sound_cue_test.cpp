@@ -72,6 +72,12 @@ TEST_F(SoundCueTest, RunningRepeatsInGameTimeFromTheMomentItStarts) {
     spray.particles().stop(); // in view but no longer spraying
     seconds(3);
     EXPECT_EQ(plays("spray"), 3);
+
+    c->Every = 0; // a scene asking for every frame gets 20 a second at most
+    spray.particles().play();
+    seconds(1);
+    EXPECT_LE(plays("spray"), 3 + 21);
+    EXPECT_GE(plays("spray"), 3 + 19);
 }
 
 TEST_F(SoundCueTest, RisingSlidersSoundAtMostOnceEverySpacingAndOnlyWhileAllowed) {
