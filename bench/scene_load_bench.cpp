@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/diagnostic_log.hpp"
-#include "engine/runtime.hpp"
-#include "engine/scene_files.hpp"
-#include "engine/yaml_tree.hpp"
+#include "engine/scene/diagnostic_log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/scene/scene_files.hpp"
+#include "engine/scene/yaml_tree.hpp"
 
 namespace {
 

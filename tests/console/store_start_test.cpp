@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "binary_run.hpp"
-#include "engine/sqlite_preference_store.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
 
 namespace hb::test {
 namespace {
