@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/sqlite_analytics.hpp"
-#include "engine/sqlite_preference_store.hpp"
+#include "engine/store/sqlite_analytics.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
 
 namespace {
 
