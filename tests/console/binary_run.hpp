@@ -19,8 +19,10 @@ struct BinaryOutcome {
     std::string out, err;
 };
 
+// `launcher`, when given, is a program and its arguments that run the binary in turn
+// (`setpriv --reuid=nobody ...`).
 inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std::vector<std::string>& args,
-                                const std::string& input = "") {
+                                const std::string& input = "", const std::vector<std::string>& launcher = {}) {
     const std::filesystem::path in = scratch / "binary.in", out = scratch / "binary.out", err = scratch / "binary.err";
     write_bytes(in, input);
     pid_t pid = ::fork();
@@ -34,11 +36,14 @@ inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std:
         redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
         redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
         ::setenv("XDG_DATA_HOME", (scratch / "xdg").c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(HB_BINARY)};
+        std::vector<char*> argv;
+        for (const std::string& a : launcher)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(const_cast<char*>(HB_BINARY));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(HB_BINARY, argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     int status = 0;

@@ -64,7 +64,7 @@ bool DesktopPlayer::open(std::string& error) {
         draw_frame();
     };
     hooked_ = true;
-    notices_.attach(rt_);
+    service_notices_.attach(rt_);
     watch_physics();
 
     relayout();
@@ -78,7 +78,7 @@ void DesktopPlayer::close() {
         rt_.after_frame = previous_after_frame_;
         if (timed_physics_ && rt_.physics() == timed_physics_.get()) rt_.set_physics(&timed_physics_->inner());
         if (audio_ && rt_.services().audio == audio_.get()) rt_.services().audio = previous_audio_;
-        notices_.detach(rt_);
+        service_notices_.detach(rt_);
         hooked_ = false;
     }
     timed_physics_.reset();
@@ -242,6 +242,9 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
         AudioListener heard = rt_.listener;
         heard.paused = heard.paused || background_;
         audio_->follow(heard);
+        audio_->follow_vehicle(driven_);
+        for (std::string& line : audio_->take_notices())
+            show_notice(std::move(line));
     }
 
     capture_ = capture;
@@ -278,8 +281,8 @@ void DesktopPlayer::draw_frame() {
 
     relayout();
     PointerContext pc = pointer_context();
-    notices_.update(rt_, rt_.unscaled_delta);
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices_.current()};
+    service_notices_.update(rt_, rt_.unscaled_delta);
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -310,7 +313,7 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     window_.window_size(ww, wh);
     renderer_.draw(rt_, view_, particles_, dw, dh);
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices_.current()};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};
     Diagnostics diag;
     if (overlay_) {
@@ -324,6 +327,21 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     ui_.draw(scene, overlay_ ? &diag : nullptr, vp, 0);
     ui_.set_texts_hidden(false);
     out = Screenshot::read(dw, dh);
+}
+
+void DesktopPlayer::show_notice(std::string line) {
+    double now = now_seconds();
+    std::erase_if(notices_, [now](const Notice& n) { return n.until <= now; });
+    notices_.push_back({std::move(line), now + 6.0});
+    if (notices_.size() > 3) notices_.erase(notices_.begin()); // the oldest gives way
+}
+
+std::vector<std::string> DesktopPlayer::notices() const {
+    std::vector<std::string> up;
+    double now = now_seconds();
+    for (const Notice& n : notices_)
+        if (n.until > now) up.push_back(n.text);
+    return up;
 }
 
 int DesktopPlayer::run() {

@@ -14,6 +14,7 @@
 // and held keys and presses are let go; everything resumes when the window has focus again.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/ui/ad_overlay.hpp"
 #include "desktop/ui/canvas_layout.hpp"
@@ -93,10 +94,14 @@ public:
     bool overlay_shown() const { return overlay_; }
     const UiDrawer& ui() const { return ui_; }
     const AdOverlay& ads() const { return ads_; }
-    const ServiceNotices& notices() const { return notices_; }
+    const ServiceNotices& service_notices() const { return service_notices_; }
     // Draws the state of the last frame again, without running the runtime, and reads it
     // back; with `texts` false every text is left out (for measuring what texts sit on).
     void redraw(Pixels& out, bool texts);
+    // A line shown at the bottom of the screen for six seconds (a sound that cannot play);
+    // up to three at once, the newest at the bottom.
+    void show_notice(std::string line);
+    std::vector<std::string> notices() const;
 
 private:
     void handle(const SDL_Event& e);
@@ -122,7 +127,7 @@ private:
     ViewCamera camera_;
     View view_;
     FrameTimings timings_;
-    ServiceNotices notices_;
+    ServiceNotices service_notices_;
     std::unique_ptr<SdlAudioDevice> audio_;
     std::unique_ptr<TimedPhysics> timed_physics_;
 
@@ -142,6 +147,11 @@ private:
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;
     double last_turn_ = 0;
+    struct Notice {
+        std::string text;
+        double until = 0; // real seconds
+    };
+    std::vector<Notice> notices_;
 };
 
 } // namespace hb::desktop

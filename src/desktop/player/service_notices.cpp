@@ -44,7 +44,7 @@ void ServiceNotices::update(engine::Runtime& rt, float seconds) {
 }
 
 void ServiceNotices::show(std::string title, std::string body) {
-    notice_ = Notice{std::move(title), std::move(body)};
+    notice_ = ServiceNotice{std::move(title), std::move(body)};
     left_ = shown_seconds;
 }
 

@@ -25,7 +25,7 @@ public:
 
     // Looks for new intents and counts the notice's time down (real seconds).
     void update(engine::Runtime& rt, float seconds);
-    const Notice& current() const { return notice_; }
+    const ServiceNotice& current() const { return notice_; }
 
 private:
     void show(std::string title, std::string body);
@@ -33,7 +33,7 @@ private:
     engine::Application* inner_ = nullptr;
     bool attached_ = false;
     std::size_t intents_seen_ = 0;
-    Notice notice_;
+    ServiceNotice notice_;
     float left_ = 0;
 };
 

@@ -110,6 +110,17 @@ void UiDrawer::draw(const UiScene& scene, const Diagnostics* diagnostics, const 
     if (diagnostics) draw_overlay(dl, scene.layout, *diagnostics);
     draw_notice(dl, scene);
     draw_ads(dl, scene);
+    if (!scene.notices.empty()) { // over everything, the overlay included: the player must read them
+        ImDrawList* top = ImGui::GetForegroundDrawList();
+        float s = scene.layout.scale(), w = static_cast<float>(vp.window_width),
+              h = static_cast<float>(vp.window_height);
+        float row = 28 * s, bottom = h - 8 * s, rows = static_cast<float>(scene.notices.size());
+        top->AddRectFilled(v2(0, bottom - rows * row - 4 * s), v2(w, bottom), rgba({0.1f, 0.1f, 0.1f, 0.8f}));
+        for (std::size_t k = 0; k < scene.notices.size(); ++k) {
+            float y1 = bottom - (rows - 1 - static_cast<float>(k)) * row;
+            draw_text(top, Rect{0, y1 - row, w, y1}, scene.notices[k], 18 * s, {1, 0.92f, 0.7f, 1});
+        }
+    }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -269,15 +280,15 @@ void UiDrawer::draw_ads(ImDrawList* dl, const UiScene& scene) {
 }
 
 void UiDrawer::draw_notice(ImDrawList* dl, const UiScene& scene) {
-    if (!scene.notice) return;
+    if (!scene.service_notice) return;
     float s = scene.layout.scale();
     Rect r = notice_rect(scene.layout);
     dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.10f, 0.12f, 0.09f, 0.94f}), 6 * s);
     dl->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.95f, 0.89f, 0.69f, 1}), 6 * s, 0, 2 * s);
     Rect title{r.x0 + 12 * s, r.y0 + 6 * s, r.x1 - 12 * s, r.y0 + 30 * s};
-    draw_text(dl, title, scene.notice.title, 19 * s, {0.95f, 0.89f, 0.69f, 1});
+    draw_text(dl, title, scene.service_notice.title, 19 * s, {0.95f, 0.89f, 0.69f, 1});
     Rect body{r.x0 + 12 * s, r.y0 + 30 * s, r.x1 - 12 * s, r.y1 - 4 * s};
-    draw_text(dl, body, scene.notice.body, 16 * s, {1, 1, 1, 1});
+    draw_text(dl, body, scene.service_notice.body, 16 * s, {1, 1, 1, 1});
 }
 
 // Drawn on the canvas like the widgets, scaled with it, in a corner that every screen

@@ -29,7 +29,7 @@ namespace hb::desktop {
 
 // A short note the player layer shows over the game for a few seconds: what an outside
 // service did that the window cannot show by itself (the share sheet, an opened address).
-struct Notice {
+struct ServiceNotice {
     std::string title, body;
     explicit operator bool() const { return !title.empty(); }
 };
@@ -41,7 +41,8 @@ struct UiScene {
     const SteeringWheel* wheel = nullptr; // null: not shown
     SceneObject hovered, held;            // controls under and held by the pointer
     bool close_held = false;
-    Notice notice; // none: nothing to tell
+    std::vector<std::string> notices; // lines for the player along the bottom (a sound that cannot play)
+    ServiceNotice service_notice;            // what an outside service did; none: nothing to tell
 };
 
 // One text as it was drawn this frame: whose it is (a widget, or empty for the player's

@@ -148,7 +148,7 @@ protected:
         if (ads.mrec_visible()) out.push_back({"the MREC", ads.mrec(), -1});
         if (rt().vehicle_settings.steering_wheel)
             out.push_back({"the steering wheel", desktop::SteeringWheel::rect(layout), -1});
-        if (player->notices().current()) out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
+        if (player->service_notices().current()) out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
         if (player->overlay_shown())
             out.push_back({"the frame-time panel", desktop::UiDrawer::diagnostics_rect(layout), -1});
         return out;
@@ -362,11 +362,11 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         step(2);
         press("/Canvas/LevelScreen/MoreGames");
         step(2);
-        EXPECT_EQ(player->notices().current().body, "https://www.example.com/haybrook/more")
+        EXPECT_EQ(player->service_notices().current().body, "https://www.example.com/haybrook/more")
             << "More games shows the address it opens";
         check("the level selection with the address opened");
         step(static_cast<int>(desktop::ServiceNotices::shown_seconds * 60) + 2);
-        EXPECT_FALSE(player->notices().current()) << "the notice goes after a few seconds";
+        EXPECT_FALSE(player->service_notices().current()) << "the notice goes after a few seconds";
         press("/Canvas/LevelScreen/Buttons/Level1");
         step(2);
         check("the loading screen");
@@ -377,8 +377,8 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         check("the main menu, the banner still up");
         press("/Canvas/Share");
         step(2);
-        EXPECT_NE(player->notices().current().body.find("Enjoy Farming in the Valleys"), std::string::npos)
-            << "Share shows the text the share sheet gets: " << player->notices().current().body;
+        EXPECT_NE(player->service_notices().current().body.find("Enjoy Farming in the Valleys"), std::string::npos)
+            << "Share shows the text the share sheet gets: " << player->service_notices().current().body;
         check("the main menu with the share notice");
         press("/Canvas/Quit");
         step(2);
