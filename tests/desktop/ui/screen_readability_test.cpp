@@ -82,6 +82,9 @@ protected:
         ASSERT_TRUE(rt().load_now("Splash", error)) << error;
     }
     void TearDown() override {
+        if (screens > 0)
+            RecordProperty("lowest_contrast", std::to_string(lowest) + ":1, " + lowest_where + ", over " +
+                                                  std::to_string(screens) + " screens");
         player.reset();
         session.reset();
     }
@@ -246,6 +249,10 @@ protected:
                 continue;
             }
             EXPECT_GE(worst, 4.5) << who << ": contrast " << worst << ":1 against what it is drawn on";
+            if (worst < lowest) {
+                lowest = worst;
+                lowest_where = who + " in " + state;
+            }
         }
     }
 
@@ -331,6 +338,8 @@ protected:
 
     std::unique_ptr<GameSession> session;
     int screens = 0;
+    double lowest = 1e9; // the lowest text contrast measured, and where
+    std::string lowest_where;
 };
 
 #define HB_OPEN_OR_SKIP(w, h)                                                                                          \
