@@ -102,7 +102,7 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         g_created = 0;
-        options.audio_directory = scenes_dir + "/project/audio";
+        options.assets_directory = scenes_dir + "/project";
     }
 
     std::unique_ptr<engine::PreparedScene> prepare(const std::string& yaml, std::vector<Diagnostic>& found) {
@@ -318,7 +318,7 @@ TEST_F(SceneFilesTest, LoadsTemplatesRepeatsForwardReferencesAndBindings) {
     EXPECT_EQ(counter->Gates[4].get(), gate4);
     EXPECT_EQ(counter->Bar, at("/UI/Progress").slider());
     EXPECT_EQ(counter->Chime.name(), "Click");
-    EXPECT_EQ(rt->assets().clip_files[counter->Chime.id], scenes_dir + "/project/audio/click.wav");
+    EXPECT_EQ(rt->assets().clip_files[counter->Chime.id], "audio/click.wav") << "kept relative to the assets";
 
     SceneObject tractor = at("/Tractor");
     EXPECT_EQ(tractor.layer(), 8);
