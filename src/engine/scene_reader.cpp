@@ -471,10 +471,11 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
     t->expanding = true;
     std::uint32_t outer_copy = log_.copy();
     std::size_t k = 0;
+    bool stop = false;
     TextPos at = tree_.pos(*name_node);
-    for (int iy = 0; iy < axes[1].count; ++iy)
-        for (int iz = 0; iz < axes[2].count; ++iz)
-            for (int ix = 0; ix < axes[0].count; ++ix, ++k) {
+    for (int iy = 0; iy < axes[1].count && !stop; ++iy)
+        for (int iz = 0; iz < axes[2].count && !stop; ++iz)
+            for (int ix = 0; ix < axes[0].count && !stop; ++ix, ++k) {
                 env.resize(builtins_at);
                 env.emplace_back("index", tree_.add_scalar(std::to_string(k), at, true));
                 env.emplace_back("ix", tree_.add_scalar(std::to_string(ix), at, true));
@@ -485,32 +486,47 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
                 made_bytes_ = 0;
                 text_overflow_ = false;
                 Id copy = instantiate(*t->object, env, *t);
-                // Counted before it is read: each copy is read as a tree of its own.
-                values_ += tree_.node(copy).values;
-                bytes_ += tree_.node(copy).bytes;
-                if (values_ > YamlTree::max_values || bytes_ > YamlTree::max_bytes || text_overflow_) {
-                    bool text = values_ <= YamlTree::max_values;
-                    fail(*name_node, "the copies of template " + in_quotes(t->name) +
-                                         " expand the scene to more than " +
-                                         (text ? std::to_string(YamlTree::max_bytes >> 20) + " MiB of text; " +
-                                                     YamlTree::bytes_limit_text()
-                                               : std::to_string(YamlTree::max_values) + " values; " +
-                                                     YamlTree::values_limit_text()) +
-                                         " (aliases and template copies written out)");
-                    too_many_ = true;
+                if (!count_copy(copy, k == 0 ? total : 1)) {
+                    std::string copies = total == 1 ? "copy" : std::to_string(total) + " copies";
+                    fail(*name_node,
+                         "the " + copies + " of template " + in_quotes(t->name) +
+                             (total == 1 ? " expands" : " expand") + " the scene to more than " +
+                             (values_ > YamlTree::max_values
+                                  ? std::to_string(YamlTree::max_values) + " values; " + YamlTree::values_limit_text()
+                                  : std::to_string(YamlTree::max_bytes >> 20) + " MiB of text; " +
+                                        YamlTree::bytes_limit_text()));
+                    too_many_ = stop = true;
                     break;
                 }
                 Vec3 offset{axes[0].start + ix * axes[0].step, axes[1].start + iy * axes[1].step,
                             axes[2].start + iz * axes[2].step};
                 std::uint32_t made =
                     read_object(copy, parent, offset, suffix ? "_" + std::to_string(k) : std::string());
-                if (made == no_object) break;
+                if (made == no_object) {
+                    stop = true;
+                    break;
+                }
                 if (repeat && body_name && !names.insert(object(made).name).second)
                     fail(*body_name, "the repeat of " + in_quotes(t->name) + " makes two objects named " +
                                          in_quotes(object(made).name) + "; use $index in the name");
             }
     t->expanding = false;
     log_.set_copy(outer_copy);
+}
+
+bool SceneReader::count_copy(Id copy, std::size_t copies) {
+    // Every copy of a repeat has the same values (only the texts of $index and the like
+    // differ): the first tells whether they all fit, before any is read.
+    const YamlTree::Node& n = tree_.node(copy);
+    if (values_ + std::uint64_t(n.values) * copies > YamlTree::max_values ||
+        bytes_ + std::uint64_t(n.bytes) * copies > YamlTree::max_bytes || text_overflow_) {
+        values_ += std::uint64_t(n.values) * copies;
+        bytes_ += text_overflow_ ? YamlTree::max_bytes + 1ull : std::uint64_t(n.bytes) * copies;
+        return false;
+    }
+    values_ += n.values;
+    bytes_ += n.bytes;
+    return true;
 }
 
 std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {

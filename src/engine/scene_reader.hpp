@@ -75,6 +75,9 @@ private:
     std::uint32_t read_object(Id map, std::uint32_t parent, Vec3 offset, const std::string& suffix);
     void expand(Id entry, std::uint32_t parent);
     std::optional<Axis> read_axis(Id v, char axis);
+    // Counts a template copy (standing for `copies` copies like it) into what the scene
+    // stands for; false when that passes YamlTree's limits.
+    bool count_copy(Id copy, std::size_t copies);
     // The node with the parameters put in; a node without any stays shared.
     Id instantiate(Id node, const Env& env, const Template& t);
     Id copy_node(Id node, const Env& env, const Template& t);
