@@ -647,14 +647,22 @@ YamlTree::Id SceneReader::substitute(Id node, const Env& env, const Template& t)
         auto value = lookup(name);
         if (!value) return unknown(name);
         if (i == 0 && end + 1 == s.size()) return *value; // the whole value: keeps lists, maps and numbers
+        if (tree_.node(*value).invalid) return tree_.add_invalid(n.pos); // its mistake is reported
         if (tree_.kind(*value) != Kind::Scalar) {
             fail(node, "parameter $" + std::string(name) + " holds " + describe_node(tree_, *value) +
                            " and cannot be part of a text");
             return tree_.add_invalid(n.pos);
         }
-        // A text that parameters put into parameters could double with every template
-        // that passes it on: stop at what the scene may hold; the copy reports it.
-        if (bytes_ + made_bytes_ + out.size() + tree_.text(*value).size() > YamlTree::max_bytes) {
+        // A text that parameters put into parameters grows with every template that hands
+        // it on: stop at what one text, and then the scene, may hold (the copy reports that).
+        std::size_t longer = out.size() + tree_.text(*value).size();
+        if (longer > YamlTree::max_text_bytes) {
+            fail(node, "the text made from template parameters here is longer than " +
+                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB; a text is at most " +
+                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB");
+            return tree_.add_invalid(n.pos);
+        }
+        if (bytes_ + made_bytes_ + longer > YamlTree::max_bytes) {
             text_overflow_ = true;
             return tree_.add_invalid(n.pos);
         }

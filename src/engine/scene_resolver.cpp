@@ -132,6 +132,7 @@ void SceneResolver::resolve_ref(PlannedRef& r) {
         }
         --values_;
         // One message for the children that lack what the field needs, not one each.
+        r.targets.reserve(r.targets.size() + children_[at].size());
         std::size_t lacking = 0;
         std::uint32_t first = 0;
         for (std::uint32_t child : children_[at]) {

@@ -43,6 +43,9 @@ public:
     // fifty values for each of the most objects a scene holds, and their texts.
     static constexpr std::uint32_t max_values = 10'000'000;
     static constexpr std::uint32_t max_bytes = 64u << 20;
+    // One text made from template parameters: names, labels and paths are short, and a
+    // text handed on from template to template grows with each.
+    static constexpr std::uint32_t max_text_bytes = 1u << 20;
     // Lists and maps inside each other: the deepest scene of the game nests 16; an object
     // takes two levels (its map and its parent's children list).
     static constexpr std::size_t max_depth = 100;

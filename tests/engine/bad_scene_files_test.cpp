@@ -56,9 +56,12 @@ TEST(BadSceneFiles, AScenePastWhatTheGameHoldsIsOneErrorWhereItPassesTheLimit) {
         // The file stands for a million values; its copies are counted before they are read.
         {"copy_bomb.yaml", "18:13: the 100 copies of template \"Stalk\" expand the scene to more than 10000000 "
                            "values; a scene holds at most 10000000 values"},
-        // T5's copy would hand T6 64 MB of text.
-        {"text_bomb.yaml", "27:29: the copy of template \"T5\" expands the scene to more than 64 MiB of text; a "
-                           "scene holds at most 64 MiB of text"},
+        // T4's copy would hand T5 6.4 MB of text.
+        {"text_bomb.yaml", "27:45: the text made from template parameters here is longer than 1 MiB; a text is at "
+                           "most 1 MiB"},
+        // Texts of 640 KB each, a thousand times.
+        {"text_repeat_bomb.yaml", "22:27: the 1000 copies of template \"T4\" expand the scene to more than 64 MiB "
+                                  "of text; a scene holds at most 64 MiB of text"},
         // 97 entries of 100,000 children pass ten million.
         {"star_bomb.yaml", "14:974: ButtonActivator.Buttons entry 96: the paths ending in /* expand the scene to "
                            "more than 10000000 values; a scene holds at most 10000000 values"},
