@@ -238,7 +238,8 @@ void reload(benchmark::State& state, const std::string& yaml) {
 
 // Lists of ten aliases to the list before, `levels` deep, the first of ten $clip.
 std::string alias_lists(int levels, const std::string& indent) {
-    std::string y = indent + "- &a [$clip, $clip, $clip, $clip, $clip, $clip, $clip, $clip, $clip, $clip]\n";
+    std::string y = indent + "- &a [$clip.wav, $clip.wav, $clip.wav, $clip.wav, $clip.wav, $clip.wav, $clip.wav, "
+                             "$clip.wav, $clip.wav, $clip.wav]\n";
     for (int k = 1; k < levels; ++k) {
         std::string prev(1, static_cast<char>('a' + k - 1)), name(1, static_cast<char>('a' + k));
         y += indent + "- &" + name + " [";

@@ -50,9 +50,10 @@ TEST(BadSceneFiles, AScenePastWhatTheGameHoldsIsOneErrorWhereItPassesTheLimit) {
         const char* diagnostic; // line:column: message
     };
     const Case cases[] = {
-        // Refused while the file is read: its aliases alone stand for 10^8 values.
+        // Refused while the file is read: its aliases alone stand for 10^8 values (and their
+        // texts pass the text limit first).
         {"alias_bomb.yaml",
-         "17:49: the aliases expand the file to more than 10000000 values here; a scene holds at most 10000000 values"},
+         "17:45: the aliases expand the file to more than 64 MiB of text here; a scene holds at most 64 MiB of text"},
         // The file stands for a million values; its copies are counted before they are read.
         {"copy_bomb.yaml", "18:13: the 100 copies of template \"Stalk\" expand the scene to more than 10000000 "
                            "values; a scene holds at most 10000000 values"},
