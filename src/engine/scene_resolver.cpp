@@ -123,14 +123,14 @@ void SceneResolver::resolve_ref(PlannedRef& r) {
     if (every_child) {
         // The path stands for every child it names, in place of one value: a long list of
         // them under many children would otherwise make more targets than memory holds.
-        values_ += children_[at].size();
-        if (values_ > std::uint64_t(YamlTree::max_values) + 1) {
+        // The path itself is counted already; the children past the first are new.
+        if (std::size_t named = children_[at].size(); named > 1) values_ += named - 1;
+        if (values_ > YamlTree::max_values) {
             fail("the paths ending in /* expand the scene to more than " + std::to_string(YamlTree::max_values) +
                  " values; " + YamlTree::values_limit_text());
             too_many_ = true;
             return;
         }
-        --values_;
         // One message for the children that lack what the field needs, not one each.
         r.targets.reserve(r.targets.size() + children_[at].size());
         std::size_t lacking = 0;
