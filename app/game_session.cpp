@@ -2,11 +2,11 @@
 
 #include <ostream>
 
-#include "engine/data_directory.hpp"
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/sqlite_analytics.hpp"
-#include "engine/sqlite_preference_store.hpp"
+#include "engine/store/data_directory.hpp"
+#include "engine/store/memory_preference_store.hpp"
+#include "engine/services/recording_services.hpp"
+#include "engine/store/sqlite_analytics.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
 #include "game_classes.hpp"
 
 using namespace hb::engine;

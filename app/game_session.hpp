@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/android_emulation.hpp"
-#include "engine/bullet_physics.hpp"
-#include "engine/console.hpp"
-#include "engine/runtime.hpp"
-#include "engine/scene_files.hpp"
-#include "engine/simulated_ad_network.hpp"
+#include "engine/services/android_emulation.hpp"
+#include "engine/physics/bullet_physics.hpp"
+#include "console/console.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/scene/scene_files.hpp"
+#include "engine/services/simulated_ad_network.hpp"
 
 struct SessionOptions {
     std::filesystem::path assets; // empty: the project's assets

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "bot/campaign.hpp"
-#include "engine/console.hpp"
-#include "engine/console_script.hpp"
-#include "engine/system_application.hpp"
+#include "console/console.hpp"
+#include "console/console_script.hpp"
+#include "engine/services/system_application.hpp"
 #include "game_session.hpp"
 
 #ifdef HB_HAVE_DESKTOP
-#include "desktop/desktop_player.hpp"
+#include "desktop/player/desktop_player.hpp"
 #endif
 
 namespace {

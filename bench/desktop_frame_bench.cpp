@@ -15,12 +15,12 @@
 #include <random>
 #include <string>
 
-#include "desktop/desktop_player.hpp"
-#include "engine/bullet_physics.hpp"
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_ad_sdk.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/runtime.hpp"
+#include "desktop/player/desktop_player.hpp"
+#include "engine/physics/bullet_physics.hpp"
+#include "engine/store/memory_preference_store.hpp"
+#include "engine/services/recording_ad_sdk.hpp"
+#include "engine/services/recording_services.hpp"
+#include "engine/core/runtime.hpp"
 #include "game_classes.hpp"
 
 namespace {

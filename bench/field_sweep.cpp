@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bullet_physics.hpp"
-#include "engine/headless_doubles.hpp"
+#include "engine/physics/bullet_physics.hpp"
+#include "headless_doubles.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // moments, and adding and firing many delayed calls and routines.
 #include <benchmark/benchmark.h>
 
-#include "engine/headless_doubles.hpp"
+#include "headless_doubles.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.hpp"
-#include "engine/console_parser.hpp"
+#include "console/console.hpp"
+#include "console/console_parser.hpp"
 #include "game_classes.hpp"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/android_emulation.hpp"
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_ad_sdk.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/runtime.hpp"
-#include "engine/scene_files.hpp"
+#include "engine/services/android_emulation.hpp"
+#include "engine/store/memory_preference_store.hpp"
+#include "engine/services/recording_ad_sdk.hpp"
+#include "engine/services/recording_services.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/scene/scene_files.hpp"
 #include "game_classes.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/world.hpp"
+#include "engine/core/world.hpp"
 #include "platform/services.hpp"
 
 namespace hb::soak {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime.hpp"
-#include "engine/simulated_ad_network.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/services/simulated_ad_network.hpp"
 
 namespace hb::soak {
 

@@ -26,7 +26,7 @@
 
 #include "../app/game_session.hpp"
 #include "bot/campaign.hpp"
-#include "engine/world.hpp"
+#include "engine/core/world.hpp"
 #include "platform/services.hpp"
 #include "random_player.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/runtime.hpp"
+#include "engine/core/runtime.hpp"
 
 namespace hb::bot {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "engine/runtime.hpp"
+#include "engine/core/runtime.hpp"
 
 namespace hb::bot {
 

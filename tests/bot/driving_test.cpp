@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "bot/autopilot.hpp"
-#include "engine/bullet_physics.hpp"
-#include "engine/scene_files.hpp"
+#include "engine/physics/bullet_physics.hpp"
+#include "engine/scene/scene_files.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::bot {

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "binary_run.hpp"
-#include "engine/sqlite_preference_store.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
 
 namespace hb::test {
 namespace {

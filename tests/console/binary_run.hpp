@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/store_files.hpp"
+#include "engine/store/store_files.hpp"
 
 namespace hb::test {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "console/console_fixture.hpp"
-#include "engine/simulated_ad_network.hpp"
+#include "engine/services/simulated_ad_network.hpp"
 
 namespace hb::test {
 namespace {

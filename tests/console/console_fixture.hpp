@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/console.hpp"
+#include "console/console.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/console_parser.hpp"
+#include "console/console_parser.hpp"
 
 namespace hb::engine {
 namespace {

@@ -23,9 +23,9 @@
 #include <variant>
 #include <vector>
 
-#include "../engine/store_files.hpp"
-#include "engine/console_paths.hpp"
-#include "engine/sqlite_preference_store.hpp"
+#include "engine/store/store_files.hpp"
+#include "console/console_paths.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
 
 namespace hb::test {
 namespace {

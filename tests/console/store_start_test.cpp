@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "binary_run.hpp"
-#include "engine/sqlite_preference_store.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
 
 namespace hb::test {
 namespace {

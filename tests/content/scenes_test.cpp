@@ -3,7 +3,7 @@
 // the bindings whose arguments the game cannot check carry the right ones.
 #include <gtest/gtest.h>
 
-#include "engine/scene_files.hpp"
+#include "engine/scene/scene_files.hpp"
 #include "level/cutter.hpp"
 #include "support/runtime_fixture.hpp"
 

@@ -6,14 +6,14 @@
 // The window is SDL's offscreen one: it has no pointer or focus of its own, so the tests
 // can run side by side and only the events they make reach the player. To run them on
 // another video driver, name it in HB_TEST_VIDEODRIVER (serially, one window at a time:
-// HB_TEST_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x720x24" test_desktop).
+// HB_TEST_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x720x24" test_desktop_player).
 #include <SDL.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "desktop/desktop_player.hpp"
+#include "desktop/player/desktop_player.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {

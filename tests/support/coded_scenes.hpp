@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime.hpp"
+#include "engine/core/runtime.hpp"
 
 namespace hb::test {
 

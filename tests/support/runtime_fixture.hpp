@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/android_emulation.hpp"
-#include "engine/memory_preference_store.hpp"
-#include "engine/recording_ad_sdk.hpp"
-#include "engine/recording_services.hpp"
-#include "engine/runtime.hpp"
+#include "engine/services/android_emulation.hpp"
+#include "engine/store/memory_preference_store.hpp"
+#include "engine/services/recording_ad_sdk.hpp"
+#include "engine/services/recording_services.hpp"
+#include "engine/core/runtime.hpp"
 #include "game_classes.hpp"
 
 namespace hb::test {

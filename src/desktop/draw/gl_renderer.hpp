@@ -1,0 +1,84 @@
+#pragma once
+// Draws the 3D scene: every renderer that is enabled on an object active in the hierarchy,
+// as its unit mesh scaled by the renderer's size times the object's world scale, placed
+// by its world transform and coloured by its material's colour (a renderer with no
+// material is light grey; colours with alpha below 1 are blended after the opaque ones).
+// One directional sun with a shadow map, a sky gradient, distance fog, particles and rain.
+// Instanced: one draw call per mesh kind and pass, whatever the number of objects.
+#include <string>
+#include <vector>
+
+#include "desktop/draw/gl_program.hpp"
+#include "desktop/draw/particle_field.hpp"
+#include "desktop/draw/view_camera.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace hb::desktop {
+
+struct RenderSettings {
+    bool shadows = true;
+    int shadow_size = 2048;
+    int shadow_taps = 4;      // filtered lookups per pixel: 4 for soft edges, 1 where pixels are dear
+    float shadow_radius = 45; // metres around the view's focus that receive shadows
+    float fog_density = 0.0065f;
+};
+
+struct RenderStats {
+    int objects = 0;
+    int draw_calls = 0;
+    int particles = 0;
+};
+
+class GlRenderer {
+public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    bool init(std::string& error);
+    void shutdown();
+    // Into the current framebuffer, `width` x `height` pixels.
+    void draw(engine::Runtime& rt, const View& view, const ParticleField& particles, int width, int height);
+
+    RenderSettings settings;
+    const RenderStats& stats() const { return stats_; }
+
+private:
+    struct Instance {
+        float position[3];
+        float rotation[4];
+        float scale[3];
+        float color[4];
+    };
+    struct Mesh {
+        unsigned vao = 0, vertices = 0, indices = 0, instances = 0;
+        int index_count = 0;
+        std::size_t capacity = 0; // instances the buffer holds
+        std::vector<Instance> opaque, blended;
+    };
+    static constexpr int mesh_kinds = 5; // indexed by engine::MeshKind
+
+    void collect(engine::Runtime& rt);
+    void upload(Mesh& m);
+    void draw_range(Mesh& m, std::size_t first, std::size_t count);
+    void shadow_pass(const Mat4& light_view_proj);
+    Mat4 light_view_proj(const View& view) const;
+    void draw_sky(const View& view, float aspect);
+    void draw_particles(const View& view, const Mat4& view_proj, const ParticleField& field);
+    bool make_shadow_map(int size);
+
+    Mesh meshes_[mesh_kinds];
+    GlProgram lit_, depth_, sky_, particle_, rain_;
+    unsigned empty_vao_ = 0;
+    unsigned shadow_fbo_ = 0, shadow_texture_ = 0;
+    int shadow_size_ = 0;
+    unsigned quad_vao_ = 0, quad_vertices_ = 0, particle_instances_ = 0;
+    std::size_t particle_capacity_ = 0;
+    unsigned rain_vao_ = 0, rain_vertices_ = 0;
+    std::vector<float> scratch_;
+    RenderStats stats_;
+    bool ready_ = false;
+};
+
+} // namespace hb::desktop

@@ -1,0 +1,363 @@
+#include "desktop/player/desktop_player.hpp"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "desktop/player/game_controls.hpp"
+
+namespace hb::desktop {
+
+DesktopPlayer::DesktopPlayer(engine::Runtime& rt, DesktopOptions options)
+    : rt_(rt), options_(std::move(options)), ui_(options_.assets_dir), overlay_(options_.overlay) {}
+
+DesktopPlayer::~DesktopPlayer() {
+    close();
+}
+
+bool DesktopPlayer::open(std::string& error) {
+    if (SDL_Init(0) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    sdl_started_ = true;
+    WindowSettings ws;
+    ws.width = options_.width;
+    ws.height = options_.height;
+    ws.fullscreen = options_.fullscreen;
+    ws.vsync = options_.vsync;
+    ws.samples = options_.samples;
+    if (!window_.open(ws, error)) {
+        close();
+        return false;
+    }
+    renderer_.settings.shadows = options_.shadows;
+    renderer_.settings.shadow_size = window_.software() ? 1024 : 2048;
+    renderer_.settings.shadow_taps = window_.software() ? 1 : 4;
+    if (!renderer_.init(error) || !ui_.init(error)) {
+        close();
+        return false;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // no gamepad support is not a reason to stop
+
+    if (options_.sound) {
+        audio_ = std::make_unique<SdlAudioDevice>(rt_, options_.assets_dir);
+        std::string why;
+        if (audio_->open(why)) {
+            previous_audio_ = rt_.services().audio;
+            rt_.services().audio = audio_.get();
+        } else {
+            hb::log("The desktop player runs silent: " + why);
+            audio_.reset();
+        }
+    }
+    if (options_.player_closes_ads)
+        if (auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt_.services().ads)) net->set_close_after(-1);
+
+    previous_covered_ = rt_.game_covered;
+    previous_after_frame_ = rt_.after_frame;
+    rt_.game_covered = [this] { return background_ || (previous_covered_ && previous_covered_()); };
+    rt_.after_frame = [this] {
+        if (previous_after_frame_) previous_after_frame_();
+        draw_frame();
+    };
+    hooked_ = true;
+    watch_physics();
+
+    relayout();
+    last_turn_ = now_seconds();
+    return true;
+}
+
+void DesktopPlayer::close() {
+    if (hooked_) {
+        rt_.game_covered = previous_covered_;
+        rt_.after_frame = previous_after_frame_;
+        if (timed_physics_ && rt_.physics() == timed_physics_.get()) rt_.set_physics(&timed_physics_->inner());
+        if (audio_ && rt_.services().audio == audio_.get()) rt_.services().audio = previous_audio_;
+        hooked_ = false;
+    }
+    timed_physics_.reset();
+    audio_.reset();
+    ui_.shutdown();
+    renderer_.shutdown();
+    window_.close();
+    if (sdl_started_) SDL_Quit();
+    sdl_started_ = false;
+}
+
+void DesktopPlayer::relayout() {
+    int w = 0, h = 0;
+    window_.window_size(w, h);
+    layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
+    ads_.update(rt_.services().ads, layout_);
+}
+
+// The runner may install or swap the physics system at any time; the player times whichever is there.
+void DesktopPlayer::watch_physics() {
+    engine::PhysicsSystem* p = rt_.physics();
+    if (!p || p == timed_physics_.get()) return;
+    timed_physics_ = std::make_unique<TimedPhysics>(*p);
+    rt_.set_physics(timed_physics_.get());
+}
+
+PointerContext DesktopPlayer::pointer_context() {
+    bool wheel_shown = rt_.vehicle_settings.steering_wheel && !ads_.covering();
+    return PointerContext{rt_, layout_, ads_, wheel_shown ? &wheel_ : nullptr};
+}
+
+void DesktopPlayer::set_background(bool on) {
+    if (!options_.pause_when_unfocused || on == background_) return;
+    background_ = on;
+    if (on) {
+        input_.release_keys();
+        pointer_.cancel(&wheel_);
+        mouse_down_ = false;
+    }
+}
+
+void DesktopPlayer::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        done_ = true;
+        return;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != window_.id()) return;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            set_background(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            set_background(false);
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            mouse_inside_ = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            mouse_inside_ = false;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            done_ = true;
+            break;
+        default:
+            break;
+        }
+        return;
+    case SDL_MOUSEMOTION:
+        mouse_inside_ = true;
+        mouse_x_ = static_cast<float>(e.motion.x);
+        mouse_y_ = static_cast<float>(e.motion.y);
+        pointer_.move(pointer_context(), mouse_x_, mouse_y_);
+        input_.handle(e); // a drag that turns the view
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (background_) return;
+        if (e.button.button != SDL_BUTTON_LEFT) {
+            input_.handle(e); // the view's drag buttons
+            return;
+        }
+        mouse_inside_ = true;
+        mouse_x_ = static_cast<float>(e.button.x);
+        mouse_y_ = static_cast<float>(e.button.y);
+        mouse_down_ = e.type == SDL_MOUSEBUTTONDOWN;
+        if (mouse_down_) {
+            pointer_.down(pointer_context(), mouse_x_, mouse_y_);
+        } else {
+            pointer_.up(pointer_context(), mouse_x_, mouse_y_);
+            relayout(); // a click may open or close panels: the next press meets them
+        }
+        return;
+    default:
+        break;
+    }
+    switch (input_.handle(e)) {
+    case InputCommand::Pause:
+        if (!background_ && !ads_.covering()) {
+            SceneObject b = GameControls::pause_button(rt_.world(), rt_.scale == 0);
+            if (b) rt_.press(b);
+        }
+        break;
+    case InputCommand::ToggleFullscreen:
+        window_.set_fullscreen(!window_.fullscreen());
+        break;
+    case InputCommand::ToggleOverlay:
+        overlay_ = !overlay_;
+        break;
+    case InputCommand::None:
+        break;
+    }
+}
+
+void DesktopPlayer::drive(float seconds) {
+    engine::World& world = rt_.world();
+    SceneObject vehicle = GameControls::driven_vehicle(world, ViewCamera::find_camera(world));
+    if (vehicle != driven_) {
+        if (controlling_) driven_.vehicle().set_input(0, 0, 0); // the one left behind lets go
+        driven_ = vehicle;
+        controlling_ = false;
+    }
+    int w = 0, h = 0;
+    window_.window_size(w, h);
+    float tilt = 0;
+    if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
+    DriveInput in = input_.drive(seconds, rt_.vehicle_settings, wheel_, tilt);
+    ViewControl view = input_.view(seconds);
+    if (!background_ && !ads_.covering()) camera_.control(view);
+    if (background_ || ads_.covering()) in = DriveInput{};
+    // Until the player touches the controls, the vehicle keeps the input a script or the game gave it.
+    if (!controlling_ && in.throttle == 0 && in.brake == 0 && in.steer == 0) return;
+    controlling_ = true;
+    driven_.vehicle().set_input(in.throttle, in.brake, in.steer);
+}
+
+bool DesktopPlayer::step(float seconds) {
+    return turn(seconds, nullptr);
+}
+
+bool DesktopPlayer::step_capturing(float seconds, Pixels& out) {
+    return turn(seconds, &out);
+}
+
+bool DesktopPlayer::turn(float seconds, Pixels* capture) {
+    if (!window_.is_open()) return false;
+    double start = now_seconds();
+    FrameSplit split;
+    split.period = start - last_turn_;
+    last_turn_ = start;
+
+    watch_physics();
+    relayout();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+    drive(seconds);
+    if (audio_) {
+        AudioListener heard = rt_.listener;
+        heard.paused = heard.paused || background_;
+        audio_->follow(heard);
+    }
+
+    capture_ = capture;
+    ui_seconds_ = draw_seconds_ = 0;
+    double frame_start = now_seconds();
+    rt_.frame(seconds);
+    double frame_time = now_seconds() - frame_start;
+    capture_ = nullptr;
+    split.physics = timed_physics_ ? timed_physics_->take_seconds() : 0;
+    split.logic = std::max(0.0, frame_time - split.physics - ui_seconds_ - draw_seconds_);
+
+    double finish_start = now_seconds();
+    glFinish(); // the GPU's share of the frame belongs to drawing, not to the swap
+    draw_seconds_ += now_seconds() - finish_start;
+    window_.swap();
+
+    split.ui = ui_seconds_;
+    split.draw = draw_seconds_;
+    split.busy = split.logic + split.physics + split.ui + split.draw;
+    timings_.add(split);
+    if (rt_.quit_requested) done_ = true;
+    return !done_;
+}
+
+void DesktopPlayer::draw_frame() {
+    double start = now_seconds();
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    window_.drawable_size(dw, dh);
+    window_.window_size(ww, wh);
+    view_ = camera_.update(rt_, rt_.delta);
+    particles_.update(rt_.world(), rt_.delta, view_.eye);
+    renderer_.draw(rt_, view_, particles_, dw, dh);
+    double scene_done = now_seconds();
+
+    relayout();
+    PointerContext pc = pointer_context();
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false};
+    if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
+    scene.held = pointer_.held_control();
+    scene.close_held = pointer_.holding_close();
+    UiViewport vp{ww, wh, dw, dh, mouse_inside_ ? mouse_x_ : -1, mouse_y_, mouse_down_};
+    Diagnostics diag;
+    if (overlay_) {
+        diag.split = timings_.average();
+        diag.stats = renderer_.stats();
+        diag.renderer = window_.renderer_name() + " / " + window_.video_driver();
+        diag.held_in_background = background_;
+        diag.gamepad = input_.has_gamepad();
+    }
+    ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.unscaled_delta);
+    double ui_done = now_seconds();
+    draw_seconds_ += scene_done - start;
+    ui_seconds_ += ui_done - scene_done;
+
+    if (capture_) {
+        double read_start = now_seconds();
+        *capture_ = Screenshot::read(dw, dh);
+        draw_seconds_ += now_seconds() - read_start;
+    }
+}
+
+int DesktopPlayer::run() {
+    const double cap = options_.max_fps > 0 ? 1.0 / options_.max_fps : 0.0;
+    double last = now_seconds();
+    int frames = 0;
+    while (true) {
+        double now = now_seconds();
+        // Real time, but never a step so long that the game would jump (a stall, a drag of the window).
+        float seconds = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
+        last = now;
+        if (!step(seconds)) break;
+        if (options_.frames > 0 && ++frames >= options_.frames) break;
+        // Slower while in the background: nothing moves, the window only needs to stay drawn.
+        double period = background_ ? 0.1 : cap;
+        double left = period - (now_seconds() - now);
+        if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+    }
+    return 0;
+}
+
+int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
+    DesktopOptions options = given;
+    bool shot = !options.screenshot.empty();
+    if (shot) {
+        options.overlay = false;
+        options.sound = false;
+        options.pause_when_unfocused = false;
+        options.player_closes_ads = false;
+        options.vsync = false;
+        options.max_fps = 0;
+    }
+    DesktopPlayer player(rt, options);
+    std::string error;
+    if (!player.open(error)) {
+        std::fprintf(stderr, "haybrook: the desktop player could not start: %s\n", error.c_str());
+        return 2;
+    }
+    if (!shot) return player.run();
+
+    int frames = std::max(1, options.frames);
+    for (int k = 1; k < frames; ++k)
+        player.step(engine::Runtime::fixed_step);
+    Pixels pixels;
+    player.step_capturing(engine::Runtime::fixed_step, pixels);
+    if (!Screenshot::write_png(pixels, options.screenshot, error)) {
+        std::fprintf(stderr, "haybrook: the screenshot was not written: %s\n", error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+bool display_available() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* d = SDL_GetCurrentVideoDriver();
+    std::string driver = d ? d : "";
+    bool real = driver != "offscreen" && driver != "dummy" && SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
+
+} // namespace hb::desktop

@@ -1,0 +1,139 @@
+#pragma once
+// The desktop player: the game in a window. One turn of its loop reads the window's
+// events (the mouse on the UI, keys, a gamepad, focus), gives the driven vehicle its input,
+// runs one runtime frame, and draws in that frame's last step (the runtime's after-frame
+// hook): the 3D view, then the UI over it.
+//
+// The driven vehicle (GameControls) gets the controls' input every frame from the moment
+// the player first touches them; until then it keeps whatever input a script or the game
+// gave it, so a script's `drive` carries on into the window and into screenshots.
+//
+// In the background: when the window loses focus or is minimised, the game holds, as a
+// phone game does when it goes to the background. The runtime's frames then only advance
+// real time and deliver outside events (the same hold as a full-screen ad's), sound pauses,
+// and held keys and presses are let go; everything resumes when the window has focus again.
+#include <memory>
+#include <string>
+
+#include "desktop/ui/ad_overlay.hpp"
+#include "desktop/ui/canvas_layout.hpp"
+#include "desktop/player/desktop_input.hpp"
+#include "desktop/ui/frame_timings.hpp"
+#include "desktop/draw/gl_renderer.hpp"
+#include "desktop/player/gl_window.hpp"
+#include "desktop/draw/particle_field.hpp"
+#include "desktop/draw/screenshot.hpp"
+#include "desktop/player/sdl_audio_device.hpp"
+#include "desktop/ui/steering_wheel.hpp"
+#include "desktop/player/timed_physics.hpp"
+#include "desktop/ui/ui_drawer.hpp"
+#include "desktop/ui/ui_pointer.hpp"
+#include "desktop/draw/view_camera.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace hb::desktop {
+
+struct DesktopOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    int max_fps = 60;                 // 0: as fast as it goes
+    int samples = -1;                 // multisampling; negative: 4 on a GPU, none on software GL
+    bool shadows = true;              // shadow map: 2048 texels square on a GPU, 1024 on software GL
+    bool overlay = true;              // the diagnostic overlay (F3 toggles it)
+    bool pause_when_unfocused = true; // hold the game while the window is in the background
+    bool sound = true;                // play through SDL; else the runtime's own audio device stays
+    bool player_closes_ads = true;    // a full-screen ad stays until its close button is clicked
+    std::string assets_dir = "assets";
+    // With a path: render `frames` frames (at least one) at the fixed 60 Hz, write the last
+    // one as a PNG and return. Such runs are repeatable: no overlay, no sound, no focus
+    // hold, no frame cap, ads close as they do headless.
+    std::string screenshot;
+    int frames = 0; // without a screenshot: stop after this many frames (0: when closed)
+};
+
+// The player in a window until it is closed or the game quits; 0 on a normal end, 2 when
+// the window could not be made or the screenshot not written (the reason on stderr).
+int run_desktop(engine::Runtime& rt, const DesktopOptions& options);
+// Whether a real display is there to open a window on (not SDL's offscreen stand-in).
+bool display_available();
+
+class DesktopPlayer {
+public:
+    DesktopPlayer(engine::Runtime& rt, DesktopOptions options);
+    ~DesktopPlayer();
+    DesktopPlayer(const DesktopPlayer&) = delete;
+    DesktopPlayer& operator=(const DesktopPlayer&) = delete;
+
+    // The window, GL, UI and sound; hooks itself into the runtime. False with the reason.
+    bool open(std::string& error);
+    // Unhooks from the runtime (its own hooks, physics and audio device back) and closes.
+    void close();
+
+    // One turn of the loop with a runtime frame of `seconds`. False once the player is done:
+    // the window was closed or the game quit.
+    bool step(float seconds);
+    // The same, reading back what the frame drew before it is shown.
+    bool step_capturing(float seconds, Pixels& out);
+    // At the real frame rate until done; the exit code.
+    int run();
+
+    bool held_in_background() const { return background_; }
+    SceneObject driven_vehicle() const { return driven_; }
+    const View& view() const { return view_; }
+    const ViewCamera& view_camera() const { return camera_; }
+    const CanvasLayout& layout() const { return layout_; }
+    const FrameTimings& timings() const { return timings_; }
+    const GlRenderer& renderer() const { return renderer_; }
+    const UiPointer& pointer() const { return pointer_; }
+    const SteeringWheel& wheel() const { return wheel_; }
+    GlWindow& window() { return window_; }
+    SdlAudioDevice* audio() const { return audio_.get(); }
+    bool overlay_shown() const { return overlay_; }
+
+private:
+    void handle(const SDL_Event& e);
+    void set_background(bool on);
+    void drive(float seconds);
+    void draw_frame();
+    void relayout();
+    void watch_physics();
+    PointerContext pointer_context();
+    bool turn(float seconds, Pixels* capture);
+
+    engine::Runtime& rt_;
+    DesktopOptions options_;
+    GlWindow window_;
+    GlRenderer renderer_;
+    UiDrawer ui_;
+    DesktopInput input_;
+    UiPointer pointer_;
+    SteeringWheel wheel_;
+    CanvasLayout layout_;
+    AdOverlay ads_;
+    ParticleField particles_;
+    ViewCamera camera_;
+    View view_;
+    FrameTimings timings_;
+    std::unique_ptr<SdlAudioDevice> audio_;
+    std::unique_ptr<TimedPhysics> timed_physics_;
+
+    std::function<bool()> previous_covered_;
+    std::function<void()> previous_after_frame_;
+    engine::AudioDevice* previous_audio_ = nullptr;
+    bool hooked_ = false;
+    bool sdl_started_ = false;
+
+    bool background_ = false;
+    bool done_ = false;
+    bool overlay_ = true;
+    bool mouse_inside_ = false, mouse_down_ = false;
+    float mouse_x_ = -1, mouse_y_ = -1;
+    SceneObject driven_;
+    bool controlling_ = false; // the player's controls have taken the driven vehicle over
+    Pixels* capture_ = nullptr;
+    double ui_seconds_ = 0, draw_seconds_ = 0;
+    double last_turn_ = 0;
+};
+
+} // namespace hb::desktop

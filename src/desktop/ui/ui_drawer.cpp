@@ -1,0 +1,277 @@
+#include "desktop/ui/ui_drawer.hpp"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace hb::desktop {
+
+namespace {
+
+ImU32 rgba(Color c) {
+    auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+Color tinted(Color c, float tint, float alpha = 1) {
+    return {c.r * tint, c.g * tint, c.b * tint, c.a * alpha};
+}
+ImVec2 v2(float x, float y) {
+    return ImVec2(x, y);
+}
+
+std::string find_font(const std::string& assets) {
+    std::error_code ec;
+    std::filesystem::path own = std::filesystem::path(assets) / "fonts";
+    if (std::filesystem::is_directory(own, ec))
+        for (const auto& e : std::filesystem::directory_iterator(own, ec))
+            if (e.path().extension() == ".ttf") return e.path().string();
+    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                          "/usr/share/fonts/dejavu/DejaVuSans.ttf"})
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    return {};
+}
+
+} // namespace
+
+UiDrawer::UiDrawer(std::string assets_dir) : sprites_(assets_dir), assets_(std::move(assets_dir)) {}
+
+UiDrawer::~UiDrawer() {
+    shutdown();
+}
+
+bool UiDrawer::init(std::string& error) {
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "haybrook";
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowRounding = 4;
+
+    std::string font = find_font(assets_);
+    if (!font.empty()) {
+        small_ = io.Fonts->AddFontFromFileTTF(font.c_str(), 18.0f);
+        large_ = io.Fonts->AddFontFromFileTTF(font.c_str(), 44.0f);
+    }
+    if (!small_ || !large_) {
+        io.Fonts->Clear();
+        small_ = large_ = io.Fonts->AddFontDefault();
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 330")) {
+        error = "the UI's OpenGL backend did not start";
+        shutdown();
+        return false;
+    }
+    backend_ = true;
+    return true;
+}
+
+void UiDrawer::shutdown() {
+    sprites_.clear();
+    if (!context_) return;
+    ImGui::SetCurrentContext(context_);
+    if (backend_) ImGui_ImplOpenGL3_Shutdown();
+    backend_ = false;
+    ImGui::DestroyContext(context_);
+    context_ = nullptr;
+    small_ = large_ = nullptr;
+}
+
+ImFont* UiDrawer::font_for(float px) const {
+    return px <= 24 ? small_ : large_;
+}
+
+void UiDrawer::draw(const UiScene& scene, const Diagnostics* diagnostics, const UiViewport& vp, float seconds) {
+    if (!context_ || vp.window_width <= 0 || vp.window_height <= 0) return;
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = v2(static_cast<float>(vp.window_width), static_cast<float>(vp.window_height));
+    io.DisplayFramebufferScale = v2(static_cast<float>(vp.drawable_width) / static_cast<float>(vp.window_width),
+                                    static_cast<float>(vp.drawable_height) / static_cast<float>(vp.window_height));
+    io.DeltaTime = seconds > 1e-4f ? seconds : 1e-4f;
+    io.MousePos = vp.mouse_x >= 0 ? v2(vp.mouse_x, vp.mouse_y) : v2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = vp.mouse_down;
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    for (const CanvasItem& item : scene.layout.items())
+        draw_item(dl, scene, item);
+    if (scene.wheel) draw_wheel(dl, scene.layout, *scene.wheel);
+    draw_ads(dl, scene);
+    if (diagnostics) draw_overlay(*diagnostics, vp);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem& item) {
+    engine::Runtime& rt = scene.rt;
+    const engine::ObjectData* o = rt.world().get(item.object);
+    if (!o || !o->widget) return;
+    const Rect& r = item.rect;
+    float s = scene.layout.scale();
+    ImVec2 a = v2(r.x0, r.y0), b = v2(r.x1, r.y1);
+
+    // The tint a button puts on its own graphic: normal, hovered, pressed, greyed.
+    float tint = 1, alpha = 1;
+    if (o->button) {
+        if (!o->button->interactable) {
+            tint = 0.78f;
+            alpha = 0.5f;
+        } else if (scene.held == item.object) {
+            tint = 0.78f;
+        } else if (scene.hovered == item.object) {
+            tint = 0.96f;
+        }
+    }
+
+    if (o->panel && o->widget->color.a > 0) dl->AddRectFilled(a, b, rgba(o->widget->color));
+    if (o->image) {
+        Color c = tinted(o->image->color, tint, alpha);
+        std::string sprite = rt.assets().name(FieldKind::Sprite, o->image->sprite.id);
+        if (unsigned tex = sprites_.texture(sprite)) {
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, v2(0, 0), v2(1, 1),
+                         rgba(c));
+        } else {
+            dl->AddRectFilled(a, b, rgba(c));
+            if (!sprite.empty() && r.height() >= 14 * s && r.width() >= 40 * s) {
+                float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+                Color ink = lum > 0.5f ? Color{0, 0, 0, 0.45f * c.a} : Color{1, 1, 1, 0.55f * c.a};
+                float px = std::min(12 * s, r.height() * 0.8f);
+                dl->AddText(font_for(px), px, v2(r.x0 + 3 * s, r.y0 + 2 * s), rgba(ink), sprite.c_str());
+            }
+        }
+    } else if (o->button) {
+        Color base = o->widget->color.a > 0 ? o->widget->color : Color{0.92f, 0.92f, 0.92f, 1};
+        dl->AddRectFilled(a, b, rgba(tinted(base, tint, alpha)), 4 * s);
+    }
+    if (o->slider) {
+        const engine::SliderData& sl = *o->slider;
+        float span = sl.max - sl.min;
+        float t = span != 0 ? std::clamp((sl.value - sl.min) / span, 0.0f, 1.0f) : 0.0f;
+        float cy = r.centre_y(), half = std::max(2.0f, r.height() * 0.2f);
+        Color track = o->widget->color.a > 0 ? o->widget->color : Color{0.18f, 0.18f, 0.18f, 0.8f};
+        dl->AddRectFilled(v2(r.x0, cy - half), v2(r.x1, cy + half), rgba(track), half);
+        float fx = r.x0 + t * r.width();
+        dl->AddRectFilled(v2(r.x0, cy - half), v2(fx, cy + half), rgba({0.36f, 0.72f, 0.33f, 1}), half);
+        if (!sl.on_value_changed.empty()) {
+            float radius = std::max(4.0f, r.height() * 0.45f);
+            Color knob = scene.held == item.object ? Color{0.85f, 0.85f, 0.85f, 1} : Color{1, 1, 1, 1};
+            dl->AddCircleFilled(v2(fx, cy), radius, rgba(knob), 20);
+            dl->AddCircle(v2(fx, cy), radius, rgba({0, 0, 0, 0.35f}), 20, 1.5f);
+        }
+    }
+    if (o->text && !o->text->text.empty()) {
+        Color c = o->widget->color.a > 0 && !o->panel && !o->button ? o->widget->color : Color{0.2f, 0.2f, 0.2f, 1};
+        draw_text(dl, r, o->text->text, std::max(1.0f, o->text->font_size * s), rgba(c));
+    }
+}
+
+void UiDrawer::draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, unsigned colour) {
+    ImFont* f = font_for(px);
+    float scale = px / f->FontSize;
+    float wrap = r.width();
+    std::vector<std::pair<const char*, const char*>> lines;
+    const char* s = text.data();
+    const char* end = s + text.size();
+    while (s < end) {
+        const char* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
+        const char* line_end = nl ? nl : end;
+        const char* e = wrap > 0 ? f->CalcWordWrapPositionA(scale, s, line_end, wrap) : line_end;
+        if (e <= s) { // a word wider than the label: break inside it, on a character boundary
+            e = s + 1;
+            while (e < line_end && (static_cast<unsigned char>(*e) & 0xC0) == 0x80)
+                ++e;
+        }
+        lines.emplace_back(s, e);
+        s = e;
+        while (s < line_end && *s == ' ')
+            ++s;
+        if (s == nl) ++s;
+    }
+    float y = r.centre_y() - static_cast<float>(lines.size()) * px * 0.5f;
+    for (auto [b, e] : lines) {
+        ImVec2 size = f->CalcTextSizeA(px, FLT_MAX, 0, b, e);
+        dl->AddText(f, px, v2(r.centre_x() - size.x * 0.5f, y), colour, b, e);
+        y += px;
+    }
+}
+
+void UiDrawer::draw_wheel(ImDrawList* dl, const CanvasLayout& layout, const SteeringWheel& wheel) {
+    Rect r = SteeringWheel::rect(layout);
+    ImVec2 c = v2(r.centre_x(), r.centre_y());
+    float radius = r.width() * 0.5f;
+    float rim = radius * 0.14f;
+    ImU32 dark = rgba({0.12f, 0.12f, 0.13f, wheel.held() ? 0.95f : 0.8f});
+    dl->AddCircle(c, radius - rim * 0.5f, dark, 48, rim);
+    dl->AddCircleFilled(c, radius * 0.22f, dark, 32);
+    float turn = wheel.angle_degrees() * 3.14159265f / 180.0f;
+    // Spokes to the left, the right and the bottom; a marker at the top shows the turn.
+    for (float base : {0.0f, 3.14159265f, 3.14159265f * 0.5f}) {
+        float ang = base + turn;
+        ImVec2 tip = v2(c.x + std::cos(ang) * (radius - rim), c.y + std::sin(ang) * (radius - rim));
+        dl->AddLine(c, tip, dark, rim * 0.7f);
+    }
+    float top = -3.14159265f * 0.5f + turn;
+    dl->AddCircleFilled(v2(c.x + std::cos(top) * (radius - rim * 0.5f), c.y + std::sin(top) * (radius - rim * 0.5f)),
+                        rim * 0.45f, rgba({1.0f, 0.55f, 0.1f, 1}), 16);
+}
+
+void UiDrawer::draw_ads(ImDrawList* dl, const UiScene& scene) {
+    const AdOverlay& ads = scene.ads;
+    float s = scene.layout.scale();
+    auto boxed = [&](const Rect& r, const char* label) {
+        dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.93f, 0.94f, 0.96f, 1}));
+        dl->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.35f, 0.40f, 0.50f, 1}), 0, 0, 2);
+        draw_text(dl, r, label, 20 * s, rgba({0.25f, 0.30f, 0.40f, 1}));
+    };
+    if (ads.banner_visible()) boxed(ads.banner(), "Banner ad");
+    if (ads.mrec_visible()) boxed(ads.mrec(), "MREC ad");
+    if (!ads.covering()) return;
+    const Rect& c = ads.cover();
+    dl->AddRectFilled(v2(c.x0, c.y0), v2(c.x1, c.y1), rgba({0.07f, 0.08f, 0.10f, 1}));
+    Rect title{c.x0, c.centre_y() - 80 * s, c.x1, c.centre_y() - 10 * s};
+    draw_text(dl, title, "Advertisement", 56 * s, rgba({1, 1, 1, 1}));
+    Rect detail{c.x0, c.centre_y() + 10 * s, c.x1, c.centre_y() + 50 * s};
+    draw_text(dl, detail, ads.covering_format() + "  " + ads.covering_unit(), 24 * s, rgba({0.7f, 0.75f, 0.8f, 1}));
+    const Rect& x = ads.close_button();
+    ImVec2 centre = v2(x.centre_x(), x.centre_y());
+    float radius = x.width() * 0.5f;
+    dl->AddCircleFilled(centre, radius,
+                        rgba(scene.close_held ? Color{0.45f, 0.45f, 0.5f, 1} : Color{0.25f, 0.25f, 0.3f, 1}), 32);
+    float k = radius * 0.4f;
+    ImU32 white = rgba({1, 1, 1, 1});
+    dl->AddLine(v2(centre.x - k, centre.y - k), v2(centre.x + k, centre.y + k), white, 3 * s);
+    dl->AddLine(v2(centre.x - k, centre.y + k), v2(centre.x + k, centre.y - k), white, 3 * s);
+}
+
+void UiDrawer::draw_overlay(const Diagnostics& d, const UiViewport& vp) {
+    ImGui::SetNextWindowPos(v2(static_cast<float>(vp.window_width) - 8, static_cast<float>(vp.window_height) - 8),
+                            ImGuiCond_Always, v2(1, 1));
+    ImGui::SetNextWindowBgAlpha(0.55f);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                             ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
+                             ImGuiWindowFlags_NoSavedSettings;
+    ImGui::PushFont(small_);
+    if (ImGui::Begin("##diagnostics", nullptr, flags)) {
+        const FrameSplit& f = d.split;
+        double ms = 1000.0;
+        ImGui::Text("%.0f fps   busy %.2f of %.2f ms", f.period > 0 ? 1.0 / f.period : 0.0, f.busy * ms, f.period * ms);
+        ImGui::Text("logic %.2f  physics %.2f  ui %.2f  draw %.2f ms", f.logic * ms, f.physics * ms, f.ui * ms,
+                    f.draw * ms);
+        ImGui::Text("%d objects  %d particles  %d draw calls", d.stats.objects, d.stats.particles, d.stats.draw_calls);
+        ImGui::TextDisabled("%s%s", d.renderer.c_str(), d.gamepad ? "  gamepad" : "");
+        if (d.held_in_background) ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "held: the window is in the background");
+    }
+    ImGui::End();
+    ImGui::PopFont();
+}
+
+} // namespace hb::desktop

@@ -1,0 +1,72 @@
+#pragma once
+// The scene files of a game's assets: <assets>/build.yaml, the ordered build list (splash
+// first), and one <assets>/scenes/<Name>.yaml per scene. A scene is read, expanded and
+// validated completely before anything is created; a file with any error builds nothing.
+// The format is described in docs/scene-format.md.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/diagnostic_log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/scene/scene_load_options.hpp"
+#include "engine/scene/scene_plan.hpp"
+
+namespace hb::engine {
+
+class SceneFiles : public SceneSource {
+public:
+    // Reads the build list. Null, with the reasons in `diagnostics`, when it is unusable or
+    // names a scene without a file. The audio directory and the project's tags (from the
+    // build list) fill in what `options` leaves empty.
+    static std::unique_ptr<SceneFiles> open(const std::filesystem::path& assets, const ClassTable& classes,
+                                            SceneLoadOptions options, std::vector<Diagnostic>& diagnostics);
+
+    std::vector<std::string> build_list() const override { return scenes_; }
+    // Null on any error; `error` then holds every diagnostic, one per line.
+    std::unique_ptr<PreparedScene> prepare(std::string_view name, std::string& error) override;
+    // Validates without building: every diagnostic, warnings included.
+    std::vector<Diagnostic> check(std::string_view name);
+    // The diagnostics of the last prepare (its warnings, when it succeeded).
+    const std::vector<Diagnostic>& last_diagnostics() const { return last_; }
+    // How many prepares reused the plan of an unchanged file.
+    std::size_t reused() const { return reused_; }
+
+    const std::filesystem::path& assets() const { return assets_; }
+    std::filesystem::path scene_file(std::string_view name) const;
+    const SceneLoadOptions& options() const { return options_; }
+
+    // For tests and tools: a scene from text. Diagnostics are appended.
+    static std::unique_ptr<PreparedScene> prepare_text(std::string_view file, std::string_view yaml,
+                                                       const ClassTable& classes, SceneLoadOptions options,
+                                                       std::vector<Diagnostic>& diagnostics);
+    // The same, keeping the plan's type (to look into it).
+    static std::unique_ptr<ScenePlan> read_text(std::string_view file, std::string_view yaml, const ClassTable& classes,
+                                                const SceneLoadOptions& options, std::vector<Diagnostic>& diagnostics);
+
+private:
+    SceneFiles(std::filesystem::path assets, const ClassTable& classes, SceneLoadOptions options,
+               std::vector<std::string> scenes);
+    std::optional<std::string> read_scene_text(std::string_view name, std::vector<Diagnostic>& diagnostics) const;
+
+    std::filesystem::path assets_;
+    const ClassTable& classes_;
+    SceneLoadOptions options_;
+    std::vector<std::string> scenes_;
+    std::vector<Diagnostic> last_;
+    // The last good plan of each scene with the text it was read from: a level reloads its
+    // scene on every restart, and an unchanged file needs no second reading.
+    struct Cached {
+        std::string text;
+        std::shared_ptr<const ScenePlan> plan;
+        std::vector<Diagnostic> diagnostics;
+    };
+    std::unordered_map<std::string, Cached> cache_;
+    std::size_t reused_ = 0;
+};
+
+} // namespace hb::engine

@@ -1,0 +1,467 @@
+#include "engine/store/sqlite_preference_store.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace hb::engine {
+
+namespace fs = std::filesystem;
+
+void SqliteCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void SqliteFinalizer::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
+
+std::string_view store_problem_advice(StoreProblem problem) {
+    switch (problem) {
+    case StoreProblem::InUse:
+        return "close the program that holds it (another copy of the game?) and start again";
+    case StoreProblem::Access:
+        return "make sure you may read and write the file and its directory, or give another file with --prefs PATH";
+    case StoreProblem::None:
+    case StoreProblem::Unusable:
+        break;
+    }
+    return "the file is kept as it is: move it aside (rename it) and start again for a fresh store, or give another "
+           "file with --prefs PATH";
+}
+
+void report_store_failure(const std::string& line) {
+    hb::log(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+namespace {
+
+// `value` has no declared type on purpose: a column without one keeps what is stored as
+// it is, so the string "5" stays a string and never turns into the integer 5. The type of
+// the stored value is the type of the key.
+constexpr const char* schema_sql = R"(
+CREATE TABLE preference (
+    key TEXT PRIMARY KEY NOT NULL,
+    value NOT NULL CHECK (typeof(value) = 'text'
+                          OR (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))
+);
+CREATE TABLE analytics_event (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    time_ms INTEGER NOT NULL
+);
+)";
+
+std::string message_of(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+// What the last failure on `db` says about the file: locked by someone else, not ours to
+// read or write, or (anything else) not a sound store.
+StoreProblem problem_of(sqlite3* db) {
+    switch (db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreProblem::InUse;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+        return StoreProblem::Access;
+    default:
+        return StoreProblem::Unusable;
+    }
+}
+
+// The error of a store that another program holds locked.
+std::string in_use(const std::string& where, sqlite3* db) {
+    return where + "preference store in use by another program (" + message_of(db) + ")";
+}
+
+bool exec(sqlite3* db, const std::string& sql, std::string& why) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
+    why = msg ? msg : message_of(db);
+    sqlite3_free(msg);
+    return false;
+}
+
+// The first column of the first row of `sql`, as text; false with the reason on failure.
+bool query_first(sqlite3* db, const char* sql, std::string& out, std::string& why) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        why = message_of(db);
+        return false;
+    }
+    SqliteStatement stmt(raw);
+    int rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(raw, 0);
+        out.assign(text ? reinterpret_cast<const char*>(text) : "", sqlite3_column_bytes(raw, 0));
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        out.clear();
+        return true;
+    }
+    why = message_of(db);
+    return false;
+}
+
+bool query_int(sqlite3* db, const char* sql, long long& out, std::string& why) {
+    std::string text;
+    if (!query_first(db, sql, text, why)) return false;
+    out = std::strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
+
+// Settings of every connection to a store file. The journal is the classic rollback
+// journal, so the store at rest is one file the player can copy or move aside. Each write
+// is one transaction (a single statement in autocommit). synchronous = EXTRA makes SQLite
+// fsync the journal, then the database, and also the directory after deleting the
+// journal, before the commit returns: a write that returned is on disk. That is more than
+// surviving SIGKILL asks (the kernel already holds every byte written by then) and covers
+// a power cut too; the game writes a handful of keys per level, so the syncs cost nothing
+// the player notices. A crash in the middle of a write leaves a hot journal beside the file,
+// and the next open rolls the half-written transaction back.
+bool configure_journal(sqlite3* db, std::string& why) {
+    std::string mode;
+    if (!query_first(db, "PRAGMA journal_mode = DELETE", mode, why)) return false;
+    if (mode != "delete") {
+        why = "cannot use the rollback journal (journal mode is " + mode + ")";
+        return false;
+    }
+    return exec(db, "PRAGMA synchronous = EXTRA", why);
+}
+
+void configure_connection(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    // A second copy of the game (or a desktop tool) may hold the file for a moment.
+    sqlite3_busy_timeout(db, SqlitePreferenceStore::busy_timeout_ms);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
+SqliteConnection open_existing(const std::string& path, std::string& why) {
+    sqlite3* raw = nullptr;
+    // No SQLITE_OPEN_CREATE: a file that vanished is not silently recreated here.
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    SqliteConnection db(raw);
+    if (rc != SQLITE_OK) {
+        why = message_of(raw);
+        return {};
+    }
+    configure_connection(raw);
+    return db;
+}
+
+bool build_schema(const std::string& path, std::string& why) {
+    SqliteConnection db = open_existing(path, why);
+    if (!db) return false;
+    std::string sql = "BEGIN;";
+    sql += "PRAGMA application_id = " + std::to_string(SqlitePreferenceStore::application_id) + ";";
+    sql += "PRAGMA user_version = " + std::to_string(SqlitePreferenceStore::schema_version) + ";";
+    sql += schema_sql;
+    sql += "COMMIT;";
+    return configure_journal(db.get(), why) && exec(db.get(), sql, why);
+}
+
+void sync_directory(const fs::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Makes a new store at `path` without ever leaving a half-made file under that name: the
+// store is built under a temporary name beside it and linked into place once complete. A
+// crash while creating leaves at most a stray "haybrook.db.new-*" file, never an empty
+// "haybrook.db" that the next start would have to refuse. If another copy of the game
+// created the store meanwhile, that one is kept.
+bool create_store(const fs::path& path, std::string& error) {
+    const std::string where = path.string() + ": ";
+    fs::path dir = path.parent_path();
+    std::error_code ec;
+    if (!dir.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            error = where + "cannot create the data directory " + dir.string() + " (" + ec.message() + ")";
+            return false;
+        }
+    }
+    std::string temp = path.string() + ".new-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = where + "cannot create the preference store (" + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    std::string why;
+    bool ok = build_schema(temp, why);
+    if (ok && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        int link_errno = errno;
+        // Filesystems without hard links: rename, which cannot refuse an existing name.
+        if (fs::exists(path, ec) || ::rename(temp.c_str(), path.c_str()) != 0) {
+            ok = false;
+            why = std::strerror(link_errno);
+        }
+    }
+    ::unlink(temp.c_str());
+    ::unlink((temp + "-journal").c_str());
+    if (!ok) {
+        error = where + "cannot create the preference store (" + why + ")";
+        return false;
+    }
+    sync_directory(dir);
+    return true;
+}
+
+// Reads the file's header without SQLite, so that a file of another kind, or of another
+// program, is told apart from a damaged store before anything opens it.
+bool check_header(const fs::path& path, const std::string& where, std::string& error, StoreProblem& problem) {
+    char header[100] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = where + "cannot open the preference store (" + std::strerror(errno) + ")";
+        problem = StoreProblem::Access;
+        return false;
+    }
+    problem = StoreProblem::Unusable;
+    std::size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        error = where + "not a preference store (not an SQLite database)";
+        return false;
+    }
+    auto byte = [&](int k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(header[k])); };
+    std::uint32_t id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    if (id != static_cast<std::uint32_t>(SqlitePreferenceStore::application_id)) {
+        error = where + "not a preference store (an SQLite database of another program)";
+        return false;
+    }
+    return true;
+}
+
+// Checks that an opened file with our marker is a sound store, reading only: nothing is
+// written to a file that fails here. The single exception is SQLite's own recovery: a hot
+// journal left by a crash in the middle of a write is rolled back on the first read.
+bool check_store(sqlite3* db, const std::string& where, std::string& error, StoreProblem& problem) {
+    std::string why;
+    long long version = 0;
+    problem = StoreProblem::Unusable;
+    // The first read waits out (for busy_timeout_ms) a lock that a writer holds.
+    if (!query_int(db, "PRAGMA user_version", version, why)) {
+        problem = problem_of(db);
+        error = problem == StoreProblem::InUse ? in_use(where, db) : where + "damaged preference store (" + why + ")";
+        return false;
+    }
+    if (version > SqlitePreferenceStore::schema_version) {
+        error = where + "preference store of a newer version of the game (layout " + std::to_string(version) + ")";
+        return false;
+    }
+    if (version != SqlitePreferenceStore::schema_version) {
+        error = where + "damaged preference store (unknown layout " + std::to_string(version) + ")";
+        return false;
+    }
+    std::string verdict;
+    if (!query_first(db, "PRAGMA quick_check", verdict, why)) {
+        problem = problem_of(db);
+        error = problem == StoreProblem::InUse ? in_use(where, db) : where + "damaged preference store (" + why + ")";
+        return false;
+    }
+    if (verdict != "ok") {
+        // The check's report spans lines ("*** in database main ***", "Page 4: ..."): keep
+        // the error on one line, and short.
+        for (char& c : verdict)
+            if (c == '\n') c = ' ';
+        if (verdict.size() > 200) verdict = verdict.substr(0, 200) + "...";
+        error = where + "damaged preference store (" + verdict + ")";
+        return false;
+    }
+    for (const char* probe :
+         {"SELECT key, value FROM preference LIMIT 0", "SELECT id, name, time_ms FROM analytics_event LIMIT 0"}) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, probe, -1, &raw, nullptr);
+        SqliteStatement stmt(raw);
+        if (rc != SQLITE_OK) {
+            error = where + "damaged preference store (" + message_of(db) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+SqliteStatement prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    return SqliteStatement(raw);
+}
+
+// Leaves a statement ready for its next use, so no read keeps the file locked.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+// Keys and values are bound, never spliced into the SQL. SQLITE_STATIC: the caller's text
+// outlives the step. An empty view may carry a null pointer, which SQLite would bind as NULL.
+void bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
+    sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
+
+} // namespace
+
+SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, std::string& error,
+                                                        StoreProblem* problem_out) {
+    StoreProblem ignored;
+    StoreProblem& problem = problem_out ? *problem_out : ignored;
+    problem = StoreProblem::Access;
+    const std::string where = path.string() + ": ";
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) {
+        if (!create_store(path, error)) return {};
+        st = fs::status(path, ec);
+    }
+    if (st.type() != fs::file_type::regular) {
+        if (!ec) problem = StoreProblem::Unusable;
+        error = where + (ec ? "cannot use the preference store (" + ec.message() + ")"
+                            : std::string("not a preference store (not a regular file)"));
+        return {};
+    }
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        error = where + "cannot use the preference store (" + ec.message() + ")";
+        return {};
+    }
+    if (size == 0) {
+        problem = StoreProblem::Unusable;
+        error = where + "not a preference store (the file is empty)";
+        return {};
+    }
+    if (!check_header(path, where, error, problem)) return {};
+    std::string why;
+    SqliteConnection db = open_existing(path.string(), why);
+    if (!db) {
+        problem = StoreProblem::Access;
+        error = where + "cannot open the preference store (" + why + ")";
+        return {};
+    }
+    if (!check_store(db.get(), where, error, problem)) return {};
+    // SQLite falls back to reading only when the file is write-protected; the game would
+    // then lose every write, so it is refused here instead.
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        problem = StoreProblem::Access;
+        error = where + "cannot use the preference store (the file is read-only)";
+        return {};
+    }
+    // A program in the middle of a long write keeps the file's write lock: the game's own
+    // writes would then fail one by one after the busy wait, so the file is refused now.
+    // An empty transaction writes nothing.
+    if (!configure_journal(db.get(), why) || !exec(db.get(), "BEGIN IMMEDIATE; COMMIT;", why)) {
+        problem = problem_of(db.get());
+        error = problem == StoreProblem::InUse ? in_use(where, db.get())
+                                               : where + "cannot use the preference store (" + why + ")";
+        return {};
+    }
+    problem = StoreProblem::None;
+    return db;
+}
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::path& path, std::string& error,
+                                                                   StoreProblem* problem) {
+    SqliteConnection db = open_connection(path, error, problem);
+    if (!db) return nullptr;
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(db)));
+    if (!store->select_ || !store->upsert_) {
+        if (problem) *problem = problem_of(store->db_.get());
+        error = path.string() + ": cannot use the preference store (" + message_of(store->db_.get()) + ")";
+        return nullptr;
+    }
+    return store;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, SqliteConnection db)
+    : path_(std::move(path)), db_(std::move(db)),
+      select_(prepare(db_.get(), "SELECT value FROM preference WHERE key = ?1")),
+      upsert_(prepare(db_.get(), "INSERT INTO preference (key, value) VALUES (?1, ?2) "
+                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value")) {}
+
+int SqlitePreferenceStore::get_int(std::string_view key) {
+    sqlite3_stmt* s = select_.get();
+    ResetOnExit reset{s};
+    bind_text(s, 1, key);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) {
+        report(path_.string() + ": could not read " + quoted(key) + " (" + message_of(db_.get()) + ")");
+        return 0;
+    }
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return 0;
+    sqlite3_int64 v = sqlite3_column_int64(s, 0);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        report(path_.string() + ": the stored value of " + quoted(key) + " is out of range (" + std::to_string(v) +
+               "), read as 0");
+        return 0;
+    }
+    return static_cast<int>(v);
+}
+
+std::string SqlitePreferenceStore::get_string(std::string_view key) {
+    sqlite3_stmt* s = select_.get();
+    ResetOnExit reset{s};
+    bind_text(s, 1, key);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) {
+        report(path_.string() + ": could not read " + quoted(key) + " (" + message_of(db_.get()) + ")");
+        return {};
+    }
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return {};
+    const unsigned char* text = sqlite3_column_text(s, 0);
+    return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, 0));
+}
+
+void SqlitePreferenceStore::set_int(std::string_view key, int value) {
+    set_value(key, value);
+}
+
+void SqlitePreferenceStore::set_string(std::string_view key, std::string_view value) {
+    set_value(key, value);
+}
+
+// The upsert replaces value and type together, so a key never holds both.
+void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, std::string_view> value) {
+    sqlite3_stmt* s = upsert_.get();
+    ResetOnExit reset{s};
+    bind_text(s, 1, key);
+    if (const int* number = std::get_if<int>(&value))
+        sqlite3_bind_int(s, 2, *number);
+    else
+        bind_text(s, 2, std::get<std::string_view>(value));
+    if (sqlite3_step(s) != SQLITE_DONE)
+        report(path_.string() + ": could not save " + quoted(key) + " (" + message_of(db_.get()) + ")");
+}
+
+void SqlitePreferenceStore::report(std::string line) {
+    last_error_ = std::move(line);
+    report_store_failure(last_error_);
+}
+
+} // namespace hb::engine

@@ -1,0 +1,437 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <functional>
+
+#include "engine/store/memory_preference_store.hpp"
+#include "engine/store/sqlite_analytics.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
+#include "engine/store/store_files.hpp"
+#include "support/runtime_fixture.hpp"
+
+namespace hb::test {
+namespace {
+
+using engine::SqlitePreferenceStore;
+namespace fs = std::filesystem;
+
+std::unique_ptr<SqlitePreferenceStore> open_store(const fs::path& p) {
+    std::string error;
+    auto store = SqlitePreferenceStore::open(p, error);
+    EXPECT_TRUE(store) << error;
+    return store;
+}
+
+// What every preference store must do, as steps: writes, and reads with what they give.
+struct Step {
+    enum class Op { SetInt, SetString, ExpectInt, ExpectString } op;
+    std::string key;
+    int number = 0;
+    std::string text;
+};
+Step set_int(std::string key, int v) {
+    return {Step::Op::SetInt, std::move(key), v, {}};
+}
+Step set_string(std::string key, std::string v) {
+    return {Step::Op::SetString, std::move(key), 0, std::move(v)};
+}
+Step expect_int(std::string key, int v) {
+    return {Step::Op::ExpectInt, std::move(key), v, {}};
+}
+Step expect_string(std::string key, std::string v) {
+    return {Step::Op::ExpectString, std::move(key), 0, std::move(v)};
+}
+
+struct ContractCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+const std::string tricky_key = "it's \"LevelNumber\"; DROP TABLE preference; --";
+const std::string unicode_value = "Blé d'été \xE2\x80\x94 \xE2\x98\x83 \xF0\x9F\x9A\x9C \"quoted\" 'single' \\ %s";
+
+const std::vector<ContractCase> contract_cases = {
+    {"a fresh store reads the defaults",
+     {expect_int("LevelNumber", 0), expect_int("LevelUnlocked", 0), expect_string("audio1", ""),
+      expect_string("LevelNumber", "")}},
+    {"an integer is read back and replaced",
+     {set_int("LevelNumber", 3), expect_int("LevelNumber", 3), set_int("LevelNumber", 16),
+      expect_int("LevelNumber", 16)}},
+    {"keys differ by case",
+     {set_int("Sound", 1), expect_int("sound", 0), set_int("sound", 2), expect_int("Sound", 1), expect_int("sound", 2),
+      expect_int("SOUND", 0)}},
+    {"a string replaces an integer",
+     {set_int("Truck", 2), set_string("Truck", "on"), expect_int("Truck", 0), expect_string("Truck", "on")}},
+    {"an integer replaces a string",
+     {set_string("audio1", "off"), set_int("audio1", 7), expect_string("audio1", ""), expect_int("audio1", 7)}},
+    {"an empty string is a value, not a missing key",
+     {set_int("audio1", 5), set_string("audio1", ""), expect_int("audio1", 0), expect_string("audio1", ""),
+      set_int("audio1", 6), expect_int("audio1", 6)}},
+    {"a string of digits stays a string",
+     {set_string("one", "5"), expect_int("one", 0), expect_string("one", "5"), set_string("one", "007"),
+      expect_string("one", "007")}},
+    {"zero written over a value reads zero",
+     {set_int("Simul", 1), set_int("Simul", 0), expect_int("Simul", 0), expect_string("Simul", "")}},
+    {"extreme integers",
+     {set_int("min", INT_MIN), set_int("max", INT_MAX), set_int("minus", -1), expect_int("min", INT_MIN),
+      expect_int("max", INT_MAX), expect_int("minus", -1)}},
+    {"quotes and unicode in keys and values",
+     {set_string(tricky_key, unicode_value), set_int("Niveau \xC3\xA9t\xC3\xA9", 4),
+      expect_string(tricky_key, unicode_value), expect_int("Niveau \xC3\xA9t\xC3\xA9", 4),
+      expect_int("Niveau \xC3\x89T\xC3\x89", 0), expect_int("LevelNumber", 0)}},
+    {"the empty key and a long value",
+     {set_int("", 9), set_string("long", std::string(100000, 'w')), expect_int("", 9),
+      expect_string("long", std::string(100000, 'w'))}},
+};
+
+enum class StoreKind { Memory, Sqlite, SqliteReopenedBeforeEachRead };
+const char* kind_name(StoreKind k) {
+    switch (k) {
+    case StoreKind::Memory:
+        return "Memory";
+    case StoreKind::Sqlite:
+        return "Sqlite";
+    case StoreKind::SqliteReopenedBeforeEachRead:
+        return "SqliteReopenedBeforeEachRead";
+    }
+    return "?";
+}
+void PrintTo(StoreKind k, std::ostream* os) {
+    *os << kind_name(k);
+}
+
+class PreferenceStoreContract : public ::testing::TestWithParam<StoreKind> {
+protected:
+    std::unique_ptr<PreferenceStore> make_store(const fs::path& p) {
+        if (GetParam() == StoreKind::Memory) return std::make_unique<engine::MemoryPreferenceStore>();
+        return open_store(p);
+    }
+    ScratchDir dir;
+};
+
+TEST_P(PreferenceStoreContract, Cases) {
+    int n = 0;
+    for (const ContractCase& c : contract_cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = dir / ("case" + std::to_string(n++) + ".db");
+        std::unique_ptr<PreferenceStore> store = make_store(file);
+        ASSERT_TRUE(store);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE("key \"" + step.key + "\"");
+            bool read = step.op == Step::Op::ExpectInt || step.op == Step::Op::ExpectString;
+            if (read && GetParam() == StoreKind::SqliteReopenedBeforeEachRead) {
+                store.reset();
+                store = make_store(file);
+                ASSERT_TRUE(store);
+            }
+            switch (step.op) {
+            case Step::Op::SetInt:
+                store->set_int(step.key, step.number);
+                break;
+            case Step::Op::SetString:
+                store->set_string(step.key, step.text);
+                break;
+            case Step::Op::ExpectInt:
+                EXPECT_EQ(store->get_int(step.key), step.number);
+                break;
+            case Step::Op::ExpectString:
+                EXPECT_EQ(store->get_string(step.key), step.text);
+                break;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStores, PreferenceStoreContract,
+                         ::testing::Values(StoreKind::Memory, StoreKind::Sqlite,
+                                           StoreKind::SqliteReopenedBeforeEachRead),
+                         [](const auto& info) { return kind_name(info.param); });
+
+TEST(SqlitePreferenceStore, MissingFileIsCreatedWithItsDirectoriesAndNothingBeside) {
+    ScratchDir dir;
+    fs::path file = dir / "data/haybrook/haybrook.db";
+    {
+        auto store = open_store(file);
+        ASSERT_TRUE(store);
+        store->set_int("LevelUnlocked", 2);
+    }
+    EXPECT_EQ(ScratchDir::names_in(file.parent_path()), std::set<std::string>{"haybrook.db"});
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // The marker sits in the file's header, big-endian at offset 68.
+    std::string bytes = read_bytes(file);
+    ASSERT_GE(bytes.size(), 72u);
+    unsigned id = 0;
+    for (int k = 68; k < 72; ++k)
+        id = id << 8 | static_cast<unsigned char>(bytes[k]);
+    EXPECT_EQ(id, static_cast<unsigned>(SqlitePreferenceStore::application_id));
+    auto again = open_store(file);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->get_int("LevelUnlocked"), 2);
+}
+
+TEST(SqlitePreferenceStore, ParentThatIsAFileIsReported) {
+    ScratchDir dir;
+    write_bytes(dir / "data", "not a directory");
+    std::string error;
+    EXPECT_FALSE(SqlitePreferenceStore::open(dir / "data/haybrook.db", error));
+    EXPECT_THAT(error,
+                ::testing::StartsWith((dir / "data/haybrook.db").string() + ": cannot create the data directory"));
+    EXPECT_EQ(read_bytes(dir / "data"), "not a directory");
+}
+
+// Files that are not a store the game can use: each is refused by both services with its
+// path and left exactly as it was, with nothing added beside it.
+struct BadFile {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* what;
+};
+
+void make_store_with_keys(const fs::path& p, int keys) {
+    auto store = open_store(p);
+    ASSERT_TRUE(store);
+    for (int k = 0; k < keys; ++k)
+        store->set_string("key" + std::to_string(k), std::string(200, 'a' + k % 26));
+}
+
+void cut_to(const fs::path& p, std::uintmax_t size) {
+    fs::resize_file(p, size);
+}
+
+const std::vector<BadFile> bad_files = {
+    {"zero-length file", [](const fs::path& p) { write_bytes(p, ""); }, "not a preference store (the file is empty)"},
+    {"short text file", [](const fs::path& p) { write_bytes(p, "LevelNumber=3\n"); },
+     "not a preference store (not an SQLite database)"},
+    {"long text file", [](const fs::path& p) { write_bytes(p, std::string(5000, 'x') + "\n"); },
+     "not a preference store (not an SQLite database)"},
+    {"another program's SQLite database",
+     [](const fs::path& p) {
+         run_sql(p, "CREATE TABLE settings (name TEXT, value TEXT); INSERT INTO settings VALUES ('a', 'b');");
+     },
+     "not a preference store (an SQLite database of another program)"},
+    {"another database with a table named like ours",
+     [](const fs::path& p) { run_sql(p, "CREATE TABLE preference (key TEXT PRIMARY KEY, value);"); },
+     "not a preference store (an SQLite database of another program)"},
+    {"store truncated to half",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 200);
+         cut_to(p, fs::file_size(p) / 2);
+     },
+     "damaged preference store"},
+    {"store cut to its first page",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 200);
+         cut_to(p, 4096);
+     },
+     "damaged preference store"},
+    {"store cut inside its header",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         cut_to(p, 60);
+     },
+     "not a preference store (not an SQLite database)"},
+    {"store with a garbled page",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 200);
+         std::string bytes = read_bytes(p);
+         for (std::size_t k = 3 * 4096; k < 3 * 4096 + 600 && k < bytes.size(); ++k)
+             bytes[k] = '\xA5';
+         write_bytes(p, bytes);
+     },
+     "damaged preference store"},
+    {"store of a newer version",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         run_sql(p, "PRAGMA user_version = 2;");
+     },
+     "preference store of a newer version of the game (layout 2)"},
+    {"store without its event table",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         run_sql(p, "DROP TABLE analytics_event;");
+     },
+     "damaged preference store (no such table: analytics_event)"},
+};
+
+TEST(SqlitePreferenceStore, BadFilesAreReportedAndLeftUntouched) {
+    for (const BadFile& bad : bad_files) {
+        SCOPED_TRACE(bad.name);
+        ScratchDir dir;
+        fs::path file = dir / "haybrook.db";
+        bad.make(file);
+        const std::string before = read_bytes(file);
+        const std::set<std::string> names = dir.names();
+        std::string store_error, analytics_error;
+        EXPECT_FALSE(SqlitePreferenceStore::open(file, store_error));
+        EXPECT_FALSE(engine::SqliteAnalytics::open(file, analytics_error));
+        for (const std::string& error : {store_error, analytics_error}) {
+            EXPECT_THAT(error, ::testing::StartsWith(file.string() + ": "));
+            EXPECT_THAT(error, ::testing::HasSubstr(bad.what));
+        }
+        EXPECT_TRUE(read_bytes(file) == before) << "the file was changed";
+        EXPECT_EQ(dir.names(), names);
+    }
+}
+
+TEST(SqlitePreferenceStore, DirectoryInPlaceOfTheFileIsReported) {
+    ScratchDir dir;
+    fs::create_directory(dir / "haybrook.db");
+    std::string error;
+    EXPECT_FALSE(SqlitePreferenceStore::open(dir / "haybrook.db", error));
+    EXPECT_EQ(error, (dir / "haybrook.db").string() + ": not a preference store (not a regular file)");
+    EXPECT_TRUE(fs::is_directory(dir / "haybrook.db"));
+}
+
+// A child process writes and is killed with SIGKILL; the parent reopens the store.
+template <class Child> int run_child_until_killed(Child child) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        child();
+        ::_exit(3); // the child was meant to be killed, not to finish
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST(SqlitePreferenceStore, WriteThatReturnedSurvivesSigkill) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    int status = run_child_until_killed([&] {
+        std::string error;
+        auto store = SqlitePreferenceStore::open(file, error);
+        if (!store) ::_exit(2);
+        store->set_int("LevelUnlocked", 7);
+        store->set_string("audio1", "off");
+        ::kill(::getpid(), SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get_int("LevelUnlocked"), 7);
+    EXPECT_EQ(store->get_string("audio1"), "off");
+}
+
+TEST(SqlitePreferenceStore, KillInTheMiddleOfWritesKeepsEveryWriteThatReturned) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    ASSERT_TRUE(open_store(file));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string error;
+        auto store = SqlitePreferenceStore::open(file, error);
+        if (!store) ::_exit(2);
+        // Tells the parent each number once both of its writes have returned.
+        for (int n = 1;; ++n) {
+            store->set_int("Counter", n);
+            store->set_string("Last", std::to_string(n));
+            if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(4);
+        }
+    }
+    ::close(fds[1]);
+    int n = 0, returned = 0;
+    while (returned < 30 && ::read(fds[0], &n, sizeof n) == sizeof n)
+        returned = n;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    while (::read(fds[0], &n, sizeof n) == sizeof n)
+        returned = n;
+    ::close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    ASSERT_GE(returned, 30);
+
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    int counter = store->get_int("Counter");
+    int last = std::stoi(store->get_string("Last"));
+    EXPECT_TRUE(counter == returned || counter == returned + 1) << counter << " after " << returned;
+    EXPECT_TRUE(last == counter || last == counter - 1) << last << " with counter " << counter;
+    // A kill between a commit and the journal's removal can leave a spent journal beside the
+    // store; SQLite ignores it, and the store opens and reads as committed.
+    std::set<std::string> names = dir.names();
+    names.erase("haybrook.db-journal");
+    EXPECT_EQ(names, std::set<std::string>{"haybrook.db"});
+}
+
+TEST(SqlitePreferenceStore, TransactionCutOffByAKillIsRolledBackOnOpen) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    {
+        auto store = open_store(file);
+        ASSERT_TRUE(store);
+        store->set_int("LevelUnlocked", 3);
+    }
+    const std::string committed = read_bytes(file);
+    // The child spills a large transaction into the file (a one-page cache forces it out)
+    // and dies before committing, leaving a hot journal.
+    int status = run_child_until_killed([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(2);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 1; BEGIN;"
+                     "UPDATE preference SET value = 99 WHERE key = 'LevelUnlocked';"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                     "  INSERT INTO preference SELECT 'bulk' || i, printf('%.1000c', 'x') FROM n;",
+                     nullptr, nullptr, nullptr);
+        ::kill(::getpid(), SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    ASSERT_TRUE(fs::exists(dir / "haybrook.db-journal")) << "the child left no journal: nothing to roll back";
+    ASSERT_FALSE(read_bytes(file) == committed) << "the child's transaction never reached the file";
+
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get_int("LevelUnlocked"), 3);
+    EXPECT_EQ(store->get_string("bulk1"), "");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"haybrook.db"});
+}
+
+// A write that fails after opening (here: the table removed behind the store's back) is
+// reported with the path and the key, in the debug log and on standard error.
+class SqlitePreferenceStoreFailure : public RuntimeFixture {};
+
+TEST_F(SqlitePreferenceStoreFailure, FailedWriteAndReadAreReported) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    store->set_int("LevelNumber", 4);
+    run_sql(file, "DROP TABLE preference;");
+
+    ::testing::internal::CaptureStderr();
+    store->set_int("LevelUnlocked", 5);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string expected = file.string() + ": could not save \"LevelUnlocked\" (no such table: preference)";
+    EXPECT_EQ(store->last_error(), expected);
+    EXPECT_EQ(err, expected + "\n");
+    ASSERT_FALSE(rt->log_lines.empty());
+    EXPECT_EQ(rt->log_lines.back(), expected);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store->get_int("LevelNumber"), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store->last_error(), file.string() + ": could not read \"LevelNumber\" (no such table: preference)");
+}
+
+TEST(SqlitePreferenceStore, OutOfRangeStoredIntegerReadsZeroAndIsReported) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    // The table refuses such a value; a hand-edited file could still carry one.
+    run_sql(file, "PRAGMA ignore_check_constraints = ON; INSERT INTO preference VALUES ('LevelNumber', 4294967296);");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store->get_int("LevelNumber"), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store->last_error(),
+              file.string() + ": the stored value of \"LevelNumber\" is out of range (4294967296), read as 0");
+}
+
+} // namespace
+} // namespace hb::test

@@ -1,0 +1,2 @@
+// Game code sees only platform/.
+#include "engine/core/runtime.hpp"

@@ -1,0 +1,2 @@
+// The engine's rooms never include the game.
+#include "level/cutter.hpp"
