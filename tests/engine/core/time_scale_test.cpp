@@ -61,7 +61,7 @@ TEST(TimeScaleAtTheConsole, AScaleTheGameCannotKeepIsAScriptError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         // The bound: a frozen game time makes `seconds` wait for ever.
-        BinaryOutcome r = run_binary(dir.path(), {"--headless", "--memory-prefs", "--assets", project}, c.script,
+        BinaryOutcome r = run_binary(dir.path(), {"--headless", "--memory-prefs", "--assets", project}, c.script, {},
                                      BinaryLimits{0, 60});
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_EQ(r.err, c.err);

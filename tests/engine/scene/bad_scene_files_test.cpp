@@ -31,7 +31,7 @@ public:
     fs::path scene() const { return assets_ / "scenes/Bomb.yaml"; }
     fs::path outside() const { return dir_.path(); }
     BinaryOutcome run() const {
-        return run_binary(dir_.path(), {"--headless", "--memory-prefs", "--assets", assets_.string()}, "", bounded);
+        return run_binary(dir_.path(), {"--headless", "--memory-prefs", "--assets", assets_.string()}, "", {}, bounded);
     }
     // What the console prints when the first scene cannot be loaded.
     std::string load_error(const std::string& diagnostic) const {
