@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "desktop/desktop_fixture.hpp"
+#include "engine/scene/scene_files.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {
@@ -73,6 +74,54 @@ TEST_F(AudioTest, ClipFilesCannotReachOutsideTheAssets) {
         EXPECT_EQ(device->resolve(clip_with_file("cut", file), error), "") << file;
         EXPECT_NE(error.find("is not a path inside the assets"), std::string::npos) << error;
     }
+}
+
+// A link in audio/ that leads out of the assets is refused like a "..", one that stays in
+// them is followed.
+TEST_F(AudioTest, ClipFilesCannotReachOutsideTheAssetsThroughALink) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "audio_links";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "assets/audio");
+    fs::copy_file(fs::path(HB_ASSETS) / "audio/click.wav", dir / "click.wav");
+    fs::copy_file(fs::path(HB_ASSETS) / "audio/click.wav", dir / "assets/audio/click.wav");
+    fs::create_symlink(dir / "click.wav", dir / "assets/audio/out.wav");
+    fs::create_symlink("click.wav", dir / "assets/audio/in.wav");
+    desktop::SdlAudioDevice linked(*rt, (dir / "assets").string());
+    std::string error;
+    EXPECT_EQ(linked.resolve(clip_with_file("out", "audio/out.wav"), error), "");
+    EXPECT_EQ(error, "the file audio/out.wav leads outside the assets (to " +
+                         fs::weakly_canonical(dir / "click.wav").string() + ")");
+    error.clear();
+    EXPECT_EQ(linked.resolve(clip_with_file("in", "audio/in.wav"), error),
+              fs::weakly_canonical(dir / "assets/audio/click.wav").string())
+        << error;
+    fs::remove_all(dir);
+}
+
+// The path the scene reader keeps for a clip is one the device plays from: it used to
+// keep the absolute path, which the device refuses, so no clip ever sounded in the window.
+TEST_F(AudioTest, TheClipFileASceneKeepsIsTheOneThatPlays) {
+    engine::SceneLoadOptions options;
+    options.assets_directory = HB_ASSETS;
+    std::vector<engine::Diagnostic> found;
+    auto scene = engine::SceneFiles::prepare_text(
+        "test.yaml", "clips: {Click: click.wav}\nobjects: [{name: Speaker, components: {audio_source: true}}]\n",
+        classes, options, found);
+    ASSERT_NE(scene, nullptr) << engine::diagnostics_text(found);
+    scene->build(*rt);
+    AudioClip click{rt->assets().find(FieldKind::AudioClip, "Click")};
+    EXPECT_EQ(rt->assets().clip_files[click.id], "audio/click.wav");
+    std::string error;
+    std::string path = device->resolve(click, error);
+    EXPECT_EQ(path, std::filesystem::weakly_canonical(std::string(HB_ASSETS) + "/audio/click.wav").string()) << error;
+    if (!opened) GTEST_SKIP() << "no sound device, not even SDL's dummy one: " << reason;
+    SceneObject speaker;
+    for (std::uint32_t i : world().order())
+        if (world().slot(i).name == "Speaker") speaker = world().handle(i);
+    device->play(click, speaker);
+    EXPECT_EQ(device->played(), 1);
+    EXPECT_FALSE(logged("couldn't be played"));
 }
 
 TEST_F(AudioTest, PlaysFollowTheListenersVolumeAndPause) {
@@ -405,6 +454,27 @@ TEST_F(PlayerEngineTest, TheEngineFollowsTheVehicleThePlayerDrives) {
     tractor.destroy();
     step(2);
     EXPECT_EQ(device->engine_tone().gain, 0) << "nothing to drive, nothing heard";
+}
+
+// The path the scene reader keeps for a clip (audio/moo.wav) is heard, not refused.
+TEST_F(RecordedAudioTest, AClipNamedByASceneIsHeard) {
+    engine::SceneLoadOptions options;
+    options.assets_directory = HB_ASSETS;
+    std::vector<engine::Diagnostic> found;
+    auto scene = engine::SceneFiles::prepare_text(
+        "test.yaml", "clips: {Moo: moo.wav}\nobjects: [{name: Cow, components: {audio_source: true}}]\n", classes,
+        options, found);
+    ASSERT_NE(scene, nullptr) << engine::diagnostics_text(found);
+    scene->build(*rt);
+    AudioClip moo{rt->assets().find(FieldKind::AudioClip, "Moo")};
+    SceneObject cow;
+    for (std::uint32_t i : world().order())
+        if (world().slot(i).name == "Cow") cow = world().handle(i);
+    HB_OPEN_DISK_OR_SKIP();
+    device->play(moo, cow);
+    ASSERT_EQ(device->played(), 1) << (rt->log_lines.empty() ? "" : rt->log_lines.back());
+    Take t = record(400);
+    EXPECT_TRUE(t.any_sound()) << t.samples.size() << " samples, all silent";
 }
 
 } // namespace
