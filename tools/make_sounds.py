@@ -153,6 +153,11 @@ def click():
     return mix(tock, scaled(knock, 0.5))
 
 
+def tick():
+    # The countdown's last seconds: a dry clock tick, short and high, soft enough to repeat.
+    return mix(bell(2100, 0.05, 110, ((1, 1.0), (1.5, 0.3))), scaled(bell(700, 0.04, 90, ((1, 1.0),)), 0.4))
+
+
 def pickup():
     # The stop watch: two quick chime notes, a fifth apart, the second left to ring.
     a = bell(note(10), 0.22, 14)  # G5
@@ -253,6 +258,7 @@ def engine():
 if __name__ == "__main__":
     write("click", click(), 0.30)
     write("pickup", pickup(), 0.40)
+    write("tick", tick(), 0.28)
     write("hitch", hitch(), 0.45)
     write("patch", patch(), 0.25)
     write("spray", spray(), 0.22)
