@@ -7,7 +7,12 @@
 
 namespace hb::bot {
 
-Autopilot::Autopilot(engine::Runtime& rt, Plan plan) : rt_(rt), plan_(std::move(plan)) {}
+Autopilot::Autopilot(engine::Runtime& rt, Plan plan)
+    : rt_(rt), own_hands_(std::make_unique<DirectHands>(rt)), hands_(own_hands_.get()), plan_(std::move(plan)),
+      driver_(*hands_) {}
+
+Autopilot::Autopilot(engine::Runtime& rt, Plan plan, Hands& hands)
+    : rt_(rt), hands_(&hands), plan_(std::move(plan)), driver_(hands) {}
 
 SceneObject PathCache::find(engine::Runtime& rt, const std::string& path) {
     SceneObject& o = found_[path];
@@ -77,7 +82,7 @@ bool Autopilot::run(const Step& s, float dt) {
     case StepKind::Press: {
         SceneObject b = visible(s.target);
         if (!b || !b.button() || !b.button().interactable()) return false; // wait until it can be pressed
-        return rt_.press(b);
+        return hands_->press(b);
     }
     case StepKind::WaitVisible:
         return static_cast<bool>(visible(s.target));
