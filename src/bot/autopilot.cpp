@@ -80,9 +80,11 @@ std::vector<Point> Autopilot::lanes(const Step& s) {
 bool Autopilot::run(const Step& s, float dt) {
     switch (s.kind) {
     case StepKind::Press: {
+        // Wait until it can be pressed. Hands that take time to reach it are asked about the
+        // button they set out for, which the press itself may close (a menu that goes).
         SceneObject b = visible(s.target);
-        if (!b || !b.button() || !b.button().interactable()) return false; // wait until it can be pressed
-        return hands_->press(b);
+        if (b && b.button() && b.button().interactable()) pressing_ = b;
+        return pressing_ && hands_->press(*pressing_);
     }
     case StepKind::WaitVisible:
         return static_cast<bool>(visible(s.target));
@@ -158,6 +160,7 @@ Autopilot::Status Autopilot::tick(float dt) {
         if (!run(s, dt)) return Status::Running;
         ++index_;
         step_time_ = 0;
+        pressing_.reset();
         dt = 0;
     }
     return Status::Done;

@@ -3,6 +3,7 @@
 // objects and widgets, where they are, what labels say) and acts through its hands: the
 // vehicle's controls and button presses. It never reads the game's own state.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,7 @@ private:
     std::vector<Point> route_;
     Point route_start_; // where the vehicle was when the route began
     float step_time_ = 0;
+    std::optional<SceneObject> pressing_; // the button a press step set out to press
     Driver driver_;
     std::string failure_;
 };

@@ -111,6 +111,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
     if (!drive_plan(plan_.to_first_level, first_, 600, note)) {
         LevelResult r{first_, false, 0, 0, 0, "could not reach the level: " + note};
         results.push_back(r);
+        if (progress) std::fprintf(progress, "autoplay: level %d %s\n", first_, r.note.c_str());
         return results;
     }
     for (int level = first_; level <= last_; ++level) {

@@ -13,7 +13,8 @@ public:
     // 1, steering -1 to 1. It holds until the next call.
     virtual void drive(SceneObject vehicle, float throttle, float brake, float steer) = 0;
     // Presses a visible, usable button; true once the press has happened. Hands that take
-    // time to reach it answer false until then and are asked again each frame.
+    // time to reach it answer false until then and are asked again each frame about the
+    // same button, which may be gone by then (the press closed its menu).
     virtual bool press(SceneObject button) = 0;
     // One frame of the game passes; false when it cannot go on (its window was closed).
     virtual bool frame() = 0;
