@@ -68,6 +68,9 @@ TEST(RunnerOptions, BadOptionsSayWhatAndWhere) {
         {{"--frames", "2x"}, "option --frames needs a whole number from 1, not \"2x\" (argument 1)"},
         {{"--headless", "--screenshot", "a.png"}, "option --screenshot is for the window and excludes --headless"},
         {{"--frames", "3", "--headless"}, "option --frames is for the window and excludes --headless"},
+        {{"--keyboard"}, "option --keyboard is for the autopilot and needs --autoplay A-B"},
+        {{"--autoplay", "1-3", "--keyboard", "--headless"}, "options --keyboard and --headless exclude each other"},
+        {{"--keyboard=yes", "--autoplay", "1"}, "option --keyboard takes no value (argument 1)"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;
