@@ -14,8 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/scene/diagnostic_log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/physics/bullet_physics.hpp"
+#include "engine/scene/diagnostic_log.hpp"
 #include "engine/scene/scene_files.hpp"
 #include "engine/scene/yaml_tree.hpp"
 
@@ -234,6 +235,68 @@ BENCHMARK(BM_ParseWithRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndBuildWithRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadWrittenOut)->Unit(benchmark::kMillisecond);
+
+// ---- Static colliders: a row against a grid
+//
+// N static boxes loaded into a runtime with physics, timed to the end of the first frame
+// (read, build, the physics taking them in, one step). A row is the layout that used to
+// grow the broadphase's tree one level per box; a grid of the same count is the easy case.
+// Target: the most a scene holds (200,000) within 2 s, a row no slower than a grid.
+std::string static_boxes_scene(int x_count, int z_count) {
+    std::ostringstream y;
+    y << R"(templates:
+  Box:
+    object:
+      name: Box
+      components: {collider: {size: [1, 1, 1]}}
+objects:
+  - repeat: Box
+    grid: {x: {count: )"
+      << x_count << ", step: 1.5}, z: {count: " << z_count << ", step: 1.5}}\n";
+    return y.str();
+}
+
+void load_static_boxes(benchmark::State& state, int x_count, int z_count) {
+    const std::string yaml = static_boxes_scene(x_count, z_count);
+    std::vector<engine::Diagnostic> found;
+    std::size_t statics = 0;
+    for (auto _ : state) {
+        engine::Runtime rt(classes(), {});
+        auto physics = engine::attach_physics(rt);
+        found.clear();
+        auto plan = engine::SceneFiles::read_text("boxes.yaml", yaml, classes(), {}, found);
+        if (!plan) {
+            state.SkipWithError(engine::diagnostics_text(found).c_str());
+            return;
+        }
+        plan->build(rt);
+        rt.frame(engine::Runtime::fixed_step);
+        state.PauseTiming();
+        statics = physics->counts().statics;
+        physics.reset();
+        state.ResumeTiming();
+    }
+    state.counters["statics"] = static_cast<double>(statics);
+}
+
+// The largest divisor of n not above its square root: the squarest grid of n boxes.
+int grid_side(int n) {
+    int side = 1;
+    for (int d = 1; d * d <= n; ++d)
+        if (n % d == 0) side = d;
+    return side;
+}
+
+void BM_StaticCollidersInARow(benchmark::State& s) {
+    load_static_boxes(s, static_cast<int>(s.range(0)), 1);
+}
+void BM_StaticCollidersOnAGrid(benchmark::State& s) {
+    int n = static_cast<int>(s.range(0));
+    load_static_boxes(s, grid_side(n), n / grid_side(n));
+}
+
+BENCHMARK(BM_StaticCollidersInARow)->Arg(20000)->Arg(80000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticCollidersOnAGrid)->Arg(20000)->Arg(80000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

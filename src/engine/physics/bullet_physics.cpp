@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "engine/physics/bullet_groups.hpp"
 
@@ -40,6 +41,13 @@ std::uint32_t serial_low(std::uint64_t key) {
 }
 std::uint32_t serial_high(std::uint64_t key) {
     return static_cast<std::uint32_t>(key);
+}
+
+int depth_of(const btBroadphaseProxy* proxy) {
+    int d = 0;
+    for (const btDbvtNode* n = static_cast<const btDbvtProxy*>(proxy)->leaf; n->parent; n = n->parent)
+        ++d;
+    return d;
 }
 
 } // namespace
@@ -95,10 +103,10 @@ void BulletPhysics::sync() {
 }
 
 void BulletPhysics::settle_broadphase() {
-    // New proxies start in the broadphase's tree of moving ones and move, untouched for a few
-    // passes, to its tree of still ones, unbalanced and one by one, in the steps that follow.
-    // After a load of thousands that is a long hitch and a slow tree for a while: do the
-    // passes now, then rebuild the tree of still ones balanced.
+    // New proxies made the usual way start in the broadphase's tree of moving ones and move,
+    // untouched for a few passes, to its tree of still ones in the steps that follow. After a
+    // load, do the passes now (the first finds the load's pairs in one sweep over both trees),
+    // then rebuild the tree of still ones balanced.
     // (Top-down with small bottom-up groups: Bullet's default of 128 is cubic in the group.)
     broadphase_->m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeTopDown(8);
     for (int k = 0; k <= btDbvtBroadphase::STAGECOUNT; ++k)
@@ -117,7 +125,8 @@ void BulletPhysics::pick_up_new() {
         --k;
     // A scene load: let the broadphase find the new pairs in one pass over its trees when it
     // settles, not with one query per new collider.
-    if (order.size() - k >= settle_batch) broadphase_->m_deferedcollide = true;
+    loading_ = order.size() - k >= settle_batch;
+    if (loading_) broadphase_->m_deferedcollide = true;
     for (; k < order.size(); ++k) {
         std::uint32_t i = order[k];
         const ObjectData& o = scene_.slot(i);
@@ -125,6 +134,8 @@ void BulletPhysics::pick_up_new() {
         if (o.chase_camera) cameras_.add(i);
         if (o.collider || o.vehicle) refresh(i);
     }
+    if (loading_) add_loaded_statics();
+    loading_ = false;
 }
 
 void BulletPhysics::apply_changes() {
@@ -180,7 +191,8 @@ void BulletPhysics::refresh(std::uint32_t object) {
     Wanted w = wanted(object, *o);
     std::uint32_t e = found >= 0 ? static_cast<std::uint32_t>(found) : make_body(h);
     Body& b = bodies_[e];
-    if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.owner == w.owner && b.shape == w.shape) {
+    if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.scenery == w.scenery && b.owner == w.owner &&
+        b.shape == w.shape) {
         b.offset = w.offset;
         // Kinematic bodies and riders take their transforms before every step anyway.
         if (b.kind == Kind::Static || b.kind == Kind::Dynamic) place(b, false);
@@ -216,6 +228,7 @@ BulletPhysics::Wanted BulletPhysics::wanted(std::uint32_t object, const ObjectDa
         w.shape = shapes_.box({p.half_track * scale.x, 0.5f * scale.y, (p.half_wheelbase + 0.5f) * scale.z});
         w.offset = {0, 0.5f * scale.y, 0};
     }
+    w.scenery = w.kind == Kind::Static && !w.trigger && o.layer == bullet_groups::scenery_layer;
     if (o.vehicle) {
         w.vehicle = &o.vehicle->params;
         w.mass = VehicleSimulation::clamped(o.vehicle->params).mass;
@@ -264,6 +277,7 @@ void BulletPhysics::rebuild(std::uint32_t e, const Wanted& w) {
     }
     b.kind = w.kind;
     b.trigger = w.trigger;
+    b.scenery = w.scenery;
     b.owner = w.owner;
     b.shape = w.shape;
     b.offset = w.offset;
@@ -307,8 +321,8 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
         group = b.kind == Kind::Static ? g::static_trigger : g::moving_trigger;
         mask = b.kind == Kind::Static ? g::static_trigger_mask : g::moving_trigger_mask;
     } else if (b.kind == Kind::Static) {
-        group = g::static_solid;
-        mask = g::static_solid_mask;
+        group = b.scenery ? g::scenery : g::static_solid;
+        mask = b.scenery ? g::scenery_mask : g::static_solid_mask;
     } else if (b.kind == Kind::Dynamic) {
         group = g::dynamic_solid;
         mask = g::dynamic_solid_mask;
@@ -319,15 +333,17 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
     btCollisionObject* o = b.bt.get();
     if (b.kind == Kind::Static) {
         // The broadphase only: Bullet's per-step loops over its object list never see it.
-        btVector3 lo, hi;
-        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
-        o->setBroadphaseHandle(broadphase_->createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o, group, mask,
-                                                        dispatcher_.get()));
+        if (loading_)
+            loaded_statics_.push_back({e, group, mask});
+        else
+            add_static_proxy(o, group, mask);
         ++fresh_statics_;
-    } else if (auto* rb = btRigidBody::upcast(o)) {
-        bt_world_->addRigidBody(rb, group, mask);
     } else {
-        bt_world_->addCollisionObject(o, group, mask);
+        if (auto* rb = btRigidBody::upcast(o))
+            bt_world_->addRigidBody(rb, group, mask);
+        else
+            bt_world_->addCollisionObject(o, group, mask);
+        insert_depths_ += static_cast<std::uint64_t>(depth_of(o->getBroadphaseHandle()));
     }
     b.in_world = true;
     b.serial = serial;
@@ -337,6 +353,46 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
         add_to(followers_, &Body::list_slot, e);
     if (b.vehicle) b.vehicle->set_driving(b.kind == Kind::Dynamic);
     ++in_world_;
+}
+
+void BulletPhysics::add_static_proxy(btCollisionObject* o, int group, int mask) {
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    btBroadphaseProxy* proxy =
+        broadphase_->createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o, group, mask, dispatcher_.get());
+    o->setBroadphaseHandle(proxy);
+    insert_depths_ += static_cast<std::uint64_t>(depth_of(proxy));
+}
+
+void BulletPhysics::add_loaded_statics() {
+    // A proxy made the usual way starts in the broadphase's tree of moving ones and moves to
+    // its tree of still ones a few passes later; a load's static colliders go straight to the
+    // tree of still ones, as the broadphase itself would file them there. Each tree grows by
+    // putting a new leaf beside the nearest one: fed a row in the order of the file, it
+    // becomes a chain one level deeper per collider, and a load of n costs n^2 / 2 steps
+    // down it. In a shuffled order each leaf goes in near the top, whatever the layout; the
+    // order is fixed, so that loads stay repeatable.
+    std::mt19937 pick(0x4b1d);
+    for (std::size_t k = loaded_statics_.size(); k > 1; --k)
+        std::swap(loaded_statics_[k - 1], loaded_statics_[pick() % k]);
+    btDbvt& still = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET];
+    btDbvtProxy*& filed = broadphase_->m_stageRoots[btDbvtBroadphase::STAGECOUNT];
+    for (const LoadedStatic& l : loaded_statics_) {
+        btCollisionObject* o = bodies_[l.body].bt.get();
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, o, l.group, l.mask);
+        proxy->m_uniqueId = ++broadphase_->m_gid;
+        proxy->stage = btDbvtBroadphase::STAGECOUNT;
+        proxy->leaf = still.insert(btDbvtVolume::FromMM(lo, hi), proxy);
+        proxy->links[0] = nullptr;
+        proxy->links[1] = filed;
+        if (filed) filed->links[0] = proxy;
+        filed = proxy;
+        o->setBroadphaseHandle(proxy);
+        insert_depths_ += static_cast<std::uint64_t>(depth_of(proxy));
+    }
+    loaded_statics_.clear();
 }
 
 void BulletPhysics::take_out(Body& b) {
@@ -388,9 +444,16 @@ void BulletPhysics::place(Body& b, bool reset_motion) {
     o->setWorldTransform(t);
     if (reset_motion || b.kind == Kind::Dynamic) o->setInterpolationWorldTransform(t);
     if (b.kind == Kind::Static && b.in_world) {
+        // Only when the bounds really change: Bullet takes any call as a move and files the
+        // collider back into its tree of moving ones; a load's new colliders, refreshed once
+        // more for having been placed, would go there one by one in the order of the file.
         btVector3 lo, hi;
         o->getCollisionShape()->getAabb(t, lo, hi);
-        broadphase_->setAabb(o->getBroadphaseHandle(), lo, hi, dispatcher_.get());
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (lo != proxy->m_aabbMin || hi != proxy->m_aabbMax) {
+            broadphase_->setAabb(proxy, lo, hi, dispatcher_.get());
+            insert_depths_ += static_cast<std::uint64_t>(depth_of(proxy));
+        }
     }
 }
 
@@ -542,6 +605,7 @@ BulletPhysics::Counts BulletPhysics::counts() const {
     c.trigger_pairs = pairs_.size();
     c.shapes = shapes_.size();
     c.steps = steps_;
+    c.insert_depths = insert_depths_;
     return c;
 }
 
