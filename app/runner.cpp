@@ -39,6 +39,7 @@ const char* usage =
     "  --keyboard         with --autoplay: it plays in the window, through the keys and the mouse\n"
     "  --screenshot FILE  draw --frames frames (after --script, if given) and write the last as a PNG\n"
     "  --frames N         stop the window after N frames\n"
+    "  --window WxH       the window's size at the start, in pixels (default 1280x720)\n"
     "  --help             this text\n"
     "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store.\n"
     "The console's commands are described in docs/console.md.\n";
@@ -52,9 +53,9 @@ struct OptionSpec {
     bool takes_value;
 };
 constexpr OptionSpec option_specs[] = {
-    {"--help", false},         {"--headless", false},  {"--script", true}, {"--prefs", true},
-    {"--memory-prefs", false}, {"--strict", false},    {"--assets", true}, {"--seed", true},
-    {"--autoplay", true},      {"--screenshot", true}, {"--frames", true}, {"--keyboard", false},
+    {"--help", false},   {"--headless", false}, {"--script", true}, {"--prefs", true},    {"--memory-prefs", false},
+    {"--strict", false}, {"--assets", true},    {"--seed", true},   {"--autoplay", true}, {"--screenshot", true},
+    {"--frames", true},  {"--keyboard", false}, {"--window", true},
 };
 
 } // namespace
@@ -125,6 +126,17 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
             out.autoplay = true;
             out.autoplay_first = a;
             out.autoplay_last = b;
+        } else if (name == "--window") {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            std::string text(value);
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 100 || h < 100 ||
+                w > 8192 || h > 8192) {
+                error = "option --window needs a size WxH, each from 100 to 8192 pixels, not " + quoted(value) + where;
+                return false;
+            }
+            out.width = w;
+            out.height = h;
         } else if (name == "--keyboard") {
             out.keyboard = true;
         } else if (name == "--screenshot") {
@@ -261,6 +273,8 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
 #ifdef HB_HAVE_DESKTOP
         hb::desktop::DesktopOptions d;
         d.assets_dir = session->assets_dir().string();
+        d.width = o.width;
+        d.height = o.height;
         if (!hb::desktop::KeyboardPilot::play_campaign(rt, d, std::move(*campaign_plan), o.autoplay_first,
                                                        o.autoplay_last, stderr, results, error)) {
             err << "haybrook: the desktop player could not start: " << error << "\n";
@@ -316,6 +330,8 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
                 d.assets_dir = assets.string();
                 d.screenshot = o.screenshot;
                 d.frames = o.frames;
+                d.width = o.width;
+                d.height = o.height;
                 return hb::desktop::run_desktop(rt, d);
             });
 #endif

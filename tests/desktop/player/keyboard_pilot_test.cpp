@@ -227,7 +227,7 @@ TEST(KeyboardPilotProgram, PlaysTheFirstThreeLevelsWithTimeToSpare) {
     fs::create_directories(dir);
     std::string cmd = "env SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + quote((dir / "xdg").string()) + " " + wrapper +
                       quote(HB_BINARY) + " --memory-prefs --assets " + quote(HB_ASSETS) +
-                      " --autoplay 1-3 --keyboard >" + quote((dir / "out.txt").string()) + " 2>" +
+                      " --autoplay 1-3 --keyboard --window 640x360 >" + quote((dir / "out.txt").string()) + " 2>" +
                       quote((dir / "err.txt").string()) + " </dev/null";
     int status = std::system(cmd.c_str());
     auto read = [](const fs::path& p) {
