@@ -141,11 +141,14 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
                          r.complete ? "complete" : "failed", r.game_s, r.note.empty() ? "" : ": ", r.note.c_str());
         if (!r.complete || level == last_) break;
         // On to the next level through the completion panel, as a player does.
-        // Hands that take time to reach it are asked again each frame.
+        // Hands that take time to reach it are asked again each frame about the button they
+        // set out for, which is gone once the press has loaded the next level.
         bool pressed = false;
+        std::optional<SceneObject> pressing;
         for (int k = 0; k < 600 && !ended_; ++k) {
             SceneObject next = paths_.find(rt_, plan_.next);
-            if (next.active_in_hierarchy() && next.button().interactable() && (pressed = hands_->press(next))) break;
+            if (next.active_in_hierarchy() && next.button().interactable()) pressing = next;
+            if (pressing && (pressed = hands_->press(*pressing))) break;
             frame();
         }
         if (!pressed) {
