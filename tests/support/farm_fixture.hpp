@@ -71,10 +71,11 @@ protected:
         float t = (kmh - speed) * 0.4f + 0.05f;
         return t < 0 ? 0 : (t > 1 ? 1 : t);
     }
-    // Puts the vehicle at rest at `where`, facing +Z, and lets it settle on its wheels.
-    void park(SceneObject v, Vec3 where) {
+    // Puts the vehicle at rest at `where`, facing `heading` degrees from +Z (90: +X), and
+    // lets it settle on its wheels.
+    void park(SceneObject v, Vec3 where, float heading = 0) {
         v.set_position(where);
-        v.set_rotation({});
+        v.set_rotation(from_euler_degrees({0, heading, 0}));
         v.vehicle().set_input(0, 1, 0);
         frames(90);
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "engine/physics/bullet_groups.hpp"
 
@@ -112,8 +111,9 @@ void BulletPhysics::settle_broadphase() {
     for (int k = 0; k <= btDbvtBroadphase::STAGECOUNT; ++k)
         broadphase_->calculateOverlappingPairs(dispatcher_.get());
     broadphase_->m_deferedcollide = false;
-    broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].optimizeTopDown(8);
-    broadphase_->m_fixedleft = 0; // the rebuilt tree needs no incremental passes
+    // A load's own colliders came in balanced; ones that came the usual way did not.
+    if (fresh_statics_ > 0) broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].optimizeTopDown(8);
+    broadphase_->m_fixedleft = 0; // the tree needs no incremental passes
     fresh_statics_ = 0;
 }
 
@@ -333,11 +333,12 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
     btCollisionObject* o = b.bt.get();
     if (b.kind == Kind::Static) {
         // The broadphase only: Bullet's per-step loops over its object list never see it.
-        if (loading_)
+        if (loading_) {
             loaded_statics_.push_back({e, group, mask});
-        else
+        } else {
             add_static_proxy(o, group, mask);
-        ++fresh_statics_;
+            ++fresh_statics_;
+        }
     } else {
         if (auto* rb = btRigidBody::upcast(o))
             bt_world_->addRigidBody(rb, group, mask);
@@ -366,17 +367,15 @@ void BulletPhysics::add_static_proxy(btCollisionObject* o, int group, int mask) 
 
 void BulletPhysics::add_loaded_statics() {
     // A proxy made the usual way starts in the broadphase's tree of moving ones and moves to
-    // its tree of still ones a few passes later; a load's static colliders go straight to the
-    // tree of still ones, as the broadphase itself would file them there. Each tree grows by
-    // putting a new leaf beside the nearest one: fed a row in the order of the file, it
-    // becomes a chain one level deeper per collider, and a load of n costs n^2 / 2 steps
-    // down it. In a shuffled order each leaf goes in near the top, whatever the layout; the
-    // order is fixed, so that loads stay repeatable.
-    std::mt19937 pick(0x4b1d);
-    for (std::size_t k = loaded_statics_.size(); k > 1; --k)
-        std::swap(loaded_statics_[k - 1], loaded_statics_[pick() % k]);
+    // its tree of still ones a few passes later, going in beside the nearest leaf each time:
+    // fed a row in the order of the file, that tree becomes a chain one level deeper per
+    // collider, and a load of n costs n^2 / 2 steps down it. A load's static colliders are
+    // filed straight into the tree of still ones, as a balanced tree of their own built in
+    // one go, whatever the layout.
+    if (loaded_statics_.empty()) return;
     btDbvt& still = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET];
     btDbvtProxy*& filed = broadphase_->m_stageRoots[btDbvtBroadphase::STAGECOUNT];
+    leaves_.clear();
     for (const LoadedStatic& l : loaded_statics_) {
         btCollisionObject* o = bodies_[l.body].bt.get();
         btVector3 lo, hi;
@@ -384,15 +383,66 @@ void BulletPhysics::add_loaded_statics() {
         auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, o, l.group, l.mask);
         proxy->m_uniqueId = ++broadphase_->m_gid;
         proxy->stage = btDbvtBroadphase::STAGECOUNT;
-        proxy->leaf = still.insert(btDbvtVolume::FromMM(lo, hi), proxy);
         proxy->links[0] = nullptr;
         proxy->links[1] = filed;
         if (filed) filed->links[0] = proxy;
         filed = proxy;
+        btDbvtNode* leaf = new_node(btDbvtVolume::FromMM(lo, hi));
+        leaf->data = proxy;
+        leaf->childs[1] = nullptr;
+        proxy->leaf = leaf;
+        leaves_.push_back(leaf);
         o->setBroadphaseHandle(proxy);
-        insert_depths_ += static_cast<std::uint64_t>(depth_of(proxy));
     }
+    int below = still.m_root ? 1 : 0; // the load's tree goes in beside what is there
+    btDbvtNode* top = build_tree(0, leaves_.size(), below);
+    if (still.m_root) {
+        btDbvtVolume both;
+        Merge(still.m_root->volume, top->volume, both);
+        btDbvtNode* join = new_node(both);
+        join->childs[0] = still.m_root;
+        join->childs[1] = top;
+        still.m_root->parent = join;
+        top->parent = join;
+        top = join;
+    }
+    still.m_root = top;
+    still.m_leaves += static_cast<int>(leaves_.size());
     loaded_statics_.clear();
+    leaves_.clear();
+}
+
+btDbvtNode* BulletPhysics::new_node(const btDbvtVolume& volume) {
+    // As the broadphase's own trees allocate them, which free them.
+    auto* n = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    n->volume = volume;
+    n->parent = nullptr;
+    return n;
+}
+
+btDbvtNode* BulletPhysics::build_tree(std::size_t from, std::size_t to, int depth) {
+    if (to - from == 1) {
+        insert_depths_ += static_cast<std::uint64_t>(depth);
+        return leaves_[from];
+    }
+    btDbvtVolume all = leaves_[from]->volume;
+    for (std::size_t k = from + 1; k < to; ++k)
+        Merge(all, leaves_[k]->volume, all);
+    // Halves by count, split across the longest side at the middle centre.
+    btVector3 size = all.Lengths();
+    int axis = size.x() >= size.y() ? (size.x() >= size.z() ? 0 : 2) : (size.y() >= size.z() ? 1 : 2);
+    std::size_t mid = from + (to - from) / 2;
+    std::nth_element(
+        leaves_.begin() + static_cast<std::ptrdiff_t>(from), leaves_.begin() + static_cast<std::ptrdiff_t>(mid),
+        leaves_.begin() + static_cast<std::ptrdiff_t>(to), [axis](const btDbvtNode* a, const btDbvtNode* b) {
+            return a->volume.Center()[axis] < b->volume.Center()[axis];
+        });
+    btDbvtNode* n = new_node(all);
+    n->childs[0] = build_tree(from, mid, depth + 1);
+    n->childs[1] = build_tree(mid, to, depth + 1);
+    n->childs[0]->parent = n;
+    n->childs[1]->parent = n;
+    return n;
 }
 
 void BulletPhysics::take_out(Body& b) {

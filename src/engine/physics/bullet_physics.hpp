@@ -21,12 +21,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/runtime.hpp"
 #include "engine/physics/bullet_shape_cache.hpp"
 #include "engine/physics/chase_camera_rig.hpp"
-#include "engine/core/runtime.hpp"
 #include "engine/physics/vehicle_simulation.hpp"
 
 class btCollisionObject;
+struct btDbvtNode;
+struct btDbvtAabbMm;
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btDbvtBroadphase;
@@ -40,9 +42,9 @@ class BulletPhysics : public PhysicsSystem {
 public:
     static constexpr float gravity = 9.81f;
     // A pick-up of at least this many new objects (a scene load) files its static colliders
-    // into the broadphase's tree of still ones together, in a shuffled order that keeps the
-    // tree shallow whatever the layout, and settles the broadphase at once instead of over
-    // the following steps (so does one of at least this many new static colliders).
+    // into the broadphase's tree of still ones together, as one balanced tree whatever the
+    // layout, and settles the broadphase at once instead of over the following steps (so
+    // does one of at least this many new static colliders).
     static constexpr std::size_t settle_batch = 256;
 
     explicit BulletPhysics(Runtime& rt);
@@ -132,6 +134,8 @@ private:
     void put_in(std::uint32_t body, std::uint32_t serial);
     void add_static_proxy(btCollisionObject* o, int group, int mask);
     void add_loaded_statics();
+    btDbvtNode* new_node(const btDbvtAabbMm& volume);
+    btDbvtNode* build_tree(std::size_t from, std::size_t to, int depth);
     void take_out(Body& b);
     void leave(Body& b);
     void release(std::uint32_t body);
@@ -165,9 +169,10 @@ private:
     std::size_t fresh_statics_ = 0; // static colliders put in since the broadphase last settled
     std::uint64_t insert_depths_ = 0;
     // While a load is picked up, its static colliders wait here and go into the broadphase
-    // together, in an order that keeps its tree shallow.
+    // together, as one balanced tree (leaves_ is the room for building it).
     bool loading_ = false;
     std::vector<LoadedStatic> loaded_statics_;
+    std::vector<btDbvtNode*> leaves_;
 
     std::vector<std::uint32_t> dirty_, stack_;
     std::vector<std::uint8_t> dirty_flag_;

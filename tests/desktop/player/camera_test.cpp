@@ -115,12 +115,15 @@ TEST_F(ChaseView, ThePlayerTurnsAndZoomsTheViewRoundTheTractorAndItSwingsBackWhe
     desktop::View behind = view(cam);
     Vec3 t = tractor.position();
     float distance = length(behind.eye - t);
+    Vec3 flat = behind.eye - t;
+    flat.y = 0;
+    float back = length(flat); // how far behind, on the ground
     Vec3 right = rotate(tractor.rotation(), {1, 0, 0});
 
     cam.control(ViewControl{90, 1, false});
     desktop::View side = view(cam);
     EXPECT_NEAR(length(side.eye - t), distance, 0.3f) << "the same distance, turned";
-    EXPECT_LT(dot(side.eye - t, right), -0.9f * distance * std::cos(0.45f)) << "turned to look right: from the left";
+    EXPECT_LT(dot(side.eye - t, right), -0.95f * back) << "turned to look right: from the tractor's left";
     EXPECT_GT(dot(side.forward, right), 0.8f);
     ScreenBox box = project(side, tractor);
     EXPECT_TRUE(box.on_screen()) << "the tractor stays in view";

@@ -374,12 +374,13 @@ TEST_F(Physics, AStaticFieldLoadedAtOnceGoesInAtLogarithmicDepths) {
     }
 }
 
-// The same field of stalks, taken in at once (as a scene load) or a hundred a frame, reports
-// the same: each stalk the cutter reaches enters once, in the order of the way, also the
-// stalks moved, switched off and on, or destroyed after the load.
+// The same field of stalks, taken in at once (as a scene load), in two loads (the second
+// filed beside the first) or a hundred a frame (the usual way), reports the same: each stalk
+// the cutter reaches enters once, in the order of the way, also the stalks moved, switched
+// off and on, or destroyed after the load.
 TEST_F(Physics, AStaticFieldLoadedAtOnceReportsLikeOneTakenInAFewAtATime) {
     constexpr int stalks = 600;
-    for (int per_frame : {stalks, 100}) {
+    for (int per_frame : {stalks, stalks / 2, 100}) {
         SCOPED_TRACE(std::to_string(per_frame) + " stalks a frame");
         physics.reset();
         make_runtime();

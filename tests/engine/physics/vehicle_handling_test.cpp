@@ -13,8 +13,9 @@ namespace {
 
 std::vector<std::string> g_heard;
 
-// Put on a fence: every trigger report that names the fence reaches it too (reports go to
-// the behaviours of both objects), so what it writes down is what any trigger heard of it.
+// Put on a fence, a building or a tree: every trigger report that names it reaches it too
+// (reports go to the behaviours of both objects), so what it writes down is what any
+// trigger heard of it.
 class Ear : public Behaviour {
 public:
     static void describe(Describe<Ear>&) {}
@@ -87,7 +88,7 @@ TEST_F(VehicleHandling, AFullLockUTurnAtWorkingSpeedLandsAtMostTwoStripsOver) {
 namespace hb::test {
 namespace {
 
-class Fences : public FarmFixture {
+class Scenery : public FarmFixture {
 protected:
     void SetUp() override {
         FarmFixture::SetUp();
@@ -96,40 +97,52 @@ protected:
     }
 };
 
-// Full throttle at the first field's south fence, with the cultivator on: its 8 m volume,
-// the hitch point, the front and the sensor all ride into the rail. The same rail off the
-// scenery layer (an ordinary solid) is heard, which shows that the ear would hear.
-TEST_F(Fences, ATractorDrivenIntoAFenceStopsThereAndNoTriggerHearsTheFence) {
+// Full throttle at the farm's scenery with the cultivator on: its 8 m volume, the hitch
+// point, the front and the sensor all ride into it. The fence taken off the scenery layer
+// (an ordinary solid) is heard, which shows that the ear would hear.
+TEST_F(Scenery, ATractorDrivenIntoAFenceABuildingOrATreeStopsThereAndNoTriggerHearsIt) {
     struct Case {
-        int layer;
+        const char* path;
+        Vec3 from;     // where the tractor starts on the ground, as an offset from the obstacle
+        float heading; // degrees, 0 along +Z
+        float face;    // metres ahead of the start to the obstacle's near side
+        int layer;     // -1: as the scene has it
         bool heard;
     };
-    for (Case c : {Case{9, false}, Case{0, true}}) {
-        SCOPED_TRACE("the fence on layer " + std::to_string(c.layer));
+    const Case cases[] = {
+        {"/Fences/FirstFieldSouth", {0, 0, -9}, 0, 8.8f, -1, false},
+        {"/Yard/Barn", {4, 0, 16}, 180, 11, -1, false},
+        {"/Places/Woods/Tree0", {0, 0, -10}, 0, 9.5f, -1, false}, // the back row, from the south
+        {"/Fences/FirstFieldSouth", {0, 0, -9}, 0, 8.8f, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " on layer " + std::to_string(c.layer));
         g_heard.clear();
         load_level(1);
-        SceneObject fence = at("/Fences/FirstFieldSouth");
-        ASSERT_EQ(world().get(fence)->layer, 9) << "the scene puts fences on the scenery layer";
-        world().get(fence)->layer = c.layer;
-        world().add_behaviour(fence, *session->classes().find<Ear>());
-        world().run_creation(fence);
+        SceneObject obstacle = at(c.path);
+        ASSERT_EQ(world().get(obstacle)->layer, 9) << "the scene puts it on the scenery layer";
+        if (c.layer >= 0) world().get(obstacle)->layer = c.layer;
+        world().add_behaviour(obstacle, *session->classes().find<Ear>());
+        world().run_creation(obstacle);
         frames(2);
         SceneObject tractor = at("/Tractor");
         at("/Tractor/Trailer").activate();
         at("/Tractor/Rower").activate();
-        park(tractor, {-22, 1, 14});
+        Vec3 start = obstacle.position() + c.from;
+        start.y = 1;
+        park(tractor, start, c.heading);
+        Vec3 ahead = rotate(tractor.rotation(), {0, 0, 1});
         for (int k = 0; k < 60 * 6; ++k) {
             tractor.vehicle().set_input(1, 0, 0);
             frame();
         }
-        Vec3 p = tractor.position();
-        std::printf("against the fence (layer %d): front at z %.2f, %.2f km/h, %zu reports\n", c.layer, p.z + 2.1f,
-                    tractor.vehicle().speed_kmh(), g_heard.size());
-        EXPECT_LT(p.z + 2.1f, 23.0f) << "the tractor's front stops at the rail (z 23)";
-        EXPECT_GT(p.z + 2.1f, 21.5f) << "it got there";
+        float front = dot(tractor.position() - start, ahead) + 2.1f; // the chassis reaches 2.1 m ahead
+        std::printf("into %s (layer %d): front %.2f m on, its face %.2f m; %.2f km/h; %zu reports\n", c.path,
+                    world().get(obstacle)->layer, front, c.face, tractor.vehicle().speed_kmh(), g_heard.size());
+        EXPECT_LT(front, c.face + 0.05f) << "the tractor stops at it";
+        EXPECT_GT(front, c.face - 1.0f) << "it got there";
         EXPECT_LT(tractor.vehicle().speed_kmh(), 1.0f) << "held at full throttle";
-        EXPECT_NEAR(p.x, -22, 0.5f);
-        EXPECT_GT(rotate(tractor.rotation(), {0, 1, 0}).y, 0.95f) << "on its wheels, not over the rail";
+        EXPECT_GT(rotate(tractor.rotation(), {0, 1, 0}).y, 0.95f) << "on its wheels, not over it";
         EXPECT_EQ(!g_heard.empty(), c.heard) << (g_heard.empty() ? std::string("nothing") : g_heard.front());
     }
 }
