@@ -181,8 +181,8 @@ bool KeyboardPilot::play_campaign(engine::Runtime& rt, const DesktopOptions& giv
                                   int last, std::FILE* progress, std::vector<bot::LevelResult>& results,
                                   std::string& error) {
     DesktopOptions options = given;
-    // Frames back to back at the fixed step: the player's own frames and input, faster
-    // than real time. The pilot's events arrive whether or not the window has focus.
+    // Frames back to back at the fixed step: the player's own frames and input, as fast
+    // as they are drawn. The pilot's events arrive whether or not the window has focus.
     options.vsync = false;
     options.max_fps = 0;
     options.pause_when_unfocused = false;
