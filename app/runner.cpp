@@ -19,6 +19,7 @@
 
 #ifdef HB_HAVE_DESKTOP
 #include "desktop/player/desktop_player.hpp"
+#include "desktop/player/keyboard_pilot.hpp"
 #endif
 
 namespace {
@@ -35,8 +36,10 @@ const char* usage =
     "  --assets DIR       the assets directory (default: the project's assets)\n"
     "  --seed N           the seed of the simulated ad network (default 1)\n"
     "  --autoplay A-B     the autopilot plays levels A to B from the splash, headless\n"
+    "  --keyboard         with --autoplay: it plays in the window, through the keys and the mouse\n"
     "  --screenshot FILE  draw --frames frames (after --script, if given) and write the last as a PNG\n"
     "  --frames N         stop the window after N frames\n"
+    "  --window WxH       the window's size at the start, in pixels (default 1280x720)\n"
     "  --help             this text\n"
     "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store.\n"
     "The console's commands are described in docs/console.md.\n";
@@ -50,9 +53,9 @@ struct OptionSpec {
     bool takes_value;
 };
 constexpr OptionSpec option_specs[] = {
-    {"--help", false},         {"--headless", false},  {"--script", true}, {"--prefs", true},
-    {"--memory-prefs", false}, {"--strict", false},    {"--assets", true}, {"--seed", true},
-    {"--autoplay", true},      {"--screenshot", true}, {"--frames", true},
+    {"--help", false},   {"--headless", false}, {"--script", true}, {"--prefs", true},    {"--memory-prefs", false},
+    {"--strict", false}, {"--assets", true},    {"--seed", true},   {"--autoplay", true}, {"--screenshot", true},
+    {"--frames", true},  {"--keyboard", false}, {"--window", true},
 };
 
 } // namespace
@@ -123,6 +126,19 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
             out.autoplay = true;
             out.autoplay_first = a;
             out.autoplay_last = b;
+        } else if (name == "--window") {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            std::string text(value);
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 100 || h < 100 ||
+                w > 8192 || h > 8192) {
+                error = "option --window needs a size WxH, each from 100 to 8192 pixels, not " + quoted(value) + where;
+                return false;
+            }
+            out.width = w;
+            out.height = h;
+        } else if (name == "--keyboard") {
+            out.keyboard = true;
         } else if (name == "--screenshot") {
             out.screenshot = std::string(value);
         } else if (name == "--frames") {
@@ -142,6 +158,11 @@ bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out,
     }
     if (seen_prefs && out.memory_prefs) {
         error = "options --prefs and --memory-prefs exclude each other";
+        return false;
+    }
+    if (out.keyboard && (!out.autoplay || out.headless)) {
+        error = out.headless ? "options --keyboard and --headless exclude each other"
+                             : "option --keyboard is for the autopilot and needs --autoplay A-B";
         return false;
     }
     if ((out.headless || out.autoplay) && (!out.screenshot.empty() || out.frames > 0)) {
@@ -247,8 +268,23 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
         err << "haybrook: " << load_error << "\n";
         return 2;
     }
-    hb::bot::Campaign campaign(rt, std::move(*campaign_plan), o.autoplay_first, o.autoplay_last);
-    auto results = campaign.run(stderr);
+    std::vector<hb::bot::LevelResult> results;
+    if (o.keyboard) {
+#ifdef HB_HAVE_DESKTOP
+        hb::desktop::DesktopOptions d;
+        d.assets_dir = session->assets_dir().string();
+        d.width = o.width;
+        d.height = o.height;
+        if (!hb::desktop::KeyboardPilot::play_campaign(rt, d, std::move(*campaign_plan), o.autoplay_first,
+                                                       o.autoplay_last, stderr, results, error)) {
+            err << "haybrook: the desktop player could not start: " << error << "\n";
+            return 2;
+        }
+#endif
+    } else {
+        hb::bot::Campaign campaign(rt, std::move(*campaign_plan), o.autoplay_first, o.autoplay_last);
+        results = campaign.run(stderr);
+    }
     bool all = static_cast<int>(results.size()) == o.autoplay_last - o.autoplay_first + 1;
     for (const auto& r : results) {
         out << hb::bot::Campaign::line(r) << "\n";
@@ -270,6 +306,17 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
         out << usage;
         return 0;
     }
+    if (o.keyboard) {
+#ifdef HB_HAVE_DESKTOP
+        if (!hb::desktop::display_available()) {
+            err << "haybrook: --keyboard plays in the window and there is no display to open it in\n";
+            return 2;
+        }
+#else
+        err << "haybrook: --keyboard plays in the window and this build has no desktop player\n";
+        return 2;
+#endif
+    }
     if (o.autoplay) return run_autoplay(o, out, err);
     if (!o.headless) {
 #ifdef HB_HAVE_DESKTOP
@@ -283,6 +330,8 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
                 d.assets_dir = assets.string();
                 d.screenshot = o.screenshot;
                 d.frames = o.frames;
+                d.width = o.width;
+                d.height = o.height;
                 return hb::desktop::run_desktop(rt, d);
             });
 #endif

@@ -17,8 +17,10 @@ struct RunnerOptions {
     std::uint64_t seed = 0; // for the simulated services
     bool autoplay = false;  // the autopilot plays levels autoplay_first..autoplay_last
     int autoplay_first = 1, autoplay_last = 15;
-    std::string screenshot; // the window draws `frames` frames into this PNG, then the run ends
-    int frames = 0;         // the window stops after this many frames (0: when it is closed)
+    bool keyboard = false;          // the autopilot plays in the window, through the player's keys and mouse
+    std::string screenshot;         // the window draws `frames` frames into this PNG, then the run ends
+    int frames = 0;                 // the window stops after this many frames (0: when it is closed)
+    int width = 1280, height = 720; // the window's size at the start
 };
 
 // Reads the options. On bad input returns false and says in `error`, in one line, what

@@ -7,7 +7,12 @@
 
 namespace hb::bot {
 
-Autopilot::Autopilot(engine::Runtime& rt, Plan plan) : rt_(rt), plan_(std::move(plan)) {}
+Autopilot::Autopilot(engine::Runtime& rt, Plan plan)
+    : rt_(rt), own_hands_(std::make_unique<DirectHands>(rt)), hands_(own_hands_.get()), plan_(std::move(plan)),
+      driver_(*hands_) {}
+
+Autopilot::Autopilot(engine::Runtime& rt, Plan plan, Hands& hands)
+    : rt_(rt), hands_(&hands), plan_(std::move(plan)), driver_(hands) {}
 
 SceneObject PathCache::find(engine::Runtime& rt, const std::string& path) {
     SceneObject& o = found_[path];
@@ -75,9 +80,11 @@ std::vector<Point> Autopilot::lanes(const Step& s) {
 bool Autopilot::run(const Step& s, float dt) {
     switch (s.kind) {
     case StepKind::Press: {
+        // Wait until it can be pressed. Hands that take time to reach it are asked about the
+        // button they set out for, which the press itself may close (a menu that goes).
         SceneObject b = visible(s.target);
-        if (!b || !b.button() || !b.button().interactable()) return false; // wait until it can be pressed
-        return rt_.press(b);
+        if (b && b.button() && b.button().interactable()) pressing_ = b;
+        return pressing_ && hands_->press(*pressing_);
     }
     case StepKind::WaitVisible:
         return static_cast<bool>(visible(s.target));
@@ -153,6 +160,7 @@ Autopilot::Status Autopilot::tick(float dt) {
         if (!run(s, dt)) return Status::Running;
         ++index_;
         step_time_ = 0;
+        pressing_.reset();
         dt = 0;
     }
     return Status::Done;

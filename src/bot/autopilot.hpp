@@ -1,12 +1,14 @@
 #pragma once
 // Plays one level's plan as a player would: it looks only at what is on screen (visible
-// objects and widgets, where they are, what labels say), steers through the vehicle
-// controller as the keyboard does and presses buttons as a click does. It never reads the
-// game's own state.
+// objects and widgets, where they are, what labels say) and acts through its hands: the
+// vehicle's controls and button presses. It never reads the game's own state.
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bot/direct_hands.hpp"
 #include "bot/driver.hpp"
 #include "bot/plan.hpp"
 
@@ -30,7 +32,9 @@ class Autopilot {
 public:
     enum class Status { Running, Done, Failed };
 
+    // Headless: hands that act at once.
     Autopilot(engine::Runtime& rt, Plan plan);
+    Autopilot(engine::Runtime& rt, Plan plan, Hands& hands);
     // Before each frame: look, decide, act.
     Status tick(float dt);
     const std::string& failure() const { return failure_; }
@@ -49,6 +53,8 @@ private:
     SceneObject vehicle(const Step& s) const;
 
     engine::Runtime& rt_;
+    std::unique_ptr<DirectHands> own_hands_;
+    Hands* hands_;
     mutable PathCache paths_;
     Plan plan_;
     std::size_t index_ = 0;
@@ -56,6 +62,7 @@ private:
     std::vector<Point> route_;
     Point route_start_; // where the vehicle was when the route began
     float step_time_ = 0;
+    std::optional<SceneObject> pressing_; // the button a press step set out to press
     Driver driver_;
     std::string failure_;
 };

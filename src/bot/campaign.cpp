@@ -43,10 +43,14 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
 }
 
 Campaign::Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last)
-    : rt_(rt), plan_(std::move(plan)), first_(first), last_(last) {}
+    : rt_(rt), own_hands_(std::make_unique<DirectHands>(rt)), hands_(own_hands_.get()), plan_(std::move(plan)),
+      first_(first), last_(last) {}
+
+Campaign::Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last, Hands& hands)
+    : rt_(rt), hands_(&hands), plan_(std::move(plan)), first_(first), last_(last) {}
 
 void Campaign::frame() {
-    rt_.frame(engine::Runtime::fixed_step);
+    if (!ended_ && !hands_->frame()) ended_ = true;
 }
 
 std::optional<double> Campaign::read_countdown() {
@@ -75,7 +79,7 @@ bool Campaign::drive_plan(const std::string& file, int level, double limit_game_
         note = error;
         return false;
     }
-    Autopilot pilot(rt_, std::move(*plan));
+    Autopilot pilot(rt_, std::move(*plan), *hands_);
     double start = rt_.game_time;
     for (;;) {
         auto status = pilot.tick(rt_.delta > 0 ? rt_.delta : engine::Runtime::fixed_step);
@@ -87,6 +91,10 @@ bool Campaign::drive_plan(const std::string& file, int level, double limit_game_
         }
         if (shows(plan_.failed)) {
             note = "the fail panel showed at step " + std::to_string(pilot.step() + 1);
+            return false;
+        }
+        if (ended_) {
+            note = "the game ended at step " + std::to_string(pilot.step() + 1) + " of " + pilot.plan().file;
             return false;
         }
         if (rt_.game_time - start > limit_game_s) {
@@ -103,6 +111,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
     if (!drive_plan(plan_.to_first_level, first_, 600, note)) {
         LevelResult r{first_, false, 0, 0, 0, "could not reach the level: " + note};
         results.push_back(r);
+        if (progress) std::fprintf(progress, "autoplay: level %d %s\n", first_, r.note.c_str());
         return results;
     }
     for (int level = first_; level <= last_; ++level) {
@@ -110,7 +119,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
         LevelResult r;
         r.level = level;
         // The level is up when its countdown shows; its first reading is the time limit.
-        for (int k = 0; k < 600 && !read_countdown(); ++k)
+        for (int k = 0; k < 600 && !ended_ && !read_countdown(); ++k)
             frame();
         r.limit_s = read_countdown().value_or(0);
         double start = rt_.game_time;
@@ -118,7 +127,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
                   drive_plan("level" + std::string(level < 10 ? "0" : "") + std::to_string(level) + ".yaml", level,
                              r.limit_s + 30, r.note);
         // The plan ends when the task is done; the panel may take a few seconds to show.
-        for (int k = 0; ok && k < 60 * 30 && !completed(); ++k) {
+        for (int k = 0; ok && !ended_ && k < 60 * 30 && !completed(); ++k) {
             if (shows(plan_.failed)) break;
             frame();
         }
@@ -132,12 +141,17 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
                          r.complete ? "complete" : "failed", r.game_s, r.note.empty() ? "" : ": ", r.note.c_str());
         if (!r.complete || level == last_) break;
         // On to the next level through the completion panel, as a player does.
-        SceneObject next = paths_.find(rt_, plan_.next);
-        for (int k = 0; k < 600 && !(next.active_in_hierarchy() && next.button().interactable()); ++k) {
+        // Hands that take time to reach it are asked again each frame about the button they
+        // set out for, which is gone once the press has loaded the next level.
+        bool pressed = false;
+        std::optional<SceneObject> pressing;
+        for (int k = 0; k < 600 && !ended_; ++k) {
+            SceneObject next = paths_.find(rt_, plan_.next);
+            if (next.active_in_hierarchy() && next.button().interactable()) pressing = next;
+            if (pressing && (pressed = hands_->press(*pressing))) break;
             frame();
-            next = paths_.find(rt_, plan_.next);
         }
-        if (!rt_.press(next)) {
+        if (!pressed) {
             results.back().note = "the next button could not be pressed";
             break;
         }

@@ -4,6 +4,7 @@
 // next button to the following level. One result line per level.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ struct LevelResult {
 
 class Campaign {
 public:
+    // Headless: hands that act at once, frames at the fixed 60 Hz.
     Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last);
+    // Through other hands (the window's keys and mouse), which also run the frames.
+    Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last, Hands& hands);
     // Runs to the end; `progress` (if given) gets a line now and then.
     std::vector<LevelResult> run(std::FILE* progress);
     static std::string line(const LevelResult& r);
@@ -53,9 +57,12 @@ private:
     bool shows(const std::string& path);
 
     engine::Runtime& rt_;
+    std::unique_ptr<DirectHands> own_hands_;
+    Hands* hands_;
     PathCache paths_;
     CampaignPlan plan_;
     int first_, last_;
+    bool ended_ = false; // the hands can go on no more (the window was closed)
 };
 
 } // namespace hb::bot

@@ -22,7 +22,7 @@ bool Driver::behind(SceneObject vehicle, Point goal, float metres) {
 }
 
 void Driver::stop(SceneObject vehicle) {
-    vehicle.vehicle().set_input(0, 1, 0);
+    hands_->drive(vehicle, 0, 1, 0);
     stuck_for_ = backing_ = 0;
 }
 
@@ -80,10 +80,10 @@ bool Driver::drive(SceneObject vehicle, Point aim, Point goal, float speed_kmh, 
     }
     if (backing_ > 0) {
         backing_ -= dt;
-        controller.set_input(reverse ? 0.6f : -0.6f, 0, -steer);
+        hands_->drive(vehicle, reverse ? 0.6f : -0.6f, 0, -steer);
         return false;
     }
-    controller.set_input(reverse ? -throttle : throttle, brake, steer);
+    hands_->drive(vehicle, reverse ? -throttle : throttle, brake, steer);
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Steers a vehicle towards a point as a player would with the keys: throttle to hold a
 // speed, steer by the angle to the goal, brake near it. It reads only where the vehicle is
-// and which way it faces, and sends input through the vehicle controller.
+// and which way it faces, and sends its input through the autopilot's hands.
+#include "bot/hands.hpp"
 #include "bot/plan.hpp"
 #include "platform/scene_object.hpp"
 
@@ -9,6 +10,8 @@ namespace hb::bot {
 
 class Driver {
 public:
+    explicit Driver(Hands& hands) : hands_(&hands) {}
+
     // One frame of driving towards `goal`; true once within `tolerance` metres.
     // Reversing drives backwards, aiming the vehicle's rear at the goal.
     bool towards(SceneObject vehicle, Point goal, float speed_kmh, float tolerance, bool reverse, float dt);
@@ -26,6 +29,7 @@ private:
     bool drive(SceneObject vehicle, Point aim, Point goal, float speed_kmh, float tolerance, bool reverse, bool slow_in,
                float dt);
 
+    Hands* hands_;
     float stuck_for_ = 0; // seconds at a standstill while trying to move
     float backing_ = 0;   // seconds left of backing out of a stall
 };

@@ -45,6 +45,12 @@ TEST(RunnerOptions, GoodOptions) {
     ASSERT_TRUE(parse({"--screenshot", "shot.png", "--frames=5"}, o, error)) << error;
     EXPECT_EQ(o.screenshot, "shot.png");
     EXPECT_EQ(o.frames, 5);
+    EXPECT_EQ(o.width, 1280);
+    ASSERT_TRUE(parse({"--autoplay", "2-4", "--keyboard", "--window", "640x360"}, o, error)) << error;
+    EXPECT_TRUE(o.keyboard);
+    EXPECT_EQ(o.autoplay_first, 2);
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 360);
 }
 
 TEST(RunnerOptions, BadOptionsSayWhatAndWhere) {
@@ -68,6 +74,15 @@ TEST(RunnerOptions, BadOptionsSayWhatAndWhere) {
         {{"--frames", "2x"}, "option --frames needs a whole number from 1, not \"2x\" (argument 1)"},
         {{"--headless", "--screenshot", "a.png"}, "option --screenshot is for the window and excludes --headless"},
         {{"--frames", "3", "--headless"}, "option --frames is for the window and excludes --headless"},
+        {{"--keyboard"}, "option --keyboard is for the autopilot and needs --autoplay A-B"},
+        {{"--autoplay", "1-3", "--keyboard", "--headless"}, "options --keyboard and --headless exclude each other"},
+        {{"--keyboard=yes", "--autoplay", "1"}, "option --keyboard takes no value (argument 1)"},
+        {{"--window", "640"},
+         "option --window needs a size WxH, each from 100 to 8192 pixels, not \"640\" (argument 1)"},
+        {{"--window=64x48"},
+         "option --window needs a size WxH, each from 100 to 8192 pixels, not \"64x48\" (argument 1)"},
+        {{"--window", "640x360x"},
+         "option --window needs a size WxH, each from 100 to 8192 pixels, not \"640x360x\" (argument 1)"},
     };
     for (const Case& c : cases) {
         RunnerOptions o;

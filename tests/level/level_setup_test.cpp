@@ -310,6 +310,10 @@ TEST_F(GameSceneSetup, TheHarvesterCameraSurvivesOnlyInLevels11_12And14AndWaitsH
             cutter->Level11Trigger.activate();
             frame();
             EXPECT_TRUE(cam.active_in_hierarchy()) << "the hitch's trigger shows the combine's camera";
+            cam.deactivate(); // the unloading gives the view back to the tractor
+            cutter->Level11Trigger.activate(); // the hitch zone fires again on the way to the silo
+            frame();
+            EXPECT_FALSE(cam.active_in_hierarchy()) << "the view, and the keys, stay with the tractor";
         }
     }
 }

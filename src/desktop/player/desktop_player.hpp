@@ -89,6 +89,7 @@ public:
     const GlRenderer& renderer() const { return renderer_; }
     const UiPointer& pointer() const { return pointer_; }
     const SteeringWheel& wheel() const { return wheel_; }
+    const AdOverlay& ads() const { return ads_; }
     GlWindow& window() { return window_; }
     SdlAudioDevice* audio() const { return audio_.get(); }
     bool overlay_shown() const { return overlay_; }

@@ -328,7 +328,7 @@ protected:
         case 10:
             return {"/Levels/Level10/ThresherHud/ReverseOnly", "/Levels/Level10/ThresherHud/Walk"};
         case 11:
-            return {"/Cameras/HarvesterCam/HarvestHud/Cut", "/Cameras/HarvesterCam/HarvestHud/Unload"};
+            return {"/Cameras/CombineView/HarvesterCam/HarvestHud/Cut", "/Cameras/CombineView/HarvesterCam/HarvestHud/Unload"};
         case 13:
             return {"/Levels/Level13/CombineCrew/HarvesterCam/HarvestHud/Cut"};
         default:
