@@ -53,12 +53,16 @@ struct ChaseCameraData {
 };
 
 enum class MeshKind { None, Box, Cylinder, Sphere, Plane };
+// How a model fills the renderer's size (docs/scene-format.md, "Models").
+enum class ModelFit { Box, Base };
 
 struct RendererData {
     bool enabled = true;
     Material material;
     MeshKind mesh = MeshKind::Box;
     Vec3 size{1, 1, 1};
+    std::string model; // assets/models/<model>.gltf drawn in place of the mesh; empty: the mesh
+    ModelFit fit = ModelFit::Box;
 };
 
 // A clip of an animator: what a trigger does to an object over time.

@@ -113,6 +113,7 @@ std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets
     diagnostics.insert(diagnostics.end(), found.begin(), found.end());
     if (failed) return nullptr;
     if (options.audio_directory.empty()) options.audio_directory = assets / "audio";
+    if (options.models_directory.empty()) options.models_directory = assets / "models";
     if (options.tags.empty()) options.tags = std::move(tags);
     return std::unique_ptr<SceneFiles>(new SceneFiles(assets, classes, std::move(options), std::move(scenes)));
 }

@@ -11,6 +11,8 @@ struct SceneLoadOptions {
     bool strict = false;
     // Where clip files live (<assets>/audio); empty: clip files are not looked for.
     std::filesystem::path audio_directory;
+    // Where renderers' models live (<assets>/models); empty: models are not looked for.
+    std::filesystem::path models_directory;
     // The project's tags; empty: any tag is accepted.
     std::vector<std::string> tags;
 };

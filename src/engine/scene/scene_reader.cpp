@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/scene/model_file.hpp"
 #include "engine/scene/yaml_values.hpp"
 
 namespace hb::engine {
@@ -704,7 +705,8 @@ void SceneReader::read_chase_camera(Id v, std::uint32_t obj) {
 
 void SceneReader::read_renderer(Id v, std::uint32_t obj) {
     RendererData r;
-    for_entries(v, "renderer setting", {"mesh", "size", "material", "enabled"}, [&](std::string_view k, Id, Id x) {
+    for_entries(v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit"},
+                [&](std::string_view k, Id, Id x) {
         if (k == "mesh") {
             auto s = read_string(x, "renderer mesh");
             if (!s) return;
@@ -727,8 +729,38 @@ void SceneReader::read_renderer(Id v, std::uint32_t obj) {
                 object(obj).renderer_material = *m;
         if (k == "enabled")
             if (auto b = read_bool(x, "renderer enabled")) r.enabled = *b;
+        if (k == "model") read_model(x, r);
+        if (k == "fit") {
+            auto s = read_string(x, "renderer fit");
+            if (!s) return;
+            if (*s == "box")
+                r.fit = ModelFit::Box;
+            else if (*s == "base")
+                r.fit = ModelFit::Base;
+            else
+                fail(x, "unknown model fit " + in_quotes(*s) + " (box or base)" + did_you_mean(*s, {"box", "base"}));
+        }
     });
     object(obj).renderer = r;
+}
+
+void SceneReader::read_model(Id x, RendererData& r) {
+    auto name = read_string(x, "renderer model");
+    if (!name) return;
+    if (name->empty()) return; // the mesh, as without the key (a template's way to say "no model")
+    std::string what = "renderer model " + in_quotes(*name);
+    if (!valid_model_name(*name)) {
+        fail(x, what + ": a model name is letters, digits, '_' and '-' (the file models/NAME.gltf)");
+        return;
+    }
+    r.model = *name;
+    if (options_.models_directory.empty()) return;
+    auto [it, fresh] = model_checks_.try_emplace(*name);
+    if (fresh) {
+        std::string error;
+        if (!ModelFile::load(options_.models_directory, *name, error)) it->second = error.empty() ? "unusable" : error;
+    }
+    if (!it->second.empty()) fail(x, what + ": " + it->second);
 }
 
 void SceneReader::read_animator(Id v, std::uint32_t obj) {

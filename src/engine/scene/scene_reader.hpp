@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/diagnostic_log.hpp"
@@ -78,6 +79,7 @@ private:
     void read_vehicle(Id v, std::uint32_t obj);
     void read_chase_camera(Id v, std::uint32_t obj);
     void read_renderer(Id v, std::uint32_t obj);
+    void read_model(Id v, RendererData& r);
     void read_animator(Id v, std::uint32_t obj);
     std::optional<AnimClip> read_clip(Id v, std::uint32_t obj, std::optional<std::uint32_t>& target);
     void read_particles(Id v, std::uint32_t obj);
@@ -133,6 +135,9 @@ private:
     std::vector<LengthCheck> length_checks_;
     bool too_many_ = false;
     std::uint32_t copies_ = 0; // template copies made so far
+    // Each model the file names is loaded and checked once: its name -> why it cannot be
+    // used (empty when it can).
+    std::unordered_map<std::string, std::string> model_checks_;
 };
 
 } // namespace hb::engine
