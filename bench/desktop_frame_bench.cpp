@@ -65,7 +65,7 @@ struct Bench {
         return m;
     }
     void shape(SceneObject o, engine::MeshKind mesh, Vec3 size, Material m) {
-        data(o).renderer = engine::RendererData{true, m, mesh, size};
+        data(o).renderer = engine::RendererData{true, m, mesh, size, {}, engine::ModelFit::Box, {}};
     }
     SceneObject widget(std::string name, engine::WidgetLayout l, SceneObject parent = {}) {
         SceneObject o = make(std::move(name), parent);

@@ -51,7 +51,10 @@ PALETTE = {
     "gravel": (0.6, 0.55, 0.45, 1),
     "blue": (0.2, 0.35, 0.65, 1),
     "water": (0.25, 0.45, 0.7, 1),
-    "beam": (1.0, 1.0, 1.0, 0.22),
+    "paint_beam": (1.0, 1.0, 1.0, 0.35),
+    "arrow_rim": (0.9, 0.42, 0.08, 1),
+    "arrow_under": (0.55, 0.25, 0.05, 1),
+    "paint_curtain": (1.0, 1.0, 1.0, 0.18),
 }
 
 
@@ -329,7 +332,10 @@ def tractor(big=False):
             body.box((sx * cw / 2, cb + ch / 2, cz + sz * cl / 2), (0.09, ch, 0.09), "dark")
     body.box((0, cb + ch + 0.06, cz), (cw + 0.25, 0.14, cl + 0.3), "paint")
     body.box((0, cb + ch * 0.55, cz + cl / 2), (cw - 0.05, ch * 0.78, 0.04), "glass")
-    body.box((0, cb + ch * 0.55, cz - cl / 2), (cw - 0.05, ch * 0.78, 0.04), "glass")
+    # The back: a painted lower panel under the rear window, the rear housing below the cab.
+    body.box((0, cb + ch * 0.25, cz - cl / 2), (cw - 0.05, ch * 0.5, 0.06), "paint")
+    body.box((0, cb + ch * 0.72, cz - cl / 2), (cw - 0.05, ch * 0.42, 0.04), "glass")
+    body.box((0, cb - 0.3, cz - cl / 2 + 0.2), (cw * 0.8, 0.6, 0.5), "paint")
     for sx in (-1, 1):
         body.box((sx * cw / 2, cb + ch * 0.55, cz), (0.04, ch * 0.78, cl - 0.05), "glass")
     # Seat and steering column seen through the glass.
@@ -529,21 +535,21 @@ def cutter():
 
 
 def arrow():
-    """The direction arrow: a flat chevron arrow pointing +z with a dark rim, fat enough to
-    read from the chase camera and unlike anything on the tractor."""
+    """The direction arrow: a fat block arrow pointing +z, bright on top with an orange rim,
+    its tip raised so that its top faces the chase camera behind it."""
     m = Mesh()
-    shaft_w, head_w, t = 0.36, 1.0, 0.22
+    shaft_w, head_w, t = 0.42, 1.0, 0.3
     y0, y1 = -t / 2, t / 2
-    outline = [(-shaft_w / 2, -0.5), (shaft_w / 2, -0.5), (shaft_w / 2, 0.05), (head_w / 2, 0.05), (0, 0.5),
-               (-head_w / 2, 0.05), (-shaft_w / 2, 0.05)]
-    # Top and bottom as a fan of convex pieces: the shaft and the head.
-    shaft = [(-shaft_w / 2, -0.5), (shaft_w / 2, -0.5), (shaft_w / 2, 0.05), (-shaft_w / 2, 0.05)]
-    head = [(head_w / 2, 0.05), (0, 0.5), (-head_w / 2, 0.05)]
+    outline = [(-shaft_w / 2, -0.5), (shaft_w / 2, -0.5), (shaft_w / 2, 0.02), (head_w / 2, 0.02), (0, 0.5),
+               (-head_w / 2, 0.02), (-shaft_w / 2, 0.02)]
+    # Top and bottom as convex pieces: the shaft and the head.
+    shaft = [(-shaft_w / 2, -0.5), (shaft_w / 2, -0.5), (shaft_w / 2, 0.02), (-shaft_w / 2, 0.02)]
+    head = [(head_w / 2, 0.02), (0, 0.5), (-head_w / 2, 0.02)]
     for piece in (shaft, head):
         m.poly([(x, y1, z) for x, z in piece], "paint", (0, -1, 0))
-        m.poly([(x, y0, z) for x, z in piece], "dark", (0, 1, 0))
+        m.poly([(x, y0, z) for x, z in piece], "arrow_under", (0, 1, 0))
     sides(m, outline, y0, y1)
-    return [Node("arrow", m)]
+    return [Node("arrow", m, rotation=quat_axis((1, 0, 0), -35))]
 
 
 def sides(m, outline, y0, y1):
@@ -556,7 +562,7 @@ def sides(m, outline, y0, y1):
         # Outward normal of the edge in x-z: for a counter-clockwise outline (area > 0) it is (ez, -ex).
         ox, oz = (ez, -ex) if area > 0 else (-ez, ex)
         mid = ((xa + xb) / 2 - ox, 0, (za + zb) / 2 - oz)
-        m.poly([(xa, y0, za), (xb, y0, zb), (xb, y1, zb), (xa, y1, za)], "dark", mid)
+        m.poly([(xa, y0, za), (xb, y0, zb), (xb, y1, zb), (xa, y1, za)], "arrow_rim", mid)
 
 
 def zone():
@@ -571,7 +577,7 @@ def zone():
         for sz in (-1, 1):
             m.box((sx * 0.47, 0.25, sz * 0.47), (0.05, 0.5, 0.05), "white")
     beam = Mesh()
-    beam.cylinder((0, 1.6, 0), 0.42, 3.2, "y", "beam", seg=16, radius2=0.3, caps=False)
+    beam.cylinder((0, 1.6, 0), 0.42, 3.2, "y", "paint_beam", seg=16, radius2=0.3, caps=False)
     return [Node("zone", m), Node("zone_beam", beam)]
 
 
@@ -584,46 +590,72 @@ def beacon():
     m.cylinder((0, 0.02, 0), 1.0, 0.04, "y", "paint", seg=16)
     m.cylinder((0, 0.05, 0), 0.75, 0.04, "y", "white", seg=16)
     beam = Mesh()
-    beam.cylinder((0, 2.4, 0), 0.3, 4.8, "y", "beam", seg=10, radius2=0.22, caps=False)
+    beam.cylinder((0, 2.4, 0), 0.3, 4.8, "y", "paint_beam", seg=10, radius2=0.22, caps=False)
     return [Node("beacon", m), Node("beacon_diamond", d), Node("beacon_beam", beam)]
 
 
 def pointer():
-    """The arrow over an implement: a fat downward arrow."""
+    """The arrow over an implement, its tip along +z (the scenes stand it on end so that +z
+    points down at the implement): a square shaft and a four-sided head."""
     m = Mesh()
-    m.box((0, 0.75, 0), (0.35, 0.9, 0.35), "paint")
-    m.cylinder((0, 0.15, 0), 0.0001, 0.6, "y", "paint", seg=4, radius2=0.55, caps=True)
+    m.box((0, 0, -0.25), (0.4, 0.4, 1.0), "paint")
+    m.cylinder((0, 0, 0.5), 0.55, 0.5, "z", "paint", seg=4, radius2=0.0)
     return [Node("pointer", m)]
+
+
+def gate():
+    """A checkpoint gate six metres wide: two posts, a banner across the top with a light
+    curtain under it to drive through, and light beams over the posts that show from afar."""
+    m = Mesh()
+    for sx in (-1, 1):
+        m.box((sx * 2.85, 3.5, 0), (0.3, 7.0, 0.3), "paint")
+        m.box((sx * 2.85, 0.15, 0), (0.6, 0.3, 0.6), "dark")
+        for y in (1.5, 3.0, 4.5):
+            m.box((sx * 2.85, y, 0), (0.32, 0.4, 0.32), "white")
+    m.box((0, 6.6, 0), (6.0, 0.8, 0.25), "paint")
+    for k in range(5):
+        x = -2.0 + k
+        m.poly([(x - 0.25, 6.3, 0.13), (x + 0.05, 6.6, 0.13), (x - 0.25, 6.9, 0.13), (x - 0.05, 6.6, 0.13)],
+               "white", (x, 6.6, 0))
+        m.poly([(x - 0.25, 6.3, -0.13), (x + 0.05, 6.6, -0.13), (x - 0.25, 6.9, -0.13), (x - 0.05, 6.6, -0.13)],
+               "white", (x, 6.6, 0))
+    glow = Mesh()
+    glow.box((0, 3.1, 0), (5.4, 6.2, 0.04), "paint_curtain")
+    for sx in (-1, 1):
+        glow.cylinder((sx * 2.85, 9.5, 0), 0.25, 5.0, "y", "paint_beam", seg=8, radius2=0.12, caps=False)
+    return [Node("gate", m), Node("gate_glow", glow)]
 
 
 # ---- field and crop -------------------------------------------------------------------------
 
 
 def patch(kind):
-    """A field patch one unit across, the top at y = 0: bare soil with clods, ploughed
-    furrows, seed lines or seeded rows with sprouts. The soil takes the scene's colour."""
+    """A field patch one unit across, a thin slab with its top at y = 0 and what is on it
+    above: bare soil with clods, ploughed furrows, seed lines or seeded rows with sprouts.
+    The soil takes the scene's colour."""
     m = Mesh()
-    m.box((0, -0.5, 0), (1.0, 1.0, 1.0), "paint")
+    m.box((0, -0.02, 0), (1.0, 0.04, 1.0), "paint")
+    rows = 6
     if kind == "soil":
-        for k, (x, z) in enumerate(((-0.3, -0.25), (0.2, 0.3), (0.35, -0.2), (-0.15, 0.1), (0.05, -0.38))):
-            m.box((x, 0.015, z), (0.09, 0.03, 0.07), "soil", top_scale=(0.6, 0.6))
+        for (x, z) in ((-0.3, -0.25), (0.2, 0.3), (0.35, -0.2), (-0.15, 0.1), (0.05, -0.38), (-0.38, 0.36)):
+            m.box((x, 0.012, z), (0.1, 0.024, 0.08), "soil", top_scale=(0.6, 0.6))
     elif kind == "furrows":
-        for k in range(6):
-            z = -0.5 + (k + 0.5) / 6
-            m.box((0, 0.06, z), (1.0, 0.12, 0.1), "paint", top_scale=(1, 0.35))
-            m.box((0, 0.005, z + 0.083), (1.0, 0.01, 0.06), "soil_dark")
+        for k in range(rows):
+            z = -0.5 + (k + 0.5) / rows
+            m.box((0, 0.045, z), (1.0, 0.09, 0.12), "paint", top_scale=(1, 0.3))
+            m.box((0, 0.002, z + 0.083), (1.0, 0.004, 0.05), "soil_dark")
     elif kind == "lines":
-        for k in range(6):
-            z = -0.5 + (k + 0.5) / 6
-            m.box((0, 0.04, z), (0.98, 0.08, 0.09), "paint", top_scale=(1, 0.4))
-            m.box((0, 0.082, z), (0.98, 0.006, 0.025), "cream")
+        for k in range(rows):
+            z = -0.5 + (k + 0.5) / rows
+            m.box((0, 0.03, z), (0.98, 0.06, 0.1), "paint", top_scale=(1, 0.4))
+            m.box((0, 0.062, z), (0.98, 0.006, 0.03), "cream")
     elif kind == "seeded":
-        for k in range(6):
-            z = -0.5 + (k + 0.5) / 6
-            m.box((0, 0.04, z), (0.98, 0.08, 0.09), "soil", top_scale=(1, 0.4))
+        for k in range(rows):
+            z = -0.5 + (k + 0.5) / rows
+            m.box((0, 0.03, z), (0.98, 0.06, 0.1), "soil", top_scale=(1, 0.4))
             for j in range(7):
                 x = -0.45 + j * 0.15
-                m.box((x, 0.12, z), (0.05, 0.1, 0.05), "paint", top_scale=(1.6, 1.6))
+                m.box((x, 0.1, z), (0.05, 0.09, 0.05), "paint", top_scale=(1.8, 1.8))
     return [Node("patch_" + kind, m)]
 
 
@@ -714,16 +746,6 @@ def tree():
     return [Node("tree", m)]
 
 
-def fence():
-    """A run of fence one unit long along its longest axis: posts and two rails."""
-    m = Mesh()
-    for k in range(5):
-        m.box((0, 0.5, -0.5 + k * 0.25), (0.9, 1.0, 0.03), "white")
-    for y in (0.35, 0.8):
-        m.box((0, y, 0), (0.5, 0.12, 1.0), "white")
-    return [Node("fence", m)]
-
-
 def barn():
     """A barn one unit cube: red walls, a pitched roof, big doors on +z."""
     m = Mesh()
@@ -780,12 +802,35 @@ def thresher():
 
 
 def road():
-    """A stretch of road one unit across: gravel with darker wheel tracks."""
+    """A stretch of road one unit across, a thin slab with its top at y = 0 and two darker
+    wheel tracks along its longer side."""
     m = Mesh()
-    m.box((0, -0.5, 0), (1.0, 1.0, 1.0), "paint")
+    m.box((0, -0.02, 0), (1.0, 0.04, 1.0), "paint")
     for sx in (-0.28, 0.28):
-        m.box((sx, 0.002, 0), (0.14, 0.004, 1.0), "gravel")
+        m.box((sx, 0.002, 0), (0.12, 0.004, 1.0), "gravel")
     return [Node("road", m)]
+
+
+def road_x():
+    m = Mesh()
+    m.box((0, -0.02, 0), (1.0, 0.04, 1.0), "paint")
+    for sz in (-0.28, 0.28):
+        m.box((0, 0.002, sz), (1.0, 0.004, 0.12), "gravel")
+    return [Node("road_x", m)]
+
+
+def fence_run(axis):
+    """A run of fence one unit long along x or z: 25 posts and two rails, one unit tall."""
+    m = Mesh()
+    for k in range(25):
+        t = -0.5 + k / 24
+        if axis == "x":
+            m.box((t, 0.5, 0), (0.006, 1.0, 0.8), "white")
+        else:
+            m.box((0, 0.5, t), (0.8, 1.0, 0.006), "white")
+    for y in (0.4, 0.85):
+        m.box((0, y, 0), (1.0, 0.1, 0.4) if axis == "x" else (0.4, 0.1, 1.0), "white")
+    return [Node("fence_" + axis, m)]
 
 
 def sign():
@@ -829,13 +874,16 @@ MODELS = {
     "grain_pile": grain_pile,
     "sacks": sacks,
     "tree": tree,
-    "fence": fence,
     "barn": barn,
     "workshop": lambda: shed("workshop", "paint", "roof_grey"),
     "sawmill": lambda: shed("sawmill", "paint", "roof"),
     "silo": silo,
     "thresher": thresher,
     "road": road,
+    "road_x": road_x,
+    "fence_x": lambda: fence_run("x"),
+    "fence_z": lambda: fence_run("z"),
+    "gate": gate,
     "sign": sign,
 }
 

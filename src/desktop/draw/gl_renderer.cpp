@@ -375,6 +375,8 @@ void GlRenderer::collect(engine::Runtime& rt) {
         Color c = mat != 0 && mat < colors.size() ? colors[mat] : Color{0.8f, 0.8f, 0.8f, 1};
         Vec3 p = world.world_position(i);
         Quat q = world.world_rotation(i);
+        if (r.offset.x != 0 || r.offset.y != 0 || r.offset.z != 0)
+            p = p + rotate(q, {r.offset.x * ws.x, r.offset.y * ws.y, r.offset.z * ws.z});
         if (!r.model.empty()) {
             if (DrawModel* model = models_.get(r.model)) {
                 add_model(rt, i, *model, r, engine::Affine::from_trs(p, q, ws), ws, c);

@@ -63,6 +63,7 @@ struct RendererData {
     Vec3 size{1, 1, 1};
     std::string model; // assets/models/<model>.gltf drawn in place of the mesh; empty: the mesh
     ModelFit fit = ModelFit::Box;
+    Vec3 offset; // where the size box's centre sits in the object's own frame
 };
 
 // A clip of an animator: what a trigger does to an object over time.

@@ -35,7 +35,7 @@ struct ModelPrimitive {
     std::vector<Vec3> positions, normals; // in the node's own frame
     std::vector<std::uint32_t> indices;   // triangles, counter-clockwise seen from outside
     Color color{1, 1, 1, 1};
-    bool paint = false;   // takes the renderer's material colour (the glTF material is named "paint")
+    bool paint = false;   // takes the renderer's material colour (its glTF material's name starts with "paint")
     bool blended = false; // the material blends (alpha below 1)
 };
 

@@ -705,7 +705,7 @@ void SceneReader::read_chase_camera(Id v, std::uint32_t obj) {
 
 void SceneReader::read_renderer(Id v, std::uint32_t obj) {
     RendererData r;
-    for_entries(v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit"},
+    for_entries(v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit", "offset"},
                 [&](std::string_view k, Id, Id x) {
         if (k == "mesh") {
             auto s = read_string(x, "renderer mesh");
@@ -730,6 +730,8 @@ void SceneReader::read_renderer(Id v, std::uint32_t obj) {
         if (k == "enabled")
             if (auto b = read_bool(x, "renderer enabled")) r.enabled = *b;
         if (k == "model") read_model(x, r);
+        if (k == "offset")
+            if (auto o = read_vec3(x, "renderer offset")) r.offset = *o;
         if (k == "fit") {
             auto s = read_string(x, "renderer fit");
             if (!s) return;
