@@ -5,6 +5,12 @@
 // The physics is the game's own (Bullet): the boxes are wheat stalks, trigger volumes a
 // tractor drives through in circles, one in six of them a loose bale that fell onto the
 // field; the view is the tractor's chase camera.
+//   desktop_frame_bench --levels[=A-B] [--seconds=S] [--shots=DIR]
+//     plays each level (1 to 15 by default) in the window with the autopilot, from the
+//     menus, and times the first S seconds (20) of game time from the instructions' OK:
+//       level=<n> frame_ms_p50=<x> frame_ms_p95=<y> draw_calls=<n> triangles=<n>
+//     (draw calls and triangles: the most in one frame). With --shots, the last frame of
+//     each level's stretch is written as DIR/levelNN.png (tools/gallery).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,10 +18,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bot/autopilot.hpp"
+#include "bot/campaign.hpp"
+#include "desktop/draw/screenshot.hpp"
 #include "desktop/player/desktop_player.hpp"
+#include "game_session.hpp"
 #include "engine/physics/bullet_physics.hpp"
 #include "engine/store/memory_preference_store.hpp"
 #include "engine/services/recording_ad_sdk.hpp"
@@ -241,11 +256,141 @@ int write_screenshot(const char* path) {
     return desktop::run_desktop(*b.rt, o);
 }
 
+// Plays the levels in the window with the autopilot; see the top of the file.
+struct LevelsRun {
+    int first = 1, last = 15;
+    double seconds = 20;
+    std::string shots;
+};
+
+// Ticks the plan's autopilot before each frame the player draws, until it is done or
+// `limit` seconds of game time have passed; each frame's wall time goes to `times`.
+bool fly(engine::Runtime& rt, desktop::DesktopPlayer& player, const bot::CampaignPlan& campaign,
+         const std::string& file, int level, double limit, std::vector<double>* times, int* draw_calls,
+         long long* triangles, std::string& note) {
+    auto plan = bot::load_plan(campaign.directory / file, level, note);
+    if (!plan) return false;
+    bot::Autopilot pilot(rt, std::move(*plan));
+    double start = rt.game_time;
+    while (rt.game_time - start < limit) {
+        auto status = pilot.tick(rt.delta > 0 ? rt.delta : engine::Runtime::fixed_step);
+        if (status == bot::Autopilot::Status::Failed) {
+            note = pilot.failure();
+            return false;
+        }
+        if (status == bot::Autopilot::Status::Done && !times) return true;
+        auto t0 = std::chrono::steady_clock::now();
+        if (!player.step(engine::Runtime::fixed_step)) {
+            note = "the window closed";
+            return false;
+        }
+        if (times) {
+            times->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            *draw_calls = std::max(*draw_calls, player.renderer().stats().draw_calls);
+            *triangles = std::max(*triangles, player.renderer().stats().triangles);
+        }
+    }
+    return times != nullptr;
+}
+
+int run_levels(const LevelsRun& run) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    int failures = 0;
+    for (int level = run.first; level <= run.last; ++level) {
+        // A fresh game for each level, as a player who opens it from the level selection.
+        SessionOptions so;
+        so.assets = HB_ASSETS;
+        so.memory_prefs = true;
+        std::ostringstream err;
+        std::unique_ptr<GameSession> session = GameSession::read_scenes(so, err);
+        if (!session || !session->start(err)) {
+            std::fprintf(stderr, "desktop_frame_bench: %s", err.str().c_str());
+            return 2;
+        }
+        engine::Runtime& rt = session->runtime();
+        std::string note;
+        if (!rt.load_now(session->scenes().build_list().front(), note)) {
+            std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
+            return 2;
+        }
+        auto campaign = bot::load_campaign(session->assets_dir() / "plans" / "campaign.yaml", note);
+        if (!campaign) {
+            std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
+            return 2;
+        }
+        session->services().prefs->set_int("LevelUnlocked", 15);
+        desktop::DesktopOptions o = bench_options(true);
+        o.overlay = false;
+        o.player_closes_ads = false;
+        desktop::DesktopPlayer player(rt, o);
+        if (!player.open(note)) {
+            std::fprintf(stderr, "desktop_frame_bench: no window: %s\n", note.c_str());
+            return 2;
+        }
+        std::vector<double> times;
+        int draw_calls = 0;
+        long long triangles = 0;
+        bool ok = fly(rt, player, *campaign, campaign->to_first_level, level, 600, nullptr, nullptr, nullptr, note);
+        // The level's countdown label shows once the level is up.
+        for (int k = 0; ok && k < 600; ++k) {
+            bot::PathCache paths;
+            if (paths.find(rt, campaign->countdown).active_in_hierarchy()) break;
+            player.step(engine::Runtime::fixed_step);
+        }
+        ok = ok && fly(rt, player, *campaign, campaign->level_start, level, 60, nullptr, nullptr, nullptr, note);
+        char plan[32];
+        std::snprintf(plan, sizeof plan, "level%02d.yaml", level);
+        ok = ok && fly(rt, player, *campaign, plan, level, run.seconds, &times, &draw_calls, &triangles, note);
+        if (!run.shots.empty() && ok) {
+            std::filesystem::create_directories(run.shots);
+            desktop::Pixels pixels;
+            player.step_capturing(engine::Runtime::fixed_step, pixels);
+            char name[32];
+            std::snprintf(name, sizeof name, "level%02d.png", level);
+            if (!desktop::Screenshot::write_png(pixels, (std::filesystem::path(run.shots) / name).string(), note))
+                std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
+        }
+        desktop::FrameSplit split = player.timings().average();
+        player.close();
+        if (!ok || times.empty()) {
+            std::printf("level=%d failed=\"%s\"\n", level, note.c_str());
+            ++failures;
+            continue;
+        }
+        std::sort(times.begin(), times.end());
+        auto rank = [&](double q) {
+            auto r = static_cast<std::size_t>(std::ceil(q * static_cast<double>(times.size())));
+            return times[std::max<std::size_t>(r, 1) - 1];
+        };
+        std::printf("level=%d frame_ms_p50=%.2f frame_ms_p95=%.2f draw_calls=%d triangles=%lld frames=%zu "
+                    "last_s_logic_ms=%.2f physics_ms=%.2f ui_ms=%.2f draw_ms=%.2f\n",
+                    level, rank(0.5), rank(0.95), draw_calls, triangles, times.size(), split.logic * 1000,
+                    split.physics * 1000, split.ui * 1000, split.draw * 1000);
+        std::fflush(stdout);
+    }
+    return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int k = 1; k < argc; ++k)
+    LevelsRun levels;
+    bool play_levels = false;
+    for (int k = 1; k < argc; ++k) {
         if (std::strncmp(argv[k], "--screenshot=", 13) == 0) return write_screenshot(argv[k] + 13);
+        if (std::strcmp(argv[k], "--levels") == 0) play_levels = true;
+        if (std::strncmp(argv[k], "--levels=", 9) == 0) {
+            play_levels = true;
+            if (std::sscanf(argv[k] + 9, "%d-%d", &levels.first, &levels.last) != 2 || levels.first < 1 ||
+                levels.last > 15 || levels.first > levels.last) {
+                std::fprintf(stderr, "desktop_frame_bench: --levels=A-B with 1 <= A <= B <= 15\n");
+                return 2;
+            }
+        }
+        if (std::strncmp(argv[k], "--seconds=", 10) == 0) levels.seconds = std::atof(argv[k] + 10);
+        if (std::strncmp(argv[k], "--shots=", 8) == 0) levels.shots = argv[k] + 8;
+    }
+    if (play_levels) return run_levels(levels);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

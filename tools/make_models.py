@@ -106,24 +106,25 @@ class Mesh:
         for k in range(1, len(pts) - 1):
             idx.extend((base, base + k, base + k + 1))
 
-    def hexa(self, c, mat):
-        """A solid of eight corners: bottom (-x-z, +x-z, +x+z, -x+z), then the top in the same order."""
+    def hexa(self, c, mat, bottom=True):
+        """A solid of eight corners: bottom (-x-z, +x-z, +x+z, -x+z), then the top in the same order.
+        Without `bottom` its underside (never seen on the ground) is left out."""
         centre = mul(
             (sum(p[0] for p in c), sum(p[1] for p in c), sum(p[2] for p in c)), 1 / 8)
         faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
-        for f in faces:
+        for f in faces if bottom else faces[1:]:
             self.poly([c[i] for i in f], mat, centre)
 
-    def box(self, centre, size, mat, top_scale=(1, 1), top_shift=(0, 0)):
+    def box(self, centre, size, mat, top_scale=(1, 1), top_shift=(0, 0), bottom=True):
         """A box; top_scale narrows the top face (x, z), top_shift moves it."""
         x, y, z = centre
         hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
         tx, tz = hx * top_scale[0], hz * top_scale[1]
         sx, sz = top_shift
-        bottom = [(x - hx, y - hy, z - hz), (x + hx, y - hy, z - hz), (x + hx, y - hy, z + hz), (x - hx, y - hy, z + hz)]
+        lower = [(x - hx, y - hy, z - hz), (x + hx, y - hy, z - hz), (x + hx, y - hy, z + hz), (x - hx, y - hy, z + hz)]
         top = [(x - tx + sx, y + hy, z - tz + sz), (x + tx + sx, y + hy, z - tz + sz),
                (x + tx + sx, y + hy, z + tz + sz), (x - tx + sx, y + hy, z + tz + sz)]
-        self.hexa(bottom + top, mat)
+        self.hexa(lower + top, mat, bottom)
 
     def cylinder(self, centre, radius, length, axis, mat, seg=12, radius2=None, cap_mat=None, caps=True):
         """A cylinder (or a cone frustum with radius2) along axis 'x', 'y' or 'z', centred."""
@@ -634,7 +635,7 @@ def patch(kind):
     above: bare soil with clods, ploughed furrows, seed lines or seeded rows with sprouts.
     The soil takes the scene's colour."""
     m = Mesh()
-    m.box((0, -0.02, 0), (1.0, 0.04, 1.0), "paint")
+    m.box((0, -0.02, 0), (1.0, 0.04, 1.0), "paint", bottom=False)
     rows = 6
     if kind == "soil":
         for (x, z) in ((-0.3, -0.25), (0.2, 0.3), (0.35, -0.2), (-0.15, 0.1), (0.05, -0.38), (-0.38, 0.36)):
@@ -642,33 +643,35 @@ def patch(kind):
     elif kind == "furrows":
         for k in range(rows):
             z = -0.5 + (k + 0.5) / rows
-            m.box((0, 0.045, z), (1.0, 0.09, 0.12), "paint", top_scale=(1, 0.3))
+            m.box((0, 0.045, z), (1.0, 0.09, 0.12), "paint", top_scale=(1, 0.3), bottom=False)
             m.box((0, 0.002, z + 0.083), (1.0, 0.004, 0.05), "soil_dark")
     elif kind == "lines":
         for k in range(rows):
             z = -0.5 + (k + 0.5) / rows
-            m.box((0, 0.03, z), (0.98, 0.06, 0.1), "paint", top_scale=(1, 0.4))
+            m.box((0, 0.03, z), (0.98, 0.06, 0.1), "paint", top_scale=(1, 0.4), bottom=False)
             m.box((0, 0.062, z), (0.98, 0.006, 0.03), "cream")
     elif kind == "seeded":
         for k in range(rows):
             z = -0.5 + (k + 0.5) / rows
-            m.box((0, 0.03, z), (0.98, 0.06, 0.1), "soil", top_scale=(1, 0.4))
-            for j in range(7):
-                x = -0.45 + j * 0.15
-                m.box((x, 0.1, z), (0.05, 0.09, 0.05), "paint", top_scale=(1.8, 1.8))
+            m.box((0, 0.03, z), (0.98, 0.06, 0.1), "soil", top_scale=(1, 0.4), bottom=False)
+            for j in range(6):
+                x = -0.42 + j * 0.168
+                m.cylinder((x, 0.1, z), 0.012, 0.1, "y", "paint", seg=3, radius2=0.045, caps=False)
     return [Node("patch_" + kind, m)]
 
 
 def wheat():
-    """A tuft of wheat: stalks with ears, in the scene's colour (the game's switches of a
-    stalk's material show on it). One unit wide, one tall, the foot at the bottom."""
+    """A tuft of wheat: five stalks with ears, in the scene's colour (the game's switches of a
+    stalk's material show on it). One unit wide, one tall, the foot at the bottom. Few
+    triangles: a field holds hundreds of tufts."""
     m = Mesh()
-    spots = [(0, 0, 1.0), (0.3, 0.2, 0.92), (-0.28, 0.25, 0.95), (0.2, -0.3, 0.9), (-0.25, -0.25, 0.97),
-             (0.05, 0.38, 0.88), (0.38, -0.05, 0.93)]
+    spots = [(0, 0, 1.0), (0.3, 0.22, 0.92), (-0.3, 0.2, 0.95), (0.22, -0.3, 0.9), (-0.25, -0.28, 0.97)]
     for (x, z, h) in spots:
-        lean = (x * 0.15, z * 0.15)
-        m.box((x, h * 0.36, z), (0.05, h * 0.72, 0.05), "paint", top_scale=(0.7, 0.7), top_shift=lean)
-        m.box((x + lean[0], h * 0.72 + 0.13, z + lean[1]), (0.13, 0.26, 0.13), "paint", top_scale=(0.3, 0.3))
+        top = (x * 1.15, h * 0.72, z * 1.15)
+        m.cylinder(((x + top[0]) / 2, top[1] / 2, (z + top[2]) / 2), 0.03, top[1], "y", "paint", seg=3,
+                   radius2=0.02, caps=False)
+        m.cylinder((top[0], top[1] + 0.07, top[2]), 0.0001, 0.14, "y", "paint", seg=4, radius2=0.075, caps=False)
+        m.cylinder((top[0], top[1] + 0.21, top[2]), 0.075, 0.14, "y", "paint", seg=4, radius2=0.0, caps=False)
     return [Node("wheat", m)]
 
 

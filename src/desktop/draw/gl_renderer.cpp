@@ -267,6 +267,15 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
                  indices.data(), GL_STATIC_DRAW);
     m.index_count = static_cast<int>(indices.size());
     m.paint = std::any_of(vertices.begin(), vertices.end(), [](const MeshVertexColored& v) { return v.paint > 0; });
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const MeshVertexColored& v : vertices) {
+        lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
+        hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+    }
+    if (!vertices.empty()) {
+        m.centre = (lo + hi) * 0.5f;
+        m.radius = length(hi - lo) * 0.5f;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, m.instances);
     for (GLuint a = 2; a <= 5; ++a) {
         glEnableVertexAttribArray(a);
@@ -356,6 +365,7 @@ bool emitting_below(engine::World& world, std::uint32_t index) {
 void GlRenderer::collect(engine::Runtime& rt) {
     for (Mesh& m : meshes_) {
         m.opaque.clear();
+        m.shadow.clear();
         m.blended.clear();
     }
     engine::World& world = rt.world();
@@ -388,8 +398,7 @@ void GlRenderer::collect(engine::Runtime& rt) {
         Instance inst;
         put(inst.rows, engine::Affine::from_trs(p, q, {ws.x * r.size.x, ws.y * r.size.y, ws.z * r.size.z}));
         inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
-        Mesh& m = meshes_[static_cast<int>(r.mesh)];
-        (c.a < 0.999f ? m.blended : m.opaque).push_back(inst);
+        place(meshes_[static_cast<int>(r.mesh)], inst, c.a < 0.999f);
         ++stats_.objects;
     }
 }
@@ -450,12 +459,29 @@ void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& 
         put(inst.rows, part.node >= 0 ? to_world * node_scratch_[part.node] : to_world);
         inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
         Mesh& m = meshes_[part.gpu];
-        (part.blended || (m.paint && c.a < 0.999f) ? m.blended : m.opaque).push_back(inst);
+        place(m, inst, part.blended || (m.paint && c.a < 0.999f));
     }
 }
 
+void GlRenderer::place(Mesh& m, const Instance& inst, bool blended) {
+    const float* a = inst.rows;
+    Vec3 c{a[0] * m.centre.x + a[1] * m.centre.y + a[2] * m.centre.z + a[3],
+           a[4] * m.centre.x + a[5] * m.centre.y + a[6] * m.centre.z + a[7],
+           a[8] * m.centre.x + a[9] * m.centre.y + a[10] * m.centre.z + a[11]};
+    float s0 = a[0] * a[0] + a[4] * a[4] + a[8] * a[8], s1 = a[1] * a[1] + a[5] * a[5] + a[9] * a[9],
+          s2 = a[2] * a[2] + a[6] * a[6] + a[10] * a[10];
+    float r = m.radius * std::sqrt(std::max({s0, s1, s2}));
+    bool seen = cull_.in_view(c, r);
+    if (blended) {
+        if (seen) m.blended.push_back(inst);
+        return;
+    }
+    if (seen) m.opaque.push_back(inst);
+    if (m.casts_shadow && cull_.in_light(c, r)) m.shadow.push_back(inst);
+}
+
 void GlRenderer::upload(Mesh& m) {
-    std::size_t n = m.opaque.size() + m.blended.size();
+    std::size_t n = m.opaque.size() + m.shadow.size() + m.blended.size();
     glBindBuffer(GL_ARRAY_BUFFER, m.instances);
     if (n > m.capacity) {
         m.capacity = std::max<std::size_t>(n + n / 2, 64);
@@ -464,8 +490,11 @@ void GlRenderer::upload(Mesh& m) {
     if (!m.opaque.empty())
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m.opaque.size() * sizeof(Instance)),
                         m.opaque.data());
-    if (!m.blended.empty())
+    if (!m.shadow.empty())
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m.opaque.size() * sizeof(Instance)),
+                        static_cast<GLsizeiptr>(m.shadow.size() * sizeof(Instance)), m.shadow.data());
+    if (!m.blended.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((m.opaque.size() + m.shadow.size()) * sizeof(Instance)),
                         static_cast<GLsizeiptr>(m.blended.size() * sizeof(Instance)), m.blended.data());
 }
 
@@ -483,7 +512,7 @@ void GlRenderer::draw_range(Mesh& m, std::size_t first, std::size_t count) {
     if (counting_) stats_.triangles += static_cast<long long>(m.index_count / 3) * static_cast<long long>(count);
 }
 
-Mat4 GlRenderer::light_view_proj(const View& view) const {
+LightBox GlRenderer::light_box(const View& view) const {
     float r = settings.shadow_radius;
     Vec3 ahead{view.forward.x, 0, view.forward.z};
     float l = length(ahead);
@@ -498,8 +527,18 @@ Mat4 GlRenderer::light_view_proj(const View& view) const {
     float texel = 2 * r / static_cast<float>(shadow_size_ > 0 ? shadow_size_ : 1);
     float a = dot(focus, right), b = dot(focus, up);
     focus = focus + right * (std::floor(a / texel) * texel - a) + up * (std::floor(b / texel) * texel - b);
-    Vec3 eye = focus - f * 120.0f;
-    return orthographic(-r, r, -r, r, 1.0f, 260.0f) * view_from(eye, right, up, f);
+    LightBox box;
+    box.eye = focus - f * 120.0f;
+    box.right = right;
+    box.up = up;
+    box.f = f;
+    box.half_width = r;
+    return box;
+}
+
+Mat4 GlRenderer::light_view_proj(const LightBox& b) {
+    return orthographic(-b.half_width, b.half_width, -b.half_width, b.half_width, b.near_plane, b.far_plane) *
+           view_from(b.eye, b.right, b.up, b.f);
 }
 
 void GlRenderer::shadow_pass(const Mat4& lvp) {
@@ -512,7 +551,7 @@ void GlRenderer::shadow_pass(const Mat4& lvp) {
     depth_.use();
     glUniformMatrix4fv(depth_.uniform("u_light_view_proj"), 1, GL_FALSE, lvp.m);
     for (Mesh& m : meshes_)
-        if (m.casts_shadow) draw_range(m, 0, m.opaque.size());
+        draw_range(m, m.opaque.size(), m.shadow.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -538,6 +577,8 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     if (!ready_ || width <= 0 || height <= 0) return;
     stats_.draw_calls = 0;
     stats_.triangles = 0;
+    LightBox light = light_box(view);
+    cull_ = CullVolumes(view, static_cast<float>(width) / static_cast<float>(height), light);
     collect(rt);
     for (Mesh& m : meshes_)
         upload(m);
@@ -549,7 +590,7 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     Vec3 sun_color = mix3({0.92f, 0.88f, 0.78f}, {0.45f, 0.46f, 0.48f}, wet);
     float fog_density = settings.fog_density * (1.0f + wet);
 
-    Mat4 lvp = light_view_proj(view);
+    Mat4 lvp = light_view_proj(light);
     bool shadows = settings.shadows && shadow_fbo_;
     counting_ = false;
     if (shadows) shadow_pass(lvp);
@@ -594,7 +635,7 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (Mesh& m : meshes_)
-        draw_range(m, m.opaque.size(), m.blended.size());
+        draw_range(m, m.opaque.size() + m.shadow.size(), m.blended.size());
     glDisable(GL_CULL_FACE);
     glUseProgram(particle_.id());
     set3(particle_.uniform("u_fog_color"), horizon);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/draw/cull_volumes.hpp"
 #include "desktop/draw/gl_program.hpp"
 #include "desktop/draw/model_library.hpp"
 #include "desktop/draw/model_pose.hpp"
@@ -63,18 +64,23 @@ private:
         std::size_t capacity = 0; // instances the buffer holds
         bool casts_shadow = true;
         bool paint = true; // some vertices take the instance's colour
-        std::vector<Instance> opaque, blended;
+        Vec3 centre;       // the bounding sphere of its vertices
+        float radius = 0;
+        // Seen by the view, casting into the shadow map, blended: uploaded in that order.
+        std::vector<Instance> opaque, shadow, blended;
     };
     static constexpr int mesh_kinds = 5; // the first meshes, indexed by engine::MeshKind
 
     int make_mesh(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices);
     void collect(engine::Runtime& rt);
+    void place(Mesh& m, const Instance& inst, bool blended);
     void add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& model, const engine::RendererData& r,
                    const engine::Affine& object, Vec3 object_scale, Color c);
     void upload(Mesh& m);
     void draw_range(Mesh& m, std::size_t first, std::size_t count);
     void shadow_pass(const Mat4& light_view_proj);
-    Mat4 light_view_proj(const View& view) const;
+    LightBox light_box(const View& view) const;
+    static Mat4 light_view_proj(const LightBox& box);
     void draw_sky(const View& view, float aspect);
     void draw_particles(const View& view, const Mat4& view_proj, const ParticleField& field);
     bool make_shadow_map(int size);
@@ -83,6 +89,7 @@ private:
     ModelLibrary models_;
     ModelPose pose_;
     std::vector<engine::Affine> node_scratch_;
+    CullVolumes cull_;
     GlProgram lit_, depth_, sky_, particle_, rain_;
     unsigned empty_vao_ = 0;
     unsigned shadow_fbo_ = 0, shadow_texture_ = 0;

@@ -14,8 +14,8 @@ constexpr float pipe_rate = pi / 4;    // radians a second: out in two seconds
 constexpr float longest_step = 2.0f;   // metres: more in one frame is a jump (a respawn), not rolling
 
 bool starts_with(std::string_view name, std::string_view prefix) {
-    return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
+    return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char p, char c) {
+               return std::tolower(static_cast<unsigned char>(c)) == p;
            });
 }
 

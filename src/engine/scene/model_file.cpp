@@ -78,7 +78,11 @@ struct Guard {
 bool guarded_exists(const std::string& path, void* user) {
     auto* g = static_cast<Guard*>(user);
     std::error_code ec;
-    return inside_directory(g->dir, path) && std::filesystem::is_regular_file(path, ec);
+    if (!inside_directory(g->dir, path)) {
+        g->refused = path;
+        return false;
+    }
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 std::string guarded_expand(const std::string& path, void*) {
