@@ -5,7 +5,7 @@
 // The physics is the game's own (Bullet): the boxes are wheat stalks, trigger volumes a
 // tractor drives through in circles, one in six of them a loose bale that fell onto the
 // field; the view is the tractor's chase camera.
-//   desktop_frame_bench --levels[=A-B] [--seconds=S] [--shots=DIR]
+//   desktop_frame_bench --levels[=A-B] [--seconds=S] [--shots=DIR] [--assets=DIR]
 //     plays each level (1 to 15 by default) in the window with the autopilot, from the
 //     menus, and times the first S seconds (20) of game time from the instructions' OK:
 //       level=<n> frame_ms_p50=<x> frame_ms_p95=<y> draw_calls=<n> triangles=<n>
@@ -80,7 +80,7 @@ struct Bench {
         return m;
     }
     void shape(SceneObject o, engine::MeshKind mesh, Vec3 size, Material m) {
-        data(o).renderer = engine::RendererData{true, m, mesh, size, {}, engine::ModelFit::Box, {}};
+        data(o).renderer = engine::RendererData{true, m, mesh, size, {}, engine::ModelFit::Box, {}, true};
     }
     SceneObject widget(std::string name, engine::WidgetLayout l, SceneObject parent = {}) {
         SceneObject o = make(std::move(name), parent);
@@ -261,6 +261,7 @@ struct LevelsRun {
     int first = 1, last = 15;
     double seconds = 20;
     std::string shots;
+    std::string assets = HB_ASSETS;
 };
 
 // Ticks the plan's autopilot before each frame the player draws, until it is done or
@@ -299,7 +300,7 @@ int run_levels(const LevelsRun& run) {
     for (int level = run.first; level <= run.last; ++level) {
         // A fresh game for each level, as a player who opens it from the level selection.
         SessionOptions so;
-        so.assets = HB_ASSETS;
+        so.assets = run.assets;
         so.memory_prefs = true;
         std::ostringstream err;
         std::unique_ptr<GameSession> session = GameSession::read_scenes(so, err);
@@ -320,6 +321,7 @@ int run_levels(const LevelsRun& run) {
         }
         session->services().prefs->set_int("LevelUnlocked", 15);
         desktop::DesktopOptions o = bench_options(true);
+        o.assets_dir = run.assets;
         o.overlay = false;
         o.player_closes_ads = false;
         desktop::DesktopPlayer player(rt, o);
@@ -389,6 +391,7 @@ int main(int argc, char** argv) {
         }
         if (std::strncmp(argv[k], "--seconds=", 10) == 0) levels.seconds = std::atof(argv[k] + 10);
         if (std::strncmp(argv[k], "--shots=", 8) == 0) levels.shots = argv[k] + 8;
+        if (std::strncmp(argv[k], "--assets=", 9) == 0) levels.assets = argv[k] + 9;
     }
     if (play_levels) return run_levels(levels);
     benchmark::Initialize(&argc, argv);

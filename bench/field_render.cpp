@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     };
     SceneObject ground = w.create_object("Ground");
     w.get(ground)->renderer = engine::RendererData{true, material("Ground", srgb8(150, 135, 100)),
-                                                   engine::MeshKind::Plane, {200, 1, 200}, {}, engine::ModelFit::Box, {}};
+                                                   engine::MeshKind::Plane, {200, 1, 200}, {}, engine::ModelFit::Box, {}, true};
     const int rgb[6][3] = {{200, 60, 50}, {230, 150, 40}, {225, 205, 60}, {70, 150, 60}, {60, 110, 200}, {150, 80, 170}};
     Material colours[6];
     for (int k = 0; k < 6; ++k)
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         SceneObject b = w.create_object("Box" + std::to_string(i));
         b.set_position({x, 0.5f, z});
         w.get(b)->renderer = engine::RendererData{true, colours[(d >> 16) % 6], engine::MeshKind::Box, {1, 1, 1}, {},
-                                                  engine::ModelFit::Box, {}};
+                                                  engine::ModelFit::Box, {}, true};
     }
 
     setenv("SDL_VIDEO_X11_FORCE_EGL", "0", 0);

@@ -670,8 +670,8 @@ def wheat():
         top = (x * 1.15, h * 0.72, z * 1.15)
         m.cylinder(((x + top[0]) / 2, top[1] / 2, (z + top[2]) / 2), 0.03, top[1], "y", "paint", seg=3,
                    radius2=0.02, caps=False)
-        m.cylinder((top[0], top[1] + 0.07, top[2]), 0.0001, 0.14, "y", "paint", seg=4, radius2=0.075, caps=False)
-        m.cylinder((top[0], top[1] + 0.21, top[2]), 0.075, 0.14, "y", "paint", seg=4, radius2=0.0, caps=False)
+        m.cylinder((top[0], top[1] + 0.07, top[2]), 0.0001, 0.14, "y", "paint", seg=3, radius2=0.08, caps=False)
+        m.cylinder((top[0], top[1] + 0.21, top[2]), 0.08, 0.14, "y", "paint", seg=3, radius2=0.0, caps=False)
     return [Node("wheat", m)]
 
 

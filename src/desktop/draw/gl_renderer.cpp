@@ -398,7 +398,7 @@ void GlRenderer::collect(engine::Runtime& rt) {
         Instance inst;
         put(inst.rows, engine::Affine::from_trs(p, q, {ws.x * r.size.x, ws.y * r.size.y, ws.z * r.size.z}));
         inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
-        place(meshes_[static_cast<int>(r.mesh)], inst, c.a < 0.999f);
+        place(meshes_[static_cast<int>(r.mesh)], inst, c.a < 0.999f, r.shadows);
         ++stats_.objects;
     }
 }
@@ -459,11 +459,11 @@ void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& 
         put(inst.rows, part.node >= 0 ? to_world * node_scratch_[part.node] : to_world);
         inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
         Mesh& m = meshes_[part.gpu];
-        place(m, inst, part.blended || (m.paint && c.a < 0.999f));
+        place(m, inst, part.blended || (m.paint && c.a < 0.999f), r.shadows);
     }
 }
 
-void GlRenderer::place(Mesh& m, const Instance& inst, bool blended) {
+void GlRenderer::place(Mesh& m, const Instance& inst, bool blended, bool shadows) {
     const float* a = inst.rows;
     Vec3 c{a[0] * m.centre.x + a[1] * m.centre.y + a[2] * m.centre.z + a[3],
            a[4] * m.centre.x + a[5] * m.centre.y + a[6] * m.centre.z + a[7],
@@ -477,7 +477,7 @@ void GlRenderer::place(Mesh& m, const Instance& inst, bool blended) {
         return;
     }
     if (seen) m.opaque.push_back(inst);
-    if (m.casts_shadow && cull_.in_light(c, r)) m.shadow.push_back(inst);
+    if (shadows && m.casts_shadow && cull_.in_light(c, r)) m.shadow.push_back(inst);
 }
 
 void GlRenderer::upload(Mesh& m) {

@@ -73,7 +73,7 @@ private:
 
     int make_mesh(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices);
     void collect(engine::Runtime& rt);
-    void place(Mesh& m, const Instance& inst, bool blended);
+    void place(Mesh& m, const Instance& inst, bool blended, bool shadows);
     void add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& model, const engine::RendererData& r,
                    const engine::Affine& object, Vec3 object_scale, Color c);
     void upload(Mesh& m);

@@ -63,7 +63,8 @@ struct RendererData {
     Vec3 size{1, 1, 1};
     std::string model; // assets/models/<model>.gltf drawn in place of the mesh; empty: the mesh
     ModelFit fit = ModelFit::Box;
-    Vec3 offset; // where the size box's centre sits in the object's own frame
+    Vec3 offset;         // where the size box's centre sits in the object's own frame
+    bool shadows = true; // casts a shadow (things flat on the ground need not)
 };
 
 // A clip of an animator: what a trigger does to an object over time.

@@ -705,7 +705,7 @@ void SceneReader::read_chase_camera(Id v, std::uint32_t obj) {
 
 void SceneReader::read_renderer(Id v, std::uint32_t obj) {
     RendererData r;
-    for_entries(v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit", "offset"},
+    for_entries(v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit", "offset", "shadows"},
                 [&](std::string_view k, Id, Id x) {
         if (k == "mesh") {
             auto s = read_string(x, "renderer mesh");
@@ -732,6 +732,8 @@ void SceneReader::read_renderer(Id v, std::uint32_t obj) {
         if (k == "model") read_model(x, r);
         if (k == "offset")
             if (auto o = read_vec3(x, "renderer offset")) r.offset = *o;
+        if (k == "shadows")
+            if (auto b = read_bool(x, "renderer shadows")) r.shadows = *b;
         if (k == "fit") {
             auto s = read_string(x, "renderer fit");
             if (!s) return;
