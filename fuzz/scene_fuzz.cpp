@@ -48,7 +48,7 @@ const hb::ClassTable& game_classes() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view yaml(reinterpret_cast<const char*>(data), size);
     SceneLoadOptions options;
-    options.audio_directory = HB_FUZZ_AUDIO;
+    options.assets_directory = HB_FUZZ_ASSETS;
     std::vector<Diagnostic> diagnostics;
     auto prepared = SceneFiles::prepare_text("fuzz.yaml", yaml, game_classes(), options, diagnostics);
     if (!prepared) return 0;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/core/runtime.hpp"
+#include "engine/core/time_scale.hpp"
 
 namespace hb::engine {
 
@@ -616,9 +617,9 @@ private:
             Runtime* rt = rt_;
             n.place.write = [rt](const Value& v) {
                 return set_as<float>(v, [rt](float f) {
-                    if (f < 0) return std::string("the time scale cannot be negative");
-                    rt->scale = f;
-                    return std::string();
+                    std::string problem = time_scale_problem(f);
+                    if (problem.empty()) rt->scale = f;
+                    return problem;
                 });
             };
         } else if (name == "frame") {

@@ -10,6 +10,8 @@ namespace hb {
 float delta_time();          // scaled duration of the last frame, seconds
 float unscaled_delta_time(); // real duration of the last frame, seconds
 float time_scale();
+// 0 (paused) to 100; a scale outside is kept at the nearest end (the first time, with a
+// line in the log), and one that is not a number leaves the scale as it was.
 void set_time_scale(float scale);
 
 // Scenes. A load asked for during a frame takes effect at the start of the next frame.

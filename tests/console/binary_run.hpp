@@ -3,9 +3,11 @@
 // back its exit code and output. The default store goes to a data directory of the
 // caller's choosing, never the user's own.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +21,15 @@ struct BinaryOutcome {
     std::string out, err;
 };
 
+// Bounds for a child that may run away on bad input: it then dies, and the test fails,
+// rather than taking the machine's memory or waiting for ever.
+struct BinaryLimits {
+    std::size_t memory_mib = 0; // 0: none
+    unsigned seconds = 0;       // 0: none; a SIGALRM ends the child after this
+};
+
 inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std::vector<std::string>& args,
-                                const std::string& input = "") {
+                                const std::string& input = "", const BinaryLimits& limits = {}) {
     const std::filesystem::path in = scratch / "binary.in", out = scratch / "binary.out", err = scratch / "binary.err";
     write_bytes(in, input);
     pid_t pid = ::fork();
@@ -34,6 +43,20 @@ inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std:
         redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
         redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
         ::setenv("XDG_DATA_HOME", (scratch / "xdg").c_str(), 1);
+        if (limits.memory_mib) {
+#if defined(__SANITIZE_ADDRESS__)
+            // AddressSanitizer reserves far more address space than it uses: bound what is
+            // resident instead, which it checks itself.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            std::string options =
+                std::string(asan ? asan : "") + ":hard_rss_limit_mb=" + std::to_string(limits.memory_mib);
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+#else
+            rlimit as{limits.memory_mib << 20, limits.memory_mib << 20};
+            ::setrlimit(RLIMIT_AS, &as);
+#endif
+        }
+        if (limits.seconds) ::alarm(limits.seconds);
         std::vector<char*> argv{const_cast<char*>(HB_BINARY)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -3,7 +3,9 @@
 #include <climits>
 #include <set>
 
+#include "engine/scene/scene_files.hpp"
 #include "level/level_scene.hpp"
+#include "state/scenes.hpp"
 
 namespace hb::test {
 namespace {
@@ -271,6 +273,46 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelSetup, ::testing::Combine(::testing::V
                              return "Level" + std::to_string(std::get<0>(info.param).level) +
                                     (std::get<1>(info.param) ? "Simul" : "Normal");
                          });
+
+// The game's own level scene, set up as each level: the harvester's camera survives in levels
+// 11, 12 and 14 and nowhere else, and it comes up hidden, so that it does not take the view
+// from the tractor's until something shows it (in level 11 the lorry's hitch, through
+// `Level11Trigger`). The scene once kept it inside level 11's content, which levels 12 and
+// 14 destroy with the rest of level 11.
+class GameSceneSetup : public RuntimeFixture {};
+
+TEST_F(GameSceneSetup, TheHarvesterCameraSurvivesOnlyInLevels11_12And14AndWaitsHidden) {
+    std::vector<engine::Diagnostic> diagnostics;
+    engine::SceneLoadOptions options;
+    options.strict = true;
+    auto files = engine::SceneFiles::open(HB_ASSETS, classes, options, diagnostics);
+    ASSERT_TRUE(files) << engine::diagnostics_text(diagnostics);
+    for (int level = 1; level <= 15; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        make_runtime();
+        rt->set_scene_source(files.get());
+        prefs.set_int(key::LevelNumber, level);
+        prefs.set_int(key::Simul, 0);
+        Cutter::startingLvl = true;
+        std::string error;
+        ASSERT_TRUE(rt->load_now(std::string(scene::Level1), error)) << error;
+        Cutter* cutter = Cutter::ins.get();
+        ASSERT_TRUE(cutter);
+        SceneObject cam = cutter->HarvesterCam;
+        ASSERT_TRUE(cam);
+        EXPECT_FALSE(cam.active_in_hierarchy()) << "hidden as the scene comes up";
+        frames(2);
+        bool kept = level == 11 || level == 12 || level == 14;
+        EXPECT_EQ(static_cast<bool>(cam), kept);
+        if (!kept) continue;
+        EXPECT_FALSE(cam.active_in_hierarchy());
+        if (level == 11) {
+            cutter->Level11Trigger.activate();
+            frame();
+            EXPECT_TRUE(cam.active_in_hierarchy()) << "the hitch's trigger shows the combine's camera";
+        }
+    }
+}
 
 // Stored values that name no level: the label shows what is stored and nothing else changes.
 struct NoLevelCase {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/player/steering_response.hpp"
+
 namespace hb::desktop {
 
 namespace {
@@ -50,6 +52,26 @@ InputCommand DesktopInput::handle(const SDL_Event& e) {
         case SDL_SCANCODE_SPACE:
             brake_ = down;
             break;
+        case SDL_SCANCODE_Q:
+            turn_left_ = down;
+            break;
+        case SDL_SCANCODE_E:
+            turn_right_ = down;
+            break;
+        case SDL_SCANCODE_PAGEUP:
+        case SDL_SCANCODE_EQUALS:
+        case SDL_SCANCODE_KP_PLUS:
+            zoom_in_ = down;
+            break;
+        case SDL_SCANCODE_PAGEDOWN:
+        case SDL_SCANCODE_MINUS:
+        case SDL_SCANCODE_KP_MINUS:
+            zoom_out_ = down;
+            break;
+        case SDL_SCANCODE_HOME:
+        case SDL_SCANCODE_C:
+            if (down) recentre_ = true;
+            break;
         default:
             break;
         }
@@ -57,6 +79,19 @@ InputCommand DesktopInput::handle(const SDL_Event& e) {
         if (e.key.keysym.sym == SDLK_ESCAPE) return InputCommand::Pause;
         if (e.key.keysym.sym == SDLK_F11) return InputCommand::ToggleFullscreen;
         if (e.key.keysym.sym == SDLK_F3) return InputCommand::ToggleOverlay;
+        return InputCommand::None;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE)
+            dragging_ = e.type == SDL_MOUSEBUTTONDOWN;
+        return InputCommand::None;
+    case SDL_MOUSEMOTION:
+        if (dragging_) drag_x_ += static_cast<float>(e.motion.xrel);
+        return InputCommand::None;
+    case SDL_MOUSEWHEEL: {
+        float y = static_cast<float>(e.wheel.y);
+        wheel_notches_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y;
         return InputCommand::None;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -78,6 +113,20 @@ InputCommand DesktopInput::handle(const SDL_Event& e) {
 
 void DesktopInput::release_keys() {
     forward_ = back_ = left_ = right_ = brake_ = false;
+    turn_left_ = turn_right_ = zoom_in_ = zoom_out_ = dragging_ = false;
+}
+
+ViewControl DesktopInput::view(float seconds) {
+    float dt = std::max(0.0f, seconds);
+    ViewControl c;
+    c.turn_degrees = ((turn_right_ ? 1.0f : 0.0f) - (turn_left_ ? 1.0f : 0.0f)) * turn_key_rate * dt;
+    c.turn_degrees += drag_x_ * turn_per_pixel;
+    float keys = (zoom_out_ ? 1.0f : 0.0f) - (zoom_in_ ? 1.0f : 0.0f);
+    c.zoom = std::pow(zoom_key_rate, keys * dt) * std::pow(zoom_per_notch, wheel_notches_);
+    c.recentre = recentre_;
+    drag_x_ = wheel_notches_ = 0;
+    recentre_ = false;
+    return c;
 }
 
 float DesktopInput::key_steer() const {
@@ -114,7 +163,7 @@ DriveInput DesktopInput::drive(float seconds, const VehicleInputSettings& mode, 
     bool pad_brake = pad_ && (SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_B) ||
                               SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_X));
     in.brake = brake_ || pad_brake ? 1.0f : 0.0f;
-    in.steer = std::clamp(in.steer, -1.0f, 1.0f);
+    in.steer = SteeringResponse::apply(in.steer);
     return in;
 }
 

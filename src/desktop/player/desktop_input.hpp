@@ -4,15 +4,19 @@
 // loses focus is let go.
 //
 // Keys: W / Up throttle, S / Down reverse, A D / Left Right steer, Space brake, Escape pause,
-// F11 fullscreen, F3 the diagnostic overlay. Gamepad: right trigger throttle, left trigger
+// F11 fullscreen, F3 the diagnostic overlay. The view: Q E turn it round the vehicle,
+// PageUp PageDown (or + -) zoom it, Home or C put it back behind; a drag with the right
+// (or middle) mouse button turns it, the mouse wheel zooms it. Gamepad: right trigger throttle, left trigger
 // reverse, left stick steer, B or X brake, Start pause.
 //
 // Steering follows the vehicle package's flags: with `steering_wheel` the on-screen wheel
 // steers (keys and stick turn it); with `tilt` the mouse's x across the window (or the
 // gamepad stick when it is moved) stands in for tilting the phone; with neither, the keys
-// or the stick steer.
+// or the stick steer. Whichever steers, its value reaches the vehicle through the
+// SteeringResponse curve: gentle round the centre, the full lock at the end.
 #include <SDL.h>
 
+#include "desktop/draw/view_camera.hpp"
 #include "desktop/ui/steering_wheel.hpp"
 #include "platform/runtime.hpp"
 
@@ -39,6 +43,15 @@ public:
     // `wheel` is turned here by the keys or the stick when the wheel mode is on.
     DriveInput drive(float seconds, const VehicleInputSettings& mode, SteeringWheel& wheel, float tilt);
 
+    // What the player did to the view in the last `seconds`: held keys turn and zoom by
+    // the time, a drag and the wheel by how far they went since the last call.
+    ViewControl view(float seconds);
+
+    static constexpr float turn_key_rate = 90;     // degrees a second while Q or E is held
+    static constexpr float turn_per_pixel = 0.3f;  // degrees of view per pixel of drag
+    static constexpr float zoom_key_rate = 1.6f;   // factor a second while a zoom key is held
+    static constexpr float zoom_per_notch = 0.88f; // each notch of the wheel away from the player
+
     float key_steer() const; // -1, 0 or 1
     bool has_gamepad() const { return pad_ != nullptr; }
 
@@ -47,7 +60,10 @@ private:
     float stick_steer() const;
 
     bool forward_ = false, back_ = false, left_ = false, right_ = false, brake_ = false;
-    float steer_ = 0; // the keys' steering, eased
+    bool turn_left_ = false, turn_right_ = false, zoom_in_ = false, zoom_out_ = false, recentre_ = false;
+    bool dragging_ = false;
+    float drag_x_ = 0, wheel_notches_ = 0; // since the last view()
+    float steer_ = 0;                      // the keys' steering, eased
     SDL_GameController* pad_ = nullptr;
 };
 

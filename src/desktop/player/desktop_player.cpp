@@ -153,10 +153,15 @@ void DesktopPlayer::handle(const SDL_Event& e) {
         mouse_x_ = static_cast<float>(e.motion.x);
         mouse_y_ = static_cast<float>(e.motion.y);
         pointer_.move(pointer_context(), mouse_x_, mouse_y_);
+        input_.handle(e); // a drag that turns the view
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT || background_) return;
+        if (background_) return;
+        if (e.button.button != SDL_BUTTON_LEFT) {
+            input_.handle(e); // the view's drag buttons
+            return;
+        }
         mouse_inside_ = true;
         mouse_x_ = static_cast<float>(e.button.x);
         mouse_y_ = static_cast<float>(e.button.y);
@@ -202,6 +207,8 @@ void DesktopPlayer::drive(float seconds) {
     float tilt = 0;
     if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
     DriveInput in = input_.drive(seconds, rt_.vehicle_settings, wheel_, tilt);
+    ViewControl view = input_.view(seconds);
+    if (!background_ && !ads_.covering()) camera_.control(view);
     if (background_ || ads_.covering()) in = DriveInput{};
     // Until the player touches the controls, the vehicle keeps the input a script or the game gave it.
     if (!controlling_ && in.throttle == 0 && in.brake == 0 && in.steer == 0) return;

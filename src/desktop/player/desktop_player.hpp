@@ -81,6 +81,7 @@ public:
     bool held_in_background() const { return background_; }
     SceneObject driven_vehicle() const { return driven_; }
     const View& view() const { return view_; }
+    const ViewCamera& view_camera() const { return camera_; }
     const CanvasLayout& layout() const { return layout_; }
     const FrameTimings& timings() const { return timings_; }
     const GlRenderer& renderer() const { return renderer_; }

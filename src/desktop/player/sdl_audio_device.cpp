@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/scene/asset_files.hpp"
+
 namespace hb::desktop {
 
 namespace fs = std::filesystem;
@@ -42,19 +44,18 @@ std::string SdlAudioDevice::resolve(AudioClip clip, std::string& error) const {
     std::string name = a.name(FieldKind::AudioClip, clip.id);
     std::string file = clip.id < a.clip_files.size() ? a.clip_files[clip.id] : std::string();
     if (file.empty()) file = "audio/" + name + ".wav";
-    fs::path f(file);
-    // Scene files name clips inside the assets: nothing there reaches outside them.
-    bool inside = !f.is_absolute() && !f.has_root_name();
-    for (const fs::path& part : f)
-        if (part == "..") inside = false;
-    if (!inside) {
-        error = "the file " + file + " is not a path inside the assets";
-        return {};
-    }
-    std::vector<fs::path> tries{fs::path(assets_) / f, fs::path(assets_) / "audio" / f};
+    // Scene files name clips inside the assets: nothing there reaches outside them, not by
+    // "..", not by an absolute path and not by a symbolic link.
     std::error_code ec;
-    for (const fs::path& p : tries)
+    for (const fs::path& relative : {fs::path(file), fs::path("audio") / file}) {
+        std::string why;
+        fs::path p = engine::inside_assets(assets_, relative, why);
+        if (p.empty()) {
+            error = "the file " + file + " " + why;
+            return {};
+        }
         if (fs::is_regular_file(p, ec)) return p.string();
+    }
     error = "no file " + file + " (looked in " + assets_ + ")";
     return {};
 }

@@ -4,9 +4,10 @@
 // volume is the master volume and its pause holds every channel, new plays included.
 //
 // A clip's file comes from the scene's asset table (`clip_files`): a path relative to the
-// assets directory or to its audio/ directory, never reaching outside them (no absolute
-// paths, no ".."); with no file given, the clip's name with ".wav" in audio/. A clip that cannot be loaded is reported
-// once in the log and then stays silent.
+// assets directory (the scene reader keeps "audio/<file>") or to its audio/ directory, never
+// reaching outside them (no absolute paths, no "..", no symbolic link that leads out);
+// with no file given, the clip's name with ".wav" in audio/. A clip that cannot be loaded
+// is reported once in the log and then stays silent.
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -1,7 +1,10 @@
 // The platform's free functions: time, scenes, store, settings, log, application, services.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/runtime.hpp"
+#include "engine/core/time_scale.hpp"
 #include "engine/core/url_check.hpp"
 
 namespace hb {
@@ -24,7 +27,17 @@ float time_scale() {
     return rt().scale;
 }
 void set_time_scale(float scale) {
-    rt().scale = scale < 0 ? 0 : scale;
+    // Game code gets the nearest scale the game can keep; the console refuses the rest.
+    Runtime& r = rt();
+    float kept = std::isnan(scale) ? r.scale : std::clamp(scale, 0.0f, engine::max_time_scale);
+    if (!(kept == scale) && !r.time_scale_kept_logged) {
+        r.time_scale_kept_logged = true;
+        char line[160];
+        std::snprintf(line, sizeof line, "set_time_scale(%g): %s; the time scale is %g (said once)",
+                      static_cast<double>(scale), engine::time_scale_problem(scale).c_str(), static_cast<double>(kept));
+        log(line);
+    }
+    r.scale = kept;
 }
 
 void load_scene(std::string_view name) {

@@ -126,7 +126,8 @@ public:
     Services& services() { return services_; }
 
     // Time of the current frame.
-    float delta = 0, unscaled_delta = 0, scale = 1;
+    float delta = 0, unscaled_delta = 0, scale = 1; // scale: 0 to max_time_scale (time_scale.hpp)
+    bool time_scale_kept_logged = false;            // game code asked for a scale out of range
     double game_time = 0; // scaled seconds since start
     double real_time = 0;
     std::uint64_t frame_number = 0;

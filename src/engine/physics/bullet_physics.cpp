@@ -42,6 +42,13 @@ std::uint32_t serial_high(std::uint64_t key) {
     return static_cast<std::uint32_t>(key);
 }
 
+int depth_of(const btBroadphaseProxy* proxy) {
+    int d = 0;
+    for (const btDbvtNode* n = static_cast<const btDbvtProxy*>(proxy)->leaf; n->parent; n = n->parent)
+        ++d;
+    return d;
+}
+
 } // namespace
 
 BulletPhysics::BulletPhysics(Runtime& rt) : rt_(rt), scene_(rt.world()), cameras_(rt.world()) {
@@ -95,17 +102,18 @@ void BulletPhysics::sync() {
 }
 
 void BulletPhysics::settle_broadphase() {
-    // New proxies start in the broadphase's tree of moving ones and move, untouched for a few
-    // passes, to its tree of still ones, unbalanced and one by one, in the steps that follow.
-    // After a load of thousands that is a long hitch and a slow tree for a while: do the
-    // passes now, then rebuild the tree of still ones balanced.
+    // New proxies made the usual way start in the broadphase's tree of moving ones and move,
+    // untouched for a few passes, to its tree of still ones in the steps that follow. After a
+    // load, do the passes now (the first finds the load's pairs in one sweep over both trees),
+    // then rebuild the tree of still ones balanced.
     // (Top-down with small bottom-up groups: Bullet's default of 128 is cubic in the group.)
     broadphase_->m_sets[btDbvtBroadphase::DYNAMIC_SET].optimizeTopDown(8);
     for (int k = 0; k <= btDbvtBroadphase::STAGECOUNT; ++k)
         broadphase_->calculateOverlappingPairs(dispatcher_.get());
     broadphase_->m_deferedcollide = false;
-    broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].optimizeTopDown(8);
-    broadphase_->m_fixedleft = 0; // the rebuilt tree needs no incremental passes
+    // A load's own colliders came in balanced; ones that came the usual way did not.
+    if (fresh_statics_ > 0) broadphase_->m_sets[btDbvtBroadphase::FIXED_SET].optimizeTopDown(8);
+    broadphase_->m_fixedleft = 0; // the tree needs no incremental passes
     fresh_statics_ = 0;
 }
 
@@ -117,7 +125,8 @@ void BulletPhysics::pick_up_new() {
         --k;
     // A scene load: let the broadphase find the new pairs in one pass over its trees when it
     // settles, not with one query per new collider.
-    if (order.size() - k >= settle_batch) broadphase_->m_deferedcollide = true;
+    loading_ = order.size() - k >= settle_batch;
+    if (loading_) broadphase_->m_deferedcollide = true;
     for (; k < order.size(); ++k) {
         std::uint32_t i = order[k];
         const ObjectData& o = scene_.slot(i);
@@ -125,6 +134,8 @@ void BulletPhysics::pick_up_new() {
         if (o.chase_camera) cameras_.add(i);
         if (o.collider || o.vehicle) refresh(i);
     }
+    if (loading_) add_loaded_statics();
+    loading_ = false;
 }
 
 void BulletPhysics::apply_changes() {
@@ -180,7 +191,8 @@ void BulletPhysics::refresh(std::uint32_t object) {
     Wanted w = wanted(object, *o);
     std::uint32_t e = found >= 0 ? static_cast<std::uint32_t>(found) : make_body(h);
     Body& b = bodies_[e];
-    if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.owner == w.owner && b.shape == w.shape) {
+    if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.scenery == w.scenery && b.owner == w.owner &&
+        b.shape == w.shape) {
         b.offset = w.offset;
         // Kinematic bodies and riders take their transforms before every step anyway.
         if (b.kind == Kind::Static || b.kind == Kind::Dynamic) place(b, false);
@@ -216,6 +228,7 @@ BulletPhysics::Wanted BulletPhysics::wanted(std::uint32_t object, const ObjectDa
         w.shape = shapes_.box({p.half_track * scale.x, 0.5f * scale.y, (p.half_wheelbase + 0.5f) * scale.z});
         w.offset = {0, 0.5f * scale.y, 0};
     }
+    w.scenery = w.kind == Kind::Static && !w.trigger && o.layer == bullet_groups::scenery_layer;
     if (o.vehicle) {
         w.vehicle = &o.vehicle->params;
         w.mass = VehicleSimulation::clamped(o.vehicle->params).mass;
@@ -264,6 +277,7 @@ void BulletPhysics::rebuild(std::uint32_t e, const Wanted& w) {
     }
     b.kind = w.kind;
     b.trigger = w.trigger;
+    b.scenery = w.scenery;
     b.owner = w.owner;
     b.shape = w.shape;
     b.offset = w.offset;
@@ -307,8 +321,8 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
         group = b.kind == Kind::Static ? g::static_trigger : g::moving_trigger;
         mask = b.kind == Kind::Static ? g::static_trigger_mask : g::moving_trigger_mask;
     } else if (b.kind == Kind::Static) {
-        group = g::static_solid;
-        mask = g::static_solid_mask;
+        group = b.scenery ? g::scenery : g::static_solid;
+        mask = b.scenery ? g::scenery_mask : g::static_solid_mask;
     } else if (b.kind == Kind::Dynamic) {
         group = g::dynamic_solid;
         mask = g::dynamic_solid_mask;
@@ -319,15 +333,18 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
     btCollisionObject* o = b.bt.get();
     if (b.kind == Kind::Static) {
         // The broadphase only: Bullet's per-step loops over its object list never see it.
-        btVector3 lo, hi;
-        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
-        o->setBroadphaseHandle(broadphase_->createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o, group, mask,
-                                                        dispatcher_.get()));
-        ++fresh_statics_;
-    } else if (auto* rb = btRigidBody::upcast(o)) {
-        bt_world_->addRigidBody(rb, group, mask);
+        if (loading_) {
+            loaded_statics_.push_back({e, group, mask});
+        } else {
+            add_static_proxy(o, group, mask);
+            ++fresh_statics_;
+        }
     } else {
-        bt_world_->addCollisionObject(o, group, mask);
+        if (auto* rb = btRigidBody::upcast(o))
+            bt_world_->addRigidBody(rb, group, mask);
+        else
+            bt_world_->addCollisionObject(o, group, mask);
+        insert_depths_ += static_cast<std::uint64_t>(depth_of(o->getBroadphaseHandle()));
     }
     b.in_world = true;
     b.serial = serial;
@@ -337,6 +354,95 @@ void BulletPhysics::put_in(std::uint32_t e, std::uint32_t serial) {
         add_to(followers_, &Body::list_slot, e);
     if (b.vehicle) b.vehicle->set_driving(b.kind == Kind::Dynamic);
     ++in_world_;
+}
+
+void BulletPhysics::add_static_proxy(btCollisionObject* o, int group, int mask) {
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    btBroadphaseProxy* proxy =
+        broadphase_->createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o, group, mask, dispatcher_.get());
+    o->setBroadphaseHandle(proxy);
+    insert_depths_ += static_cast<std::uint64_t>(depth_of(proxy));
+}
+
+void BulletPhysics::add_loaded_statics() {
+    // A proxy made the usual way starts in the broadphase's tree of moving ones and moves to
+    // its tree of still ones a few passes later, going in beside the nearest leaf each time:
+    // fed a row in the order of the file, that tree becomes a chain one level deeper per
+    // collider, and a load of n costs n^2 / 2 steps down it. A load's static colliders are
+    // filed straight into the tree of still ones, as a balanced tree of their own built in
+    // one go, whatever the layout.
+    if (loaded_statics_.empty()) return;
+    btDbvt& still = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET];
+    btDbvtProxy*& filed = broadphase_->m_stageRoots[btDbvtBroadphase::STAGECOUNT];
+    leaves_.clear();
+    for (const LoadedStatic& l : loaded_statics_) {
+        btCollisionObject* o = bodies_[l.body].bt.get();
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, o, l.group, l.mask);
+        proxy->m_uniqueId = ++broadphase_->m_gid;
+        proxy->stage = btDbvtBroadphase::STAGECOUNT;
+        proxy->links[0] = nullptr;
+        proxy->links[1] = filed;
+        if (filed) filed->links[0] = proxy;
+        filed = proxy;
+        btDbvtNode* leaf = new_node(btDbvtVolume::FromMM(lo, hi));
+        leaf->data = proxy;
+        leaf->childs[1] = nullptr;
+        proxy->leaf = leaf;
+        leaves_.push_back(leaf);
+        o->setBroadphaseHandle(proxy);
+    }
+    int below = still.m_root ? 1 : 0; // the load's tree goes in beside what is there
+    btDbvtNode* top = build_tree(0, leaves_.size(), below);
+    if (still.m_root) {
+        btDbvtVolume both;
+        Merge(still.m_root->volume, top->volume, both);
+        btDbvtNode* join = new_node(both);
+        join->childs[0] = still.m_root;
+        join->childs[1] = top;
+        still.m_root->parent = join;
+        top->parent = join;
+        top = join;
+    }
+    still.m_root = top;
+    still.m_leaves += static_cast<int>(leaves_.size());
+    loaded_statics_.clear();
+    leaves_.clear();
+}
+
+btDbvtNode* BulletPhysics::new_node(const btDbvtVolume& volume) {
+    // As the broadphase's own trees allocate them, which free them.
+    auto* n = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    n->volume = volume;
+    n->parent = nullptr;
+    return n;
+}
+
+btDbvtNode* BulletPhysics::build_tree(std::size_t from, std::size_t to, int depth) {
+    if (to - from == 1) {
+        insert_depths_ += static_cast<std::uint64_t>(depth);
+        return leaves_[from];
+    }
+    btDbvtVolume all = leaves_[from]->volume;
+    for (std::size_t k = from + 1; k < to; ++k)
+        Merge(all, leaves_[k]->volume, all);
+    // Halves by count, split across the longest side at the middle centre.
+    btVector3 size = all.Lengths();
+    int axis = size.x() >= size.y() ? (size.x() >= size.z() ? 0 : 2) : (size.y() >= size.z() ? 1 : 2);
+    std::size_t mid = from + (to - from) / 2;
+    std::nth_element(
+        leaves_.begin() + static_cast<std::ptrdiff_t>(from), leaves_.begin() + static_cast<std::ptrdiff_t>(mid),
+        leaves_.begin() + static_cast<std::ptrdiff_t>(to), [axis](const btDbvtNode* a, const btDbvtNode* b) {
+            return a->volume.Center()[axis] < b->volume.Center()[axis];
+        });
+    btDbvtNode* n = new_node(all);
+    n->childs[0] = build_tree(from, mid, depth + 1);
+    n->childs[1] = build_tree(mid, to, depth + 1);
+    n->childs[0]->parent = n;
+    n->childs[1]->parent = n;
+    return n;
 }
 
 void BulletPhysics::take_out(Body& b) {
@@ -388,9 +494,16 @@ void BulletPhysics::place(Body& b, bool reset_motion) {
     o->setWorldTransform(t);
     if (reset_motion || b.kind == Kind::Dynamic) o->setInterpolationWorldTransform(t);
     if (b.kind == Kind::Static && b.in_world) {
+        // Only when the bounds really change: Bullet takes any call as a move and files the
+        // collider back into its tree of moving ones; a load's new colliders, refreshed once
+        // more for having been placed, would go there one by one in the order of the file.
         btVector3 lo, hi;
         o->getCollisionShape()->getAabb(t, lo, hi);
-        broadphase_->setAabb(o->getBroadphaseHandle(), lo, hi, dispatcher_.get());
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (lo != proxy->m_aabbMin || hi != proxy->m_aabbMax) {
+            broadphase_->setAabb(proxy, lo, hi, dispatcher_.get());
+            insert_depths_ += static_cast<std::uint64_t>(depth_of(proxy));
+        }
     }
 }
 
@@ -542,6 +655,7 @@ BulletPhysics::Counts BulletPhysics::counts() const {
     c.trigger_pairs = pairs_.size();
     c.shapes = shapes_.size();
     c.steps = steps_;
+    c.insert_depths = insert_depths_;
     return c;
 }
 

@@ -21,12 +21,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/runtime.hpp"
 #include "engine/physics/bullet_shape_cache.hpp"
 #include "engine/physics/chase_camera_rig.hpp"
-#include "engine/core/runtime.hpp"
 #include "engine/physics/vehicle_simulation.hpp"
 
 class btCollisionObject;
+struct btDbvtNode;
+struct btDbvtAabbMm;
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btDbvtBroadphase;
@@ -39,8 +41,10 @@ namespace hb::engine {
 class BulletPhysics : public PhysicsSystem {
 public:
     static constexpr float gravity = 9.81f;
-    // A pick-up with at least this many new static colliders (a scene load) settles Bullet's
-    // broadphase at once instead of over the following steps.
+    // A pick-up of at least this many new objects (a scene load) files its static colliders
+    // into the broadphase's tree of still ones together, as one balanced tree whatever the
+    // layout, and settles the broadphase at once instead of over the following steps (so
+    // does one of at least this many new static colliders).
     static constexpr std::size_t settle_batch = 256;
 
     explicit BulletPhysics(Runtime& rt);
@@ -66,6 +70,9 @@ public:
         std::size_t trigger_pairs = 0; // overlapping after the last step
         std::size_t shapes = 0;
         std::uint64_t steps = 0; // physics steps taken
+        // The depths at which colliders' leaves went into the broadphase's trees, summed: the
+        // work of taking them in (a balanced tree keeps each about log2 of its size).
+        std::uint64_t insert_depths = 0;
     };
     Counts counts() const;
     // Whether the object's collider takes part in the physics world now.
@@ -80,6 +87,7 @@ private:
         SceneObject object;
         Kind kind = Kind::Static;
         bool trigger = false;
+        bool scenery = false; // a static solid on the scenery layer
         bool in_world = false;
         std::uint32_t serial = 0; // which stay in the world this is; 0 while out of it
         std::uint32_t owner = 0;  // the object of the body it belongs to, 0 when static
@@ -93,6 +101,7 @@ private:
     struct Wanted {
         Kind kind = Kind::Static;
         bool trigger = false;
+        bool scenery = false;
         std::uint32_t owner = 0;
         btCollisionShape* shape = nullptr;
         Vec3 offset;
@@ -107,6 +116,10 @@ private:
         Pair pair;
         bool enter;
     };
+    struct LoadedStatic {
+        std::uint32_t body;
+        int group, mask;
+    };
 
     void pick_up_new();
     void apply_changes();
@@ -119,6 +132,10 @@ private:
     std::uint32_t make_body(SceneObject obj);
     void rebuild(std::uint32_t body, const Wanted& w);
     void put_in(std::uint32_t body, std::uint32_t serial);
+    void add_static_proxy(btCollisionObject* o, int group, int mask);
+    void add_loaded_statics();
+    btDbvtNode* new_node(const btDbvtAabbMm& volume);
+    btDbvtNode* build_tree(std::size_t from, std::size_t to, int depth);
     void take_out(Body& b);
     void leave(Body& b);
     void release(std::uint32_t body);
@@ -150,6 +167,12 @@ private:
     std::uint64_t seen_order_ = 0; // creation order of the last object picked up
     std::uint64_t steps_ = 0;
     std::size_t fresh_statics_ = 0; // static colliders put in since the broadphase last settled
+    std::uint64_t insert_depths_ = 0;
+    // While a load is picked up, its static colliders wait here and go into the broadphase
+    // together, as one balanced tree (leaves_ is the room for building it).
+    bool loading_ = false;
+    std::vector<LoadedStatic> loaded_statics_;
+    std::vector<btDbvtNode*> leaves_;
 
     std::vector<std::uint32_t> dirty_, stack_;
     std::vector<std::uint8_t> dirty_flag_;

@@ -40,7 +40,8 @@ void ChaseCameraRig::update(float seconds) {
         Vec3 flat{forward.x, 0, forward.z};
         // A target pointing straight up or down keeps the last heading.
         if (float l = length(flat); l > 1e-3f && std::isfinite(l)) r.heading = flat * (1.0f / l);
-        Vec3 wanted = at - r.heading * non_negative(c.distance, 8) + Vec3{0, non_negative(c.height, 3.5f), 0};
+        float distance = non_negative(c.distance, 8);
+        Vec3 wanted = at - r.heading * distance + Vec3{0, non_negative(c.height, 3.5f), 0};
         if (!finite(wanted)) continue;
         std::uint32_t i = r.camera.index();
         Vec3 now = world_.world_position(i);
@@ -53,7 +54,7 @@ void ChaseCameraRig::update(float seconds) {
         r.placed = true;
         world_.set_world_position(i, next);
         // Looking straight down (or at itself) has no rotation: look_rotation keeps the old one.
-        Vec3 look = at + Vec3{0, look_above, 0} - next;
+        Vec3 look = at + r.heading * (distance * look_ahead) + Vec3{0, look_above, 0} - next;
         world_.set_world_rotation(i, look_rotation(look, {0, 1, 0}, world_.world_rotation(i)));
     }
 }

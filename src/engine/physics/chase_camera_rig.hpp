@@ -1,8 +1,10 @@
 #pragma once
 // The vehicle package's follow camera: every object with a chase camera moves, smoothed,
 // to `distance` behind and `height` above its target (behind along the target's heading on
-// the ground plane) and looks at a point a metre above the target. Runs after the physics
-// step, so it sees where the vehicle ended up. A new target is met with a cut, not a pan.
+// the ground plane) and looks at a point a metre above the target and `look_ahead` times
+// `distance` ahead of it, so that the view shows the ground the vehicle is heading for and
+// the vehicle sits in the lower half. Runs after the physics step, so it sees where the
+// vehicle ended up. A new target is met with a cut, not a pan.
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace hb::engine {
 
 class ChaseCameraRig {
 public:
-    static constexpr float look_above = 1.0f; // metres above the target's origin
+    static constexpr float look_above = 1.0f;   // metres above the target's origin
+    static constexpr float look_ahead = 0.375f; // of `distance`, ahead of the target
 
     explicit ChaseCameraRig(World& world) : world_(world) {}
 

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "engine/scene/inside_directory.hpp"
+#include "engine/scene/asset_files.hpp"
 
 namespace hb::engine {
 
@@ -68,6 +66,15 @@ bool valid_model_name(std::string_view name) {
 namespace {
 
 constexpr float max_extent = 1000; // metres: nothing on the farm is bigger
+constexpr std::size_t max_file = 256u << 20; // bytes of one file of a model
+
+// Whether a file the glTF reader asks for stays inside the models directory (symbolic links
+// followed): the one check of the assets, on the path relative to the directory.
+bool inside(const std::filesystem::path& dir, const std::string& path) {
+    std::string error;
+    std::filesystem::path rel = std::filesystem::path(path).lexically_relative(dir);
+    return !rel.empty() && !inside_assets(dir, rel, error).empty();
+}
 
 // What the glTF reader may open: files inside the models directory, nothing else.
 struct Guard {
@@ -78,7 +85,7 @@ struct Guard {
 bool guarded_exists(const std::string& path, void* user) {
     auto* g = static_cast<Guard*>(user);
     std::error_code ec;
-    if (!inside_directory(g->dir, path)) {
+    if (!inside(g->dir, path)) {
         g->refused = path;
         return false;
     }
@@ -91,14 +98,18 @@ std::string guarded_expand(const std::string& path, void*) {
 
 bool guarded_read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
     auto* g = static_cast<Guard*>(user);
-    if (!inside_directory(g->dir, path)) {
+    if (!inside(g->dir, path)) {
         g->refused = path;
         if (err) *err += "outside the models directory";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string why;
+    auto bytes = read_regular_file(path, why, max_file);
+    if (!bytes) {
+        if (err) *err += path + ": " + why;
+        return false;
+    }
+    out->assign(bytes->begin(), bytes->end());
     return true;
 }
 
@@ -250,14 +261,20 @@ std::optional<ModelFile> ModelFile::load(const std::filesystem::path& dir, std::
         error = "a model name is letters, digits, '_' and '-'";
         return std::nullopt;
     }
-    std::filesystem::path file = dir / (std::string(name) + ".gltf");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = "there is no file " + file.filename().string() + " in " + dir.string();
+    std::string file_name = std::string(name) + ".gltf";
+    std::filesystem::path file = inside_assets(dir, file_name, error);
+    if (file.empty()) {
+        error = file_name + " " + error;
         return std::nullopt;
     }
-    if (!inside_directory(dir, file)) {
-        error = file.filename().string() + " leads outside " + dir.string();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        error = "there is no file " + file_name + " in " + dir.string();
+        return std::nullopt;
+    }
+    auto text = read_regular_file(file, error, max_file);
+    if (!text) {
+        error = file_name + ": " + error;
         return std::nullopt;
     }
 
@@ -267,7 +284,8 @@ std::optional<ModelFile> ModelFile::load(const std::filesystem::path& dir, std::
     reader.SetImageLoader(no_images, nullptr);
     tinygltf::Model g;
     std::string err, warn;
-    if (!reader.LoadASCIIFromFile(&g, &err, &warn, file.string())) {
+    if (!reader.LoadASCIIFromString(&g, &err, &warn, text->data(), static_cast<unsigned>(text->size()),
+                                     file.parent_path().string())) {
         if (!guard.refused.empty())
             error = "its buffer " + std::filesystem::path(guard.refused).filename().string() + " lies outside " +
                     dir.string();

@@ -1,9 +1,8 @@
 #include "engine/scene/scene_files.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "engine/scene/asset_files.hpp"
 #include "engine/scene/scene_reader.hpp"
 #include "engine/scene/scene_resolver.hpp"
 #include "engine/scene/yaml_tree.hpp"
@@ -12,15 +11,6 @@
 namespace hb::engine {
 
 namespace {
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
-}
 
 // A scene name becomes a file name: keep it to a plain name.
 bool plain_scene_name(std::string_view name) {
@@ -46,9 +36,13 @@ std::filesystem::path SceneFiles::scene_file(std::string_view name) const {
 std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets, const ClassTable& classes,
                                              SceneLoadOptions options, std::vector<Diagnostic>& diagnostics) {
     std::string file = (assets / "build.yaml").string();
-    auto text = read_file(assets / "build.yaml");
+    std::string why;
+    auto text = read_regular_file(assets / "build.yaml", why);
     if (!text) {
-        auto d = one_error(file, "cannot read the build list");
+        // No file at all is the common case (a wrong --assets): no reason needed.
+        std::error_code ec;
+        bool missing = !std::filesystem::exists(assets / "build.yaml", ec);
+        auto d = one_error(file, "cannot read the build list" + (missing ? std::string() : ": " + why));
         diagnostics.insert(diagnostics.end(), d.begin(), d.end());
         return nullptr;
     }
@@ -80,8 +74,16 @@ std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets
                                                    ": use letters, digits, spaces, '_', '-' and '.' (not first)");
                     continue;
                 }
-                if (scene && !std::filesystem::is_regular_file(assets / "scenes" / (name + ".yaml")))
-                    log.error(tree->pos(item), "scene " + in_quotes(name) + " has no file scenes/" + name + ".yaml");
+                if (scene) {
+                    std::error_code ec;
+                    auto status = std::filesystem::status(assets / "scenes" / (name + ".yaml"), ec);
+                    if (!std::filesystem::exists(status))
+                        log.error(tree->pos(item),
+                                  "scene " + in_quotes(name) + " has no file scenes/" + name + ".yaml");
+                    else if (!std::filesystem::is_regular_file(status))
+                        log.error(tree->pos(item),
+                                  "scene " + in_quotes(name) + ": scenes/" + name + ".yaml is not a regular file");
+                }
                 if (!scene && name.empty()) {
                     log.error(tree->pos(item), "tags: a tag is not empty");
                     continue;
@@ -112,8 +114,7 @@ std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets
     auto found = log.take();
     diagnostics.insert(diagnostics.end(), found.begin(), found.end());
     if (failed) return nullptr;
-    if (options.audio_directory.empty()) options.audio_directory = assets / "audio";
-    if (options.models_directory.empty()) options.models_directory = assets / "models";
+    if (options.assets_directory.empty()) options.assets_directory = assets;
     if (options.tags.empty()) options.tags = std::move(tags);
     return std::unique_ptr<SceneFiles>(new SceneFiles(assets, classes, std::move(options), std::move(scenes)));
 }
@@ -127,7 +128,7 @@ std::unique_ptr<ScenePlan> SceneFiles::read_text(std::string_view file, std::str
     if (auto tree = YamlTree::parse(yaml, log)) {
         SceneReader reader(*tree, classes, options, log, *plan);
         reader.read();
-        SceneResolver(*plan, classes, log).resolve(reader.length_checks());
+        SceneResolver(*plan, classes, log).resolve(reader.length_checks(), reader.expanded_values());
     }
     bool failed = log.errors() > 0;
     auto found = log.take();
@@ -149,9 +150,10 @@ std::optional<std::string> SceneFiles::read_scene_text(std::string_view name,
         diagnostics.insert(diagnostics.end(), d.begin(), d.end());
         return std::nullopt;
     }
-    auto text = read_file(scene_file(name));
+    std::string why;
+    auto text = read_regular_file(scene_file(name), why);
     if (!text) {
-        auto d = one_error(scene_file(name).string(), "cannot read the scene file");
+        auto d = one_error(scene_file(name).string(), "cannot read the scene file: " + why);
         diagnostics.insert(diagnostics.end(), d.begin(), d.end());
     }
     return text;

@@ -9,10 +9,11 @@ namespace hb::engine {
 struct SceneLoadOptions {
     // A needed reference left unassigned is an error, not a warning.
     bool strict = false;
-    // Where clip files live (<assets>/audio); empty: clip files are not looked for.
-    std::filesystem::path audio_directory;
-    // Where renderers' models live (<assets>/models); empty: models are not looked for.
-    std::filesystem::path models_directory;
+    // The assets directory: clip files live in its audio/ directory, and a clip is kept by
+    // its path relative to it (what the sound device opens); renderers' models live in its
+    // models/ directory. Empty: clip files and models are not looked for, and a clip keeps
+    // the name its scene gives.
+    std::filesystem::path assets_directory;
     // The project's tags; empty: any tag is accepted.
     std::vector<std::string> tags;
 };

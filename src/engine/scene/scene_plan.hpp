@@ -109,7 +109,9 @@ public:
     };
     struct ClipAsset {
         std::string name;
-        std::string file; // the file to play
+        // The file to play, relative to the assets (audio/click.wav); as the scene names it
+        // when it was read without an assets directory.
+        std::string file;
     };
 
     std::string file;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/scene/asset_files.hpp"
 #include "engine/scene/model_file.hpp"
 #include "engine/scene/yaml_values.hpp"
 
@@ -36,6 +37,31 @@ const char* arg_kind_text(ArgKind kind) {
     return "?";
 }
 
+// The earlier entry of a map with the same key, for "duplicate key ... (first at ...)": a
+// look back over the few keys most maps have, a table for long maps, where looking back at
+// every entry would take the square of their number (and again in every template copy).
+class EarlierKeys {
+public:
+    EarlierKeys(const YamlTree& tree, YamlTree::Id map) : tree_(tree), map_(map), hashed_(tree.size(map) > 16) {}
+    // Asked for the entries in order: 0, 1, 2 ...
+    std::optional<std::uint32_t> find(std::uint32_t k) {
+        const std::string& name = tree_.text(tree_.key(map_, k));
+        if (hashed_) {
+            auto [it, fresh] = first_.try_emplace(name, k);
+            return fresh ? std::nullopt : std::optional<std::uint32_t>(it->second);
+        }
+        for (std::uint32_t j = 0; j < k; ++j)
+            if (tree_.text(tree_.key(map_, j)) == name) return j;
+        return std::nullopt;
+    }
+
+private:
+    const YamlTree& tree_;
+    YamlTree::Id map_;
+    bool hashed_;
+    std::unordered_map<std::string, std::uint32_t> first_;
+};
+
 std::string number_text(float v) {
     std::string s = std::to_string(v);
     s.erase(s.find_last_not_of('0') + 1);
@@ -57,6 +83,8 @@ void SceneReader::fail(Id node, std::string message) {
 
 void SceneReader::read() {
     Id root = tree_.root();
+    values_ = tree_.node(root).values;
+    bytes_ = tree_.node(root).bytes;
     if (tree_.is_null(root)) return;
     if (tree_.kind(root) != Kind::Map) {
         fail(root, "a scene file is a map (materials, clips, sprites, templates, objects), found " +
@@ -87,6 +115,7 @@ void SceneReader::read() {
 template <class F>
 void SceneReader::for_entries(Id map, std::string_view what, std::initializer_list<std::string_view> known, F&& f) {
     std::uint32_t n = tree_.size(map);
+    EarlierKeys earlier(tree_, map);
     for (std::uint32_t k = 0; k < n; ++k) {
         Id key = tree_.key(map, k), value = tree_.value(map, k);
         if (tree_.kind(key) != Kind::Scalar) {
@@ -95,14 +124,11 @@ void SceneReader::for_entries(Id map, std::string_view what, std::initializer_li
         }
         // A copy: the callback may add nodes to the tree, which moves their texts.
         const std::string name = tree_.text(key);
-        bool duplicate = false;
-        for (std::uint32_t j = 0; j < k && !duplicate; ++j)
-            if (tree_.text(tree_.key(map, j)) == name) {
-                fail(key,
-                     "duplicate key " + in_quotes(name) + " (first at " + pos_text(tree_.pos(tree_.key(map, j))) + ")");
-                duplicate = true;
-            }
-        if (duplicate) continue;
+        if (auto j = earlier.find(k)) {
+            fail(key,
+                 "duplicate key " + in_quotes(name) + " (first at " + pos_text(tree_.pos(tree_.key(map, *j))) + ")");
+            continue;
+        }
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             fail(key, "unknown " + std::string(what) + " " + in_quotes(name) +
                           did_you_mean(name, {known.begin(), known.end()}));
@@ -154,18 +180,35 @@ void SceneReader::read_clips(Id v) {
             fail(value, what + ": " + in_quotes(*file) + " is not a .wav file");
             continue;
         }
-        std::string full = *file;
-        if (!options_.audio_directory.empty()) {
-            std::filesystem::path p = options_.audio_directory / rel;
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(p, ec)) {
-                fail(value,
-                     what + ": there is no file " + in_quotes(*file) + " in " + options_.audio_directory.string());
+        // Kept by its path in the assets: the sound device opens it there, through the same
+        // check, wherever the game runs from.
+        std::string kept = *file;
+        if (!options_.assets_directory.empty()) {
+            std::filesystem::path relative = std::filesystem::path("audio") / rel;
+            std::string why;
+            std::filesystem::path real = inside_assets(options_.assets_directory, relative, why);
+            if (real.empty()) {
+                fail(value, what + ": " + in_quotes(*file) + " " + why);
                 continue;
             }
-            full = p.string();
+            std::error_code ec;
+            if (!std::filesystem::exists(real, ec)) {
+                fail(value, what + ": there is no file " + in_quotes(*file) + " in " +
+                                (options_.assets_directory / "audio").string());
+                continue;
+            }
+            auto head = read_regular_file(real, why, 12);
+            if (!head) {
+                fail(value, what + ": cannot read " + in_quotes(*file) + ": " + why);
+                continue;
+            }
+            if (head->size() < 12 || head->compare(0, 4, "RIFF") != 0 || head->compare(8, 4, "WAVE") != 0) {
+                fail(value, what + ": " + in_quotes(*file) + " is not a WAVE file (it does not begin RIFF ... WAVE)");
+                continue;
+            }
+            kept = relative.generic_string();
         }
-        plan_.clips.push_back({name, full});
+        plan_.clips.push_back({name, kept});
     }
 }
 
@@ -239,6 +282,16 @@ void SceneReader::read_children(Id v, std::uint32_t parent) {
         fail(v, "expected a list of objects, found " + describe_node(tree_, v));
         return;
     }
+    if (depth_ >= max_object_depth && tree_.size(v) > 0) {
+        fail(v, "objects nest more than " + std::to_string(max_object_depth) +
+                    " deep here (template copies included); a scene nests at most " + std::to_string(max_object_depth));
+        return;
+    }
+    ++depth_;
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{depth_};
     for (std::uint32_t k = 0; k < tree_.size(v) && !too_many_; ++k) {
         Id item = tree_.item(v, k);
         if (tree_.kind(item) != Kind::Map) {
@@ -419,28 +472,62 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
     t->expanding = true;
     std::uint32_t outer_copy = log_.copy();
     std::size_t k = 0;
+    bool stop = false;
     TextPos at = tree_.pos(*name_node);
-    for (int iy = 0; iy < axes[1].count; ++iy)
-        for (int iz = 0; iz < axes[2].count; ++iz)
-            for (int ix = 0; ix < axes[0].count; ++ix, ++k) {
+    for (int iy = 0; iy < axes[1].count && !stop; ++iy)
+        for (int iz = 0; iz < axes[2].count && !stop; ++iz)
+            for (int ix = 0; ix < axes[0].count && !stop; ++ix, ++k) {
                 env.resize(builtins_at);
                 env.emplace_back("index", tree_.add_scalar(std::to_string(k), at, true));
                 env.emplace_back("ix", tree_.add_scalar(std::to_string(ix), at, true));
                 env.emplace_back("iy", tree_.add_scalar(std::to_string(iy), at, true));
                 env.emplace_back("iz", tree_.add_scalar(std::to_string(iz), at, true));
                 log_.set_copy(++copies_);
+                copied_.clear();
+                made_bytes_ = 0;
+                text_overflow_ = false;
                 Id copy = instantiate(*t->object, env, *t);
+                if (!count_copy(copy, k == 0 ? total : 1)) {
+                    std::string copies = total == 1 ? "copy" : std::to_string(total) + " copies";
+                    fail(*name_node,
+                         "the " + copies + " of template " + in_quotes(t->name) +
+                             (total == 1 ? " expands" : " expand") + " the scene to more than " +
+                             (values_ > YamlTree::max_values
+                                  ? std::to_string(YamlTree::max_values) + " values; " + YamlTree::values_limit_text()
+                                  : std::to_string(YamlTree::max_bytes >> 20) + " MiB of text; " +
+                                        YamlTree::bytes_limit_text()));
+                    too_many_ = stop = true;
+                    break;
+                }
                 Vec3 offset{axes[0].start + ix * axes[0].step, axes[1].start + iy * axes[1].step,
                             axes[2].start + iz * axes[2].step};
                 std::uint32_t made =
                     read_object(copy, parent, offset, suffix ? "_" + std::to_string(k) : std::string());
-                if (made == no_object) break;
+                if (made == no_object) {
+                    stop = true;
+                    break;
+                }
                 if (repeat && body_name && !names.insert(object(made).name).second)
                     fail(*body_name, "the repeat of " + in_quotes(t->name) + " makes two objects named " +
                                          in_quotes(object(made).name) + "; use $index in the name");
             }
     t->expanding = false;
     log_.set_copy(outer_copy);
+}
+
+bool SceneReader::count_copy(Id copy, std::size_t copies) {
+    // Every copy of a repeat has the same values (only the texts of $index and the like
+    // differ): the first tells whether they all fit, before any is read.
+    const YamlTree::Node& n = tree_.node(copy);
+    if (values_ + std::uint64_t(n.values) * copies > YamlTree::max_values ||
+        bytes_ + std::uint64_t(n.bytes) * copies > YamlTree::max_bytes || text_overflow_) {
+        values_ += std::uint64_t(n.values) * copies;
+        bytes_ += text_overflow_ ? YamlTree::max_bytes + 1ull : std::uint64_t(n.bytes) * copies;
+        return false;
+    }
+    values_ += n.values;
+    bytes_ += n.bytes;
+    return true;
 }
 
 std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
@@ -475,11 +562,19 @@ std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
 }
 
 YamlTree::Id SceneReader::instantiate(Id node, const Env& env, const Template& t) {
+    if (!tree_.node(node).has_dollar) return node;
+    if (!tree_.node(node).aliased) return copy_node(node, env, t);
+    if (auto it = copied_.find(node); it != copied_.end()) return it->second;
+    Id made = copy_node(node, env, t);
+    copied_.emplace(node, made);
+    return made;
+}
+
+YamlTree::Id SceneReader::copy_node(Id node, const Env& env, const Template& t) {
     // Copies, not a reference: the copies made below add nodes to the tree.
     const Kind kind = tree_.kind(node);
     const std::uint32_t size = tree_.size(node);
     const TextPos pos = tree_.pos(node);
-    if (!tree_.node(node).has_dollar) return node;
     if (kind == Kind::Scalar) return substitute(node, env, t);
     std::vector<Id> children;
     bool changed = false;
@@ -553,14 +648,29 @@ YamlTree::Id SceneReader::substitute(Id node, const Env& env, const Template& t)
         auto value = lookup(name);
         if (!value) return unknown(name);
         if (i == 0 && end + 1 == s.size()) return *value; // the whole value: keeps lists, maps and numbers
+        if (tree_.node(*value).invalid) return tree_.add_invalid(n.pos); // its mistake is reported
         if (tree_.kind(*value) != Kind::Scalar) {
             fail(node, "parameter $" + std::string(name) + " holds " + describe_node(tree_, *value) +
                            " and cannot be part of a text");
             return tree_.add_invalid(n.pos);
         }
+        // A text that parameters put into parameters grows with every template that hands
+        // it on: stop at what one text, and then the scene, may hold (the copy reports that).
+        std::size_t longer = out.size() + tree_.text(*value).size();
+        if (longer > YamlTree::max_text_bytes) {
+            fail(node, "the text made from template parameters here is longer than " +
+                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB; a text is at most " +
+                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB");
+            return tree_.add_invalid(n.pos);
+        }
+        if (bytes_ + made_bytes_ + longer > YamlTree::max_bytes) {
+            text_overflow_ = true;
+            return tree_.add_invalid(n.pos);
+        }
         out += tree_.text(*value);
         i = end;
     }
+    made_bytes_ += out.size();
     return tree_.add_scalar(std::move(out), n.pos, n.plain);
 }
 
@@ -758,11 +868,12 @@ void SceneReader::read_model(Id x, RendererData& r) {
         return;
     }
     r.model = *name;
-    if (options_.models_directory.empty()) return;
+    if (options_.assets_directory.empty()) return;
     auto [it, fresh] = model_checks_.try_emplace(*name);
     if (fresh) {
         std::string error;
-        if (!ModelFile::load(options_.models_directory, *name, error)) it->second = error.empty() ? "unusable" : error;
+        if (!ModelFile::load(options_.assets_directory / "models", *name, error))
+            it->second = error.empty() ? "unusable" : error;
     }
     if (!it->second.empty()) fail(x, what + ": " + it->second);
 }
@@ -1140,17 +1251,16 @@ void SceneReader::read_behaviour(Id v, std::uint32_t obj) {
         std::vector<std::string_view> scene_fields;
         for (const FieldInfo& f : cls->fields)
             if (f.scope == Scope::Scene) scene_fields.push_back(f.name);
+        EarlierKeys earlier(tree_, *fields);
         for (std::uint32_t k = 0; k < tree_.size(*fields); ++k) {
             Id key = tree_.key(*fields, k), value = tree_.value(*fields, k);
-            const std::string& fname = tree_.text(key);
-            bool duplicate = false;
-            for (std::uint32_t j = 0; j < k && !duplicate; ++j)
-                if (tree_.text(tree_.key(*fields, j)) == fname) {
-                    fail(key, "duplicate field " + in_quotes(fname) + " (first at " +
-                                  pos_text(tree_.pos(tree_.key(*fields, j))) + ")");
-                    duplicate = true;
-                }
-            if (duplicate) continue;
+            // A copy: reading a field may add nodes to the tree, which moves their texts.
+            const std::string fname = tree_.text(key);
+            if (auto j = earlier.find(k)) {
+                fail(key, "duplicate field " + in_quotes(fname) + " (first at " +
+                              pos_text(tree_.pos(tree_.key(*fields, *j))) + ")");
+                continue;
+            }
             const FieldInfo* f = cls->find_field(fname);
             if (!f) {
                 fail(key,

@@ -34,9 +34,15 @@ public:
                 ScenePlan& plan);
     void read();
     const std::vector<LengthCheck>& length_checks() const { return length_checks_; }
+    // What the scene stood for once read, every alias and template copy written out.
+    std::uint64_t expanded_values() const { return values_; }
 
     // More objects than this is a runaway repeat, not a scene.
     static constexpr std::size_t max_objects = 200000;
+    // Objects inside objects, template copies included. A file alone reaches 49 within the
+    // YAML nesting limit; templates that use each other could otherwise nest without end
+    // (and each level is a few calls deeper on the stack).
+    static constexpr std::size_t max_object_depth = 50;
 
 private:
     using Id = YamlTree::Id;
@@ -69,7 +75,12 @@ private:
     std::uint32_t read_object(Id map, std::uint32_t parent, Vec3 offset, const std::string& suffix);
     void expand(Id entry, std::uint32_t parent);
     std::optional<Axis> read_axis(Id v, char axis);
+    // Counts a template copy (standing for `copies` copies like it) into what the scene
+    // stands for; false when that passes YamlTree's limits.
+    bool count_copy(Id copy, std::size_t copies);
+    // The node with the parameters put in; a node without any stays shared.
     Id instantiate(Id node, const Env& env, const Template& t);
+    Id copy_node(Id node, const Env& env, const Template& t);
     Id substitute(Id node, const Env& env, const Template& t);
 
     // Components.
@@ -135,6 +146,15 @@ private:
     std::vector<LengthCheck> length_checks_;
     bool too_many_ = false;
     std::uint32_t copies_ = 0; // template copies made so far
+    std::size_t depth_ = 0;    // objects around the ones being read
+    // What the scene stands for so far, every alias and template copy written out: the
+    // file's own tree, then each copy as it is made (YamlTree's limits).
+    std::uint64_t values_ = 0, bytes_ = 0;
+    // Within one copy: the copies of nodes that aliases share (so that a shared node is
+    // copied once, not once for each way to it), and the text made from parameters.
+    std::unordered_map<Id, Id> copied_;
+    std::uint64_t made_bytes_ = 0;
+    bool text_overflow_ = false;
     // Each model the file names is loaded and checked once: its name -> why it cannot be
     // used (empty when it can).
     std::unordered_map<std::string, std::string> model_checks_;

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_resolver.hpp"
 
+#include "engine/scene/yaml_tree.hpp"
 #include "engine/scene/yaml_values.hpp"
 
 namespace hb::engine {
@@ -7,7 +8,8 @@ namespace hb::engine {
 SceneResolver::SceneResolver(ScenePlan& plan, const ClassTable& classes, DiagnosticLog& log)
     : plan_(plan), classes_(classes), log_(log) {}
 
-void SceneResolver::resolve(const std::vector<LengthCheck>& length_checks) {
+void SceneResolver::resolve(const std::vector<LengthCheck>& length_checks, std::uint64_t values) {
+    values_ = values;
     std::size_t n = plan_.objects.size();
     children_.assign(n + 1, {});
     named_.reserve(n);
@@ -21,6 +23,7 @@ void SceneResolver::resolve(const std::vector<LengthCheck>& length_checks) {
     for (PlannedRef& r : plan_.refs) {
         log_.set_copy(r.copy);
         resolve_ref(r);
+        if (too_many_) break;
     }
 
     for (const LengthCheck& c : length_checks) {
@@ -118,8 +121,31 @@ void SceneResolver::resolve_ref(PlannedRef& r) {
         rest = rest.substr(slash + 1);
     }
     if (every_child) {
-        for (std::uint32_t child : children_[at])
-            check_target(r, child);
+        // The path stands for every child it names, in place of one value: a long list of
+        // them under many children would otherwise make more targets than memory holds.
+        // The path itself is counted already; the children past the first are new.
+        if (std::size_t named = children_[at].size(); named > 1) values_ += named - 1;
+        if (values_ > YamlTree::max_values) {
+            fail("the paths ending in /* expand the scene to more than " + std::to_string(YamlTree::max_values) +
+                 " values; " + YamlTree::values_limit_text());
+            too_many_ = true;
+            return;
+        }
+        // One message for the children that lack what the field needs, not one each.
+        r.targets.reserve(r.targets.size() + children_[at].size());
+        std::size_t lacking = 0;
+        std::uint32_t first = 0;
+        for (std::uint32_t child : children_[at]) {
+            if (auto k = target_of(r, child))
+                r.targets.emplace_back(child, *k);
+            else if (lacking++ == 0)
+                first = child;
+        }
+        if (lacking > 0)
+            log_.error(r.pos, lack_message(r, first) +
+                                  (lacking > 1 ? " (and " + std::to_string(lacking - 1) +
+                                                     " more of the children that " + in_quotes(r.path) + " names)"
+                                               : std::string()));
         return;
     }
     if (at == root) {
@@ -130,26 +156,28 @@ void SceneResolver::resolve_ref(PlannedRef& r) {
 }
 
 void SceneResolver::check_target(PlannedRef& r, std::uint32_t object) {
+    if (auto k = target_of(r, object))
+        r.targets.emplace_back(object, *k);
+    else
+        log_.error(r.pos, lack_message(r, object));
+}
+
+std::optional<std::uint32_t> SceneResolver::target_of(const PlannedRef& r, std::uint32_t object) const {
     const PlannedObject& o = plan_.objects[object];
-    if (r.kind == FieldKind::Object) {
-        r.targets.emplace_back(object, 0);
-        return;
-    }
+    if (r.kind == FieldKind::Object) return 0;
     if (r.kind == FieldKind::Behaviour) {
         for (std::uint32_t k = 0; k < o.behaviours.size(); ++k)
-            if (!r.behaviour_type || *o.behaviours[k].cls->type == *r.behaviour_type) {
-                r.targets.emplace_back(object, k);
-                return;
-            }
-        log_.error(r.pos,
-                   r.what + ": " + path_of(object) + " has no " + class_name_of(r.behaviour_type) + " behaviour");
-        return;
+            if (!r.behaviour_type || *o.behaviours[k].cls->type == *r.behaviour_type) return k;
+        return std::nullopt;
     }
-    if (!has_component(o, r.kind)) {
-        log_.error(r.pos, r.what + ": " + path_of(object) + " has no " + std::string(field_kind_name(r.kind)));
-        return;
-    }
-    r.targets.emplace_back(object, 0);
+    if (!has_component(o, r.kind)) return std::nullopt;
+    return 0;
+}
+
+std::string SceneResolver::lack_message(const PlannedRef& r, std::uint32_t object) const {
+    if (r.kind == FieldKind::Behaviour)
+        return r.what + ": " + path_of(object) + " has no " + class_name_of(r.behaviour_type) + " behaviour";
+    return r.what + ": " + path_of(object) + " has no " + std::string(field_kind_name(r.kind));
 }
 
 bool SceneResolver::has_component(const PlannedObject& o, FieldKind kind) const {

@@ -3,6 +3,7 @@
 // target checked for the component or behaviour class it must carry, bindings given the
 // behaviour they call. Runs once all objects are known, so references may point forward.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,7 +18,9 @@ namespace hb::engine {
 class SceneResolver {
 public:
     SceneResolver(ScenePlan& plan, const ClassTable& classes, DiagnosticLog& log);
-    void resolve(const std::vector<LengthCheck>& length_checks);
+    // `values`: what the scene stands for so far (SceneReader::expanded_values); the
+    // children that "/*" paths name count on top of it.
+    void resolve(const std::vector<LengthCheck>& length_checks, std::uint64_t values);
 
 private:
     struct Key {
@@ -37,6 +40,10 @@ private:
 
     void resolve_ref(PlannedRef& r);
     void check_target(PlannedRef& r, std::uint32_t object);
+    // The behaviour's place on the object (0 for the rest) when the object has what the
+    // reference needs.
+    std::optional<std::uint32_t> target_of(const PlannedRef& r, std::uint32_t object) const;
+    std::string lack_message(const PlannedRef& r, std::uint32_t object) const;
     void resolve_binding(PlannedBinding& b);
     bool has_component(const PlannedObject& o, FieldKind kind) const;
     std::string path_of(std::uint32_t object) const;
@@ -48,6 +55,8 @@ private:
     std::unordered_map<Key, Named, KeyHash> named_;
     std::vector<std::vector<std::uint32_t>> children_; // the last entry holds the roots
     std::unordered_map<const ClassInfo*, std::pair<std::uint32_t, std::uint32_t>> first_of_class_;
+    std::uint64_t values_ = 0;
+    bool too_many_ = false;
 };
 
 } // namespace hb::engine

@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "engine/scene/scene_files.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {
@@ -70,6 +74,54 @@ TEST_F(AudioTest, ClipFilesCannotReachOutsideTheAssets) {
     }
 }
 
+// A link in audio/ that leads out of the assets is refused like a "..", one that stays in
+// them is followed.
+TEST_F(AudioTest, ClipFilesCannotReachOutsideTheAssetsThroughALink) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "audio_links";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "assets/audio");
+    fs::copy_file(fs::path(HB_ASSETS) / "audio/click.wav", dir / "click.wav");
+    fs::copy_file(fs::path(HB_ASSETS) / "audio/click.wav", dir / "assets/audio/click.wav");
+    fs::create_symlink(dir / "click.wav", dir / "assets/audio/out.wav");
+    fs::create_symlink("click.wav", dir / "assets/audio/in.wav");
+    desktop::SdlAudioDevice linked(*rt, (dir / "assets").string());
+    std::string error;
+    EXPECT_EQ(linked.resolve(clip_with_file("out", "audio/out.wav"), error), "");
+    EXPECT_EQ(error, "the file audio/out.wav leads outside the assets (to " +
+                         fs::weakly_canonical(dir / "click.wav").string() + ")");
+    error.clear();
+    EXPECT_EQ(linked.resolve(clip_with_file("in", "audio/in.wav"), error),
+              fs::weakly_canonical(dir / "assets/audio/click.wav").string())
+        << error;
+    fs::remove_all(dir);
+}
+
+// The path the scene reader keeps for a clip is one the device plays from: it used to
+// keep the absolute path, which the device refuses, so no clip ever sounded in the window.
+TEST_F(AudioTest, TheClipFileASceneKeepsIsTheOneThatPlays) {
+    engine::SceneLoadOptions options;
+    options.assets_directory = HB_ASSETS;
+    std::vector<engine::Diagnostic> found;
+    auto scene = engine::SceneFiles::prepare_text(
+        "test.yaml", "clips: {Click: click.wav}\nobjects: [{name: Speaker, components: {audio_source: true}}]\n",
+        classes, options, found);
+    ASSERT_NE(scene, nullptr) << engine::diagnostics_text(found);
+    scene->build(*rt);
+    AudioClip click{rt->assets().find(FieldKind::AudioClip, "Click")};
+    EXPECT_EQ(rt->assets().clip_files[click.id], "audio/click.wav");
+    std::string error;
+    std::string path = device->resolve(click, error);
+    EXPECT_EQ(path, std::filesystem::weakly_canonical(std::string(HB_ASSETS) + "/audio/click.wav").string()) << error;
+    if (!opened) GTEST_SKIP() << "no sound device, not even SDL's dummy one: " << reason;
+    SceneObject speaker;
+    for (std::uint32_t i : world().order())
+        if (world().slot(i).name == "Speaker") speaker = world().handle(i);
+    device->play(click, speaker);
+    EXPECT_EQ(device->played(), 1);
+    EXPECT_FALSE(logged("couldn't be played"));
+}
+
 TEST_F(AudioTest, PlaysFollowTheListenersVolumeAndPause) {
     if (!opened) GTEST_SKIP() << "no sound device, not even SDL's dummy one: " << reason;
     SceneObject src = object("Speaker");
@@ -105,6 +157,64 @@ TEST_F(AudioTest, AMissingClipIsReportedOnceAndStaysSilent) {
     device->play(ghost, src);
     EXPECT_EQ(device->played(), 0);
     EXPECT_EQ(count(rt->log_lines, "Sound 'ghost' couldn't be played: no file audio/ghost.wav"), 1);
+}
+
+// SDL's disk driver writes what the device mixes into a file: a clip played through the
+// real device must leave sound there, not silence.
+class DiskAudioTest : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        old_driver = driver ? driver : "";
+        recording = std::filesystem::path(::testing::TempDir()) / "haybrook_disk_audio.raw";
+        std::filesystem::remove(recording);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+        RuntimeFixture::SetUp();
+    }
+    void TearDown() override {
+        RuntimeFixture::TearDown();
+        if (old_driver.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", old_driver.c_str(), 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+        std::filesystem::remove(recording);
+    }
+    std::string old_driver;
+    std::filesystem::path recording;
+};
+
+TEST_F(DiskAudioTest, AClipPlayedThroughTheDeviceIsHeard) {
+    engine::SceneLoadOptions options;
+    options.assets_directory = HB_ASSETS;
+    std::vector<engine::Diagnostic> found;
+    auto scene = engine::SceneFiles::prepare_text(
+        "test.yaml", "clips: {Moo: moo.wav}\nobjects: [{name: Cow, components: {audio_source: true}}]\n", classes,
+        options, found);
+    ASSERT_NE(scene, nullptr) << engine::diagnostics_text(found);
+    scene->build(*rt);
+    AudioClip moo{rt->assets().find(FieldKind::AudioClip, "Moo")};
+    SceneObject cow;
+    for (std::uint32_t i : world().order())
+        if (world().slot(i).name == "Cow") cow = world().handle(i);
+
+    auto device = std::make_unique<desktop::SdlAudioDevice>(*rt, HB_ASSETS);
+    std::string why;
+    if (!device->open(why)) GTEST_SKIP() << "SDL has no disk audio driver here: " << why;
+    device->play(moo, cow);
+    ASSERT_EQ(device->played(), 1) << (rt->log_lines.empty() ? "" : rt->log_lines.back());
+    // The driver writes at the pace of real playback: wait until sound arrives (or give up
+    // well after the clip would have ended).
+    auto heard = [&] {
+        std::ifstream in(recording, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != 0; });
+    };
+    for (int k = 0; k < 200 && !heard(); ++k)
+        SDL_Delay(25);
+    device.reset();
+    EXPECT_TRUE(heard()) << "only silence in " << recording;
 }
 
 } // namespace

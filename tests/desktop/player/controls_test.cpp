@@ -1,7 +1,7 @@
-#include "desktop/player/game_controls.hpp"
 #include "desktop/draw/particle_field.hpp"
-#include "desktop/ui/steering_wheel.hpp"
 #include "desktop/draw/view_camera.hpp"
+#include "desktop/player/game_controls.hpp"
+#include "desktop/ui/steering_wheel.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {

@@ -1,4 +1,5 @@
 #include "desktop/desktop_fixture.hpp"
+#include "desktop/player/steering_response.hpp"
 
 namespace hb::test {
 namespace {
@@ -97,7 +98,8 @@ TEST_F(DrivingTest, TiltFollowsTheMouseAcrossTheWindow) {
     for (Case c : {Case{640, 0}, Case{1280 - 64, 1}, Case{0, -1}, Case{640 + 256, 0.5f}, Case{660, 0}}) {
         push_mouse(SDL_MOUSEMOTION, c.x, 300);
         step();
-        EXPECT_NEAR(input(harvester).steer, c.steer, 0.01f) << "mouse at x " << c.x;
+        // The tilt's place, through the steering response.
+        EXPECT_NEAR(input(harvester).steer, desktop::SteeringResponse::apply(c.steer), 0.01f) << "mouse at x " << c.x;
     }
     key(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
     push_mouse(SDL_MOUSEMOTION, 640, 300);
@@ -113,9 +115,11 @@ TEST_F(DrivingTest, TheOnScreenWheelSteersWhenDraggedAndSpringsBack) {
     push_mouse(SDL_MOUSEMOTION, static_cast<int>(cx + 100), static_cast<int>(cy));     // a quarter turn clockwise
     step();
     EXPECT_TRUE(player->wheel().held());
-    EXPECT_NEAR(input(harvester).steer, 90.0f / 135.0f, 0.01f);
+    const float quarter_turn =
+        desktop::SteeringResponse::apply(90.0f / 135.0f); // the wheel's turn, through the response
+    EXPECT_NEAR(input(harvester).steer, quarter_turn, 0.01f);
     step(30);
-    EXPECT_NEAR(input(harvester).steer, 90.0f / 135.0f, 0.01f) << "held, it stays turned";
+    EXPECT_NEAR(input(harvester).steer, quarter_turn, 0.01f) << "held, it stays turned";
     push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(cx + 100), static_cast<int>(cy));
     step(30);
     EXPECT_EQ(input(harvester).steer, 0);

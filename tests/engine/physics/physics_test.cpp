@@ -102,9 +102,19 @@ TEST_F(Physics, AnOverlapReportsOneEnterAndOneLeaveToBothObjects) {
     EXPECT_EQ(seen, expected);
 }
 
-enum class Role { StaticSolid, StaticTrigger, KinematicSolid, KinematicTrigger, RidingSolid, RidingTrigger, Dynamic };
+// Scenery: a static solid on the scenery layer (9), which only stops what moves.
+enum class Role {
+    StaticSolid,
+    StaticTrigger,
+    KinematicSolid,
+    KinematicTrigger,
+    RidingSolid,
+    RidingTrigger,
+    Dynamic,
+    Scenery
+};
 
-TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStatic) {
+TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStaticAndScenery) {
     struct Case {
         Role still, moving;
         bool reports;
@@ -120,6 +130,8 @@ TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStatic) {
         {Role::StaticTrigger, Role::StaticSolid, false},
         {Role::StaticSolid, Role::KinematicSolid, false}, // no trigger, no report
         {Role::StaticSolid, Role::Dynamic, false},
+        {Role::Scenery, Role::RidingTrigger, false}, // a fence under an implement's volume
+        {Role::Scenery, Role::KinematicTrigger, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -133,6 +145,7 @@ TEST_F(Physics, TriggersReportWithEverythingButStaticAgainstStatic) {
                 box(name, {x, 100.0f * static_cast<float>(n), 0}, {1, 1, 1}, trigger, root);
             } else {
                 SceneObject o = box(name, {x, 100.0f * static_cast<float>(n), 0}, {1, 1, 1}, trigger, root);
+                if (role == Role::Scenery) data(o).layer = 9;
                 if (role == Role::KinematicSolid || role == Role::KinematicTrigger) body(o, true);
                 if (role == Role::Dynamic) body(o, false);
             }
@@ -327,6 +340,96 @@ TEST_F(Physics, ObjectsMadeAfterThePhysicsStartedArePickedUp) {
     EXPECT_EQ(physics->counts().in_world, 3u);
 }
 
+// A scene load hands its static colliders to the broadphase at once. Taken in one by one in
+// the order of the file, a row of them grew the broadphase's tree one level per collider
+// (a row of 20,000 took seconds to load); each now goes in near the tree's root, whatever
+// the layout, so the work of a load stays about n log n.
+TEST_F(Physics, AStaticFieldLoadedAtOnceGoesInAtLogarithmicDepths) {
+    constexpr int n = 4096;
+    struct Layout {
+        const char* name;
+        Vec3 along, across; // from one collider to the next, and from row to row
+        int per_row;
+    } layouts[] = {
+        {"a row along +x", {1.5f, 0, 0}, {}, n},
+        {"a row along -z", {0, 0, -1.5f}, {}, n},
+        {"a stack", {0, 1.5f, 0}, {}, n},
+        {"a grid", {1.5f, 0, 0}, {0, 0, 1.5f}, 64},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        physics.reset();
+        make_runtime();
+        attach(); // as in a scene load: the physics hears of each object being placed
+        for (int k = 0; k < n; ++k) {
+            SceneObject o = object("box");
+            collider(o, k % 2 == 0);
+            o.set_position(l.along * static_cast<float>(k % l.per_row) + l.across * static_cast<float>(k / l.per_row));
+        }
+        physics->sync();
+        engine::BulletPhysics::Counts c = physics->counts();
+        EXPECT_EQ(c.statics, static_cast<std::size_t>(n));
+        // log2(4096) = 12: an average depth of at most twice that.
+        EXPECT_LE(c.insert_depths, static_cast<std::uint64_t>(n) * 24);
+    }
+}
+
+// The same field of stalks, taken in at once (as a scene load), in two loads (the second
+// filed beside the first) or a hundred a frame (the usual way), reports the same: each stalk
+// the cutter reaches enters once, in the order of the way, also the stalks moved, switched
+// off and on, or destroyed after the load.
+TEST_F(Physics, AStaticFieldLoadedAtOnceReportsLikeOneTakenInAFewAtATime) {
+    constexpr int stalks = 600;
+    for (int per_frame : {stalks, stalks / 2, 100}) {
+        SCOPED_TRACE(std::to_string(per_frame) + " stalks a frame");
+        physics.reset();
+        make_runtime();
+        g_reports.clear();
+        SceneObject cart = object("cart");
+        body(cart, true);
+        cart.set_position({-2, 0, 0});
+        SceneObject cutter = box("cutter", {-2, 0, 0}, {0.3f, 1, 1}, true, cart, "Cutter");
+        static_cast<Recorder*>(resolve(cutter.behaviours(false, true)[0]))->disable_other = true;
+        std::vector<SceneObject> field;
+        auto make = [&](int from, int to) {
+            for (int k = from; k < to; ++k)
+                field.push_back(box("s" + std::to_string(k), {0.5f * static_cast<float>(k), 0, 0}, {0.1f, 1, 0.1f},
+                                    true, {}, "Wheat"));
+            start();
+        };
+        if (per_frame == stalks) make(0, stalks);
+        attach();
+        for (int k = 0; k < stalks; k += per_frame) {
+            if (per_frame != stalks) make(k, k + per_frame);
+            frame();
+        }
+        field[10].destroy();
+        field[11].destroy();
+        field[20].set_position({150.25f, 0, 0});
+        field[30].collider().set_enabled(false);
+        frame();
+        field[30].collider().set_enabled(true);
+        frame();
+        take();
+
+        for (int step = 1; step <= 3040; ++step) {
+            cart.set_position({-2 + 0.1f * static_cast<float>(step), 0, 0});
+            frame();
+        }
+        std::vector<std::string> got;
+        for (const std::string& r : take())
+            if (r.starts_with("cutter ")) got.push_back(r);
+        std::vector<std::string> want;
+        for (int k = 0; k < stalks; ++k) {
+            if (k == 10 || k == 11 || k == 20) continue;
+            want.push_back("cutter enter s" + std::to_string(k) + " Wheat 0");
+            if (k == 300) want.push_back("cutter enter s20 Wheat 0");
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(physics->counts().trigger_pairs, 0u);
+    }
+}
+
 TEST_F(Physics, BadSizesAreClampedToASmallShape) {
     box("flat", {0, 0, 0}, {0, -1, std::nanf("")}, true);
     SceneObject ball = object("ball");
@@ -511,7 +614,8 @@ TEST_F(Physics, TheChaseCameraSettlesBehindAndAboveItsTarget) {
     Vec3 behind{2, 3.5f, 5};
     EXPECT_LT(length(cam.position() - behind), 1e-3f);
     Vec3 look = rotate(cam.rotation(), {0, 0, 1});
-    Vec3 to_target = target.position() + Vec3{0, 1, 0} - cam.position();
+    // A metre up and 3 m (0.375 of the 8 m distance) ahead of the target: the ground it heads for.
+    Vec3 to_target = target.position() + Vec3{3, 1, 0} - cam.position();
     EXPECT_GT(dot(look, to_target * (1.0f / length(to_target))), 0.999f);
 
     target.set_position({30, 0, 5});

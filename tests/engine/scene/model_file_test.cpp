@@ -28,7 +28,7 @@ protected:
         fs::create_directories(root / "assets" / "models");
         fs::create_directories(root / "outside");
         models = root / "assets" / "models";
-        options.models_directory = models;
+        options.assets_directory = root / "assets";
     }
     void TearDown() override {
         fs::remove_all(root);
@@ -149,7 +149,8 @@ TEST_F(ModelFileTest, AnUnusableModelIsAnErrorAtItsRendererNamingIt) {
              GltfWriter::write(root / "outside", "tractor", {cube()});
              fs::create_symlink(root / "outside" / "tractor.gltf", models / "tractor.gltf");
          },
-         "{model: tractor}", "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf leads outside " + dir},
+         "{model: tractor}", "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf leads outside the assets (to " +
+             (root / "outside" / "tractor.gltf").string() + ")"},
         {"no triangles", [&] { GltfWriter::write(models, "tractor", {cube()}, "", 0); }, "{model: tractor}",
          "farm.yaml:4:25: renderer model \"tractor\": it has no triangles"},
         {"absurd bounds", [&] { GltfWriter::write(models, "tractor", {cube(4000)}); }, "{model: tractor}",

@@ -102,7 +102,7 @@ protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         g_created = 0;
-        options.audio_directory = scenes_dir + "/project/audio";
+        options.assets_directory = scenes_dir + "/project";
     }
 
     std::unique_ptr<engine::PreparedScene> prepare(const std::string& yaml, std::vector<Diagnostic>& found) {
@@ -174,6 +174,11 @@ const Mistake mistakes[] = {
     {"unknown_tag.yaml", 3, 10, "unknown tag \"Wheaat\" (did you mean \"Wheat\"?)"},
     {"self_template.yaml", 6, 21, "template \"Row\" uses itself"},
     {"unknown_key.yaml", 3, 5, "unknown object key \"postion\" (did you mean \"position\"?)"},
+    {"not_a_wave.yaml", 2, 10,
+     "clip \"Click\": \"not_a_wave.wav\" is not a WAVE file (it does not begin RIFF ... WAVE)"},
+    {"nul_byte.yaml", 3, 16,
+     "a NUL byte (0x00) in the text; a scene file holds no control bytes but tab and line ends"},
+    {"too_deep.yaml", 4, 112, "lists and maps nest more than 100 deep here; a scene file nests at most 100"},
 };
 
 TEST_F(SceneFilesTest, EachKindOfMistakeHasItsMessageAndPlace) {
@@ -318,7 +323,7 @@ TEST_F(SceneFilesTest, LoadsTemplatesRepeatsForwardReferencesAndBindings) {
     EXPECT_EQ(counter->Gates[4].get(), gate4);
     EXPECT_EQ(counter->Bar, at("/UI/Progress").slider());
     EXPECT_EQ(counter->Chime.name(), "Click");
-    EXPECT_EQ(rt->assets().clip_files[counter->Chime.id], scenes_dir + "/project/audio/click.wav");
+    EXPECT_EQ(rt->assets().clip_files[counter->Chime.id], "audio/click.wav") << "kept relative to the assets";
 
     SceneObject tractor = at("/Tractor");
     EXPECT_EQ(tractor.layer(), 8);

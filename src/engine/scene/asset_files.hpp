@@ -1,0 +1,26 @@
+#pragma once
+// Files of the game's assets: where a file named relative to the assets directory really
+// is, and reading a file without waiting on something that is not one.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace hb::engine {
+
+// The file `relative` names in `assets`, with every symbolic link on the way followed, or
+// empty with the reason in `error` ("is not a path inside the assets", "leads outside the
+// assets (to ...)"). Clips, and whatever else the scenes name, can only be read from inside
+// the assets: a link that leads elsewhere is refused like a path with "..". The file itself
+// need not exist; the caller checks what it must be.
+std::filesystem::path inside_assets(const std::filesystem::path& assets, const std::filesystem::path& relative,
+                                    std::string& error);
+
+// The bytes of a regular file, at most `limit` of them; empty with the reason in `error`
+// (the system's, as "No such file or directory", or "Not a regular file").
+// A FIFO, a device or a directory is refused at once: opening one for reading could wait
+// for a writer that never comes.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::string& error,
+                                             std::size_t limit = static_cast<std::size_t>(-1));
+
+} // namespace hb::engine

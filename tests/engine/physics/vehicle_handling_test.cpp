@@ -1,0 +1,151 @@
+// The farm's own tractor on the real physics: how tight it turns at working speed, and
+// what stops it. The measurements are of the path the body really drives.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/farm_fixture.hpp"
+
+namespace hb::test {
+namespace {
+
+std::vector<std::string> g_heard;
+
+// Put on a fence, a building or a tree: every trigger report that names it reaches it too
+// (reports go to the behaviours of both objects), so what it writes down is what any
+// trigger heard of it.
+class Ear : public Behaviour {
+public:
+    static void describe(Describe<Ear>&) {}
+    void on_trigger_enter(const TriggerInfo& t) override { g_heard.push_back(t.other.name() + " enter"); }
+    void on_trigger_exit(const TriggerInfo& t) override { g_heard.push_back(t.other.name() + " leave"); }
+};
+
+// Full lock at a steady working speed until the heading has turned half round: how far
+// across (perpendicular to the way it came) the tractor ends up, and the widest it swung.
+struct UTurn {
+    float across = 0, widest = 0, seconds = 0;
+    bool turned = false;
+};
+
+class VehicleHandling : public FarmFixture {
+protected:
+    UTurn u_turn(SceneObject v, float kmh, float steer) {
+        UTurn u;
+        Vec3 from = v.position();
+        float start = heading_degrees(v), turned = 0, last = start;
+        for (int k = 0; k < 60 * 30 && !u.turned; ++k) {
+            v.vehicle().set_input(throttle_for(v, kmh), 0, steer);
+            frame();
+            float h = heading_degrees(v);
+            float d = h - last;
+            if (d > 180) d -= 360;
+            if (d < -180) d += 360;
+            turned += d;
+            last = h;
+            float x = std::fabs(v.position().x - from.x);
+            u.widest = std::max(u.widest, x);
+            u.seconds = static_cast<float>(k + 1) / 60.0f;
+            if (std::fabs(turned) >= 180) {
+                u.across = x;
+                u.turned = true;
+            }
+        }
+        return u;
+    }
+};
+
+TEST_F(VehicleHandling, AFullLockUTurnAtWorkingSpeedLandsAtMostTwoStripsOver) {
+    play_level(1);
+    SceneObject tractor = at("/Tractor");
+    ASSERT_TRUE(tractor.vehicle().enabled()) << "level 1 releases the tractor";
+    struct Case {
+        float kmh, steer, most_across;
+    };
+    // The strips of the first field are 6 m wide: two strips over is 12 m.
+    for (Case c :
+         {Case{12, 1, 12}, Case{12, -1, 12}, Case{6, 1, 12}, Case{18, 1, 30}, Case{24, 1, 30}, Case{29, 1, 40}}) {
+        SCOPED_TRACE("at " + std::to_string(c.kmh) + " km/h, steer " + std::to_string(c.steer));
+        park(tractor, {75, 1, -40});
+        run_up(tractor, c.kmh);
+        ASSERT_NEAR(tractor.vehicle().speed_kmh(), c.kmh, 0.5f);
+        UTurn u = u_turn(tractor, c.kmh, c.steer);
+        std::printf("u-turn at %.0f km/h, steer %+.0f: %.1f m across (widest %.1f m) in %.1f s\n", c.kmh, c.steer,
+                    u.across, u.widest, u.seconds);
+        ASSERT_TRUE(u.turned) << "it never came round";
+        EXPECT_LE(u.across, c.most_across);
+        EXPECT_LE(u.widest, c.most_across + 0.5f) << "it does not swing out wider than where it lands";
+        EXPECT_GT(u.across, 4.0f) << "a U-turn, not a spin";
+        EXPECT_GT(rotate(tractor.rotation(), {0, 1, 0}).y, 0.95f) << "on its wheels";
+    }
+}
+
+} // namespace
+} // namespace hb::test
+
+namespace hb::test {
+namespace {
+
+class Scenery : public FarmFixture {
+protected:
+    void SetUp() override {
+        FarmFixture::SetUp();
+        session->classes().add<Ear>("Ear");
+        g_heard.clear();
+    }
+};
+
+// Full throttle at the farm's scenery with the cultivator on: its 8 m volume, the hitch
+// point, the front and the sensor all ride into it. The fence taken off the scenery layer
+// (an ordinary solid) is heard, which shows that the ear would hear.
+TEST_F(Scenery, ATractorDrivenIntoAFenceABuildingOrATreeStopsThereAndNoTriggerHearsIt) {
+    struct Case {
+        const char* path;
+        Vec3 from;     // where the tractor starts on the ground, as an offset from the obstacle
+        float heading; // degrees, 0 along +Z
+        float face;    // metres ahead of the start to the obstacle's near side
+        int layer;     // -1: as the scene has it
+        bool heard;
+    };
+    const Case cases[] = {
+        {"/Fences/FirstFieldSouth", {0, 0, -9}, 0, 8.8f, -1, false},
+        {"/Yard/Barn", {4, 0, 16}, 180, 11, -1, false},
+        {"/Places/Woods/Tree0", {0, 0, -10}, 0, 9.5f, -1, false}, // the back row, from the south
+        {"/Fences/FirstFieldSouth", {0, 0, -9}, 0, 8.8f, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " on layer " + std::to_string(c.layer));
+        g_heard.clear();
+        load_level(1);
+        SceneObject obstacle = at(c.path);
+        ASSERT_EQ(world().get(obstacle)->layer, 9) << "the scene puts it on the scenery layer";
+        if (c.layer >= 0) world().get(obstacle)->layer = c.layer;
+        world().add_behaviour(obstacle, *session->classes().find<Ear>());
+        world().run_creation(obstacle);
+        frames(2);
+        SceneObject tractor = at("/Tractor");
+        at("/Tractor/Trailer").activate();
+        at("/Tractor/Rower").activate();
+        Vec3 start = obstacle.position() + c.from;
+        start.y = 1;
+        park(tractor, start, c.heading);
+        Vec3 ahead = rotate(tractor.rotation(), {0, 0, 1});
+        for (int k = 0; k < 60 * 6; ++k) {
+            tractor.vehicle().set_input(1, 0, 0);
+            frame();
+        }
+        float front = dot(tractor.position() - start, ahead) + 2.1f; // the chassis reaches 2.1 m ahead
+        std::printf("into %s (layer %d): front %.2f m on, its face %.2f m; %.2f km/h; %zu reports\n", c.path,
+                    world().get(obstacle)->layer, front, c.face, tractor.vehicle().speed_kmh(), g_heard.size());
+        EXPECT_LT(front, c.face + 0.05f) << "the tractor stops at it";
+        EXPECT_GT(front, c.face - 1.0f) << "it got there";
+        EXPECT_LT(tractor.vehicle().speed_kmh(), 1.0f) << "held at full throttle";
+        EXPECT_GT(rotate(tractor.rotation(), {0, 1, 0}).y, 0.95f) << "on its wheels, not over it";
+        EXPECT_EQ(!g_heard.empty(), c.heard) << (g_heard.empty() ? std::string("nothing") : g_heard.front());
+    }
+}
+
+} // namespace
+} // namespace hb::test

@@ -1,0 +1,167 @@
+// Scene files made to exhaust the loader, and files that are not what they seem, on the real
+// binary: each is one error with its place, and the child's memory is bounded so that a
+// loader that runs away dies (and the test fails) instead of taking the machine with it.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "console/binary_run.hpp"
+
+namespace hb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path bombs = fs::path(HB_TEST_SCENES) / "bombs";
+
+// Far below what any of these files took before its fix (gigabytes), far above what the
+// game takes to start (under 300 MiB of address space here).
+const BinaryLimits bounded{768, 60};
+
+// A project of one scene, "Bomb", with the test project's click in audio/.
+class Project {
+public:
+    Project() : assets_(dir_.path() / "assets") {
+        fs::create_directories(assets_ / "scenes");
+        fs::create_directories(assets_ / "audio");
+        fs::copy_file(fs::path(HB_TEST_SCENES) / "project/audio/click.wav", assets_ / "audio/click.wav");
+        write_bytes(assets_ / "build.yaml", "scenes: [Bomb]\n");
+    }
+    const fs::path& assets() const { return assets_; }
+    fs::path scene() const { return assets_ / "scenes/Bomb.yaml"; }
+    fs::path outside() const { return dir_.path(); }
+    BinaryOutcome run() const {
+        return run_binary(dir_.path(), {"--headless", "--memory-prefs", "--assets", assets_.string()}, "", bounded);
+    }
+    // What the console prints when the first scene cannot be loaded.
+    std::string load_error(const std::string& diagnostic) const {
+        return "<stdin>: the first scene of the build, \"Bomb\", couldn't be loaded: " + scene().string() + ":" +
+               diagnostic + "\n";
+    }
+
+private:
+    ScratchDir dir_;
+    fs::path assets_;
+};
+
+TEST(BadSceneFiles, AScenePastWhatTheGameHoldsIsOneErrorWhereItPassesTheLimit) {
+    struct Case {
+        const char* fixture;
+        const char* diagnostic; // line:column: message
+    };
+    const Case cases[] = {
+        // Refused while the file is read: its aliases alone stand for 10^8 values (and their
+        // texts pass the text limit first).
+        {"alias_bomb.yaml",
+         "17:45: the aliases expand the file to more than 64 MiB of text here; a scene holds at most 64 MiB of text"},
+        // The file stands for a million values; its copies are counted before they are read.
+        {"copy_bomb.yaml", "18:13: the 100 copies of template \"Stalk\" expand the scene to more than 10000000 "
+                           "values; a scene holds at most 10000000 values"},
+        // T4's copy would hand T5 6.4 MB of text.
+        {"text_bomb.yaml", "27:45: the text made from template parameters here is longer than 1 MiB; a text is at "
+                           "most 1 MiB"},
+        // Texts of 640 KB each, a thousand times.
+        {"text_repeat_bomb.yaml", "22:27: the 1000 copies of template \"T4\" expand the scene to more than 64 MiB "
+                                  "of text; a scene holds at most 64 MiB of text"},
+        // 97 entries of 100,000 children pass ten million.
+        {"star_bomb.yaml", "14:974: ButtonActivator.Buttons entry 96: the paths ending in /* expand the scene to "
+                           "more than 10000000 values; a scene holds at most 10000000 values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Project p;
+        fs::copy_file(bombs / c.fixture, p.scene());
+        BinaryOutcome r = p.run();
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err, p.load_error(c.diagnostic));
+    }
+}
+
+// Templates that each use the next: every use nests the objects one deeper, with no
+// nesting in the file to stop it. Twenty thousand of them overflowed the stack.
+TEST(BadSceneFiles, TemplatesThatNestWithoutEndStopAtTheObjectDepthLimit) {
+    Project p;
+    std::string yaml = "templates:\n";
+    const int templates = 20000;
+    for (int k = 0; k < templates; ++k)
+        yaml += "  T" + std::to_string(k) + ": {object: {name: A, children: [{template: T" + std::to_string(k + 1) +
+                "}]}}\n";
+    yaml += "  T" + std::to_string(templates) + ": {object: {name: Z}}\nobjects:\n  - template: T0\n";
+    write_bytes(p.scene(), yaml);
+    BinaryOutcome r = p.run();
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err, p.load_error("51:37: objects nest more than 50 deep here (template copies included); a scene "
+                                  "nests at most 50"));
+}
+
+// A FIFO waits for a writer on open: the start waited for ever.
+TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
+    {
+        Project p;
+        fs::remove(p.assets() / "build.yaml");
+        ASSERT_EQ(::mkfifo((p.assets() / "build.yaml").c_str(), 0600), 0);
+        BinaryOutcome r = p.run();
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err,
+                  (p.assets() / "build.yaml").string() + ":1:1: cannot read the build list: Not a regular file\n");
+    }
+    {
+        Project p;
+        ASSERT_EQ(::mkfifo(p.scene().c_str(), 0600), 0);
+        BinaryOutcome r = p.run();
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err, (p.assets() / "build.yaml").string() +
+                             ":1:10: scene \"Bomb\": scenes/Bomb.yaml is not a regular file\n");
+    }
+}
+
+// The clips a scene names are checked at load, headless too, at the place that names them.
+TEST(BadSceneFiles, AClipThatLeadsOutOfTheAssetsOrIsNoRecordingIsALoadError) {
+    struct Case {
+        const char* name;
+        void (*make)(const Project&);
+        std::string message; // after "clip "Moo": "
+    };
+    const Case cases[] = {
+        {"a link out of the assets",
+         [](const Project& p) {
+             fs::copy_file(p.assets() / "audio/click.wav", p.outside() / "moo.wav");
+             fs::create_symlink(p.outside() / "moo.wav", p.assets() / "audio/moo.wav");
+         },
+         "\"moo.wav\" leads outside the assets (to {outside}/moo.wav)"},
+        {"a link to a directory out of the assets",
+         [](const Project& p) {
+             fs::create_directories(p.outside() / "elsewhere");
+             fs::copy_file(p.assets() / "audio/click.wav", p.outside() / "elsewhere/moo.wav");
+             fs::create_directory_symlink(p.outside() / "elsewhere", p.assets() / "audio/farm");
+         },
+         "\"farm/moo.wav\" leads outside the assets (to {outside}/elsewhere/moo.wav)"},
+        {"a FIFO", [](const Project& p) { ::mkfifo((p.assets() / "audio/moo.wav").c_str(), 0600); },
+         "cannot read \"moo.wav\": Not a regular file"},
+        {"a text file", [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", "moo\n"); },
+         "\"moo.wav\" is not a WAVE file (it does not begin RIFF ... WAVE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        c.make(p);
+        std::string file = std::string(c.name).find("directory") != std::string::npos ? "farm/moo.wav" : "moo.wav";
+        write_bytes(p.scene(), "clips:\n  Click: click.wav\n  Moo: " + file + "\nobjects: [{name: Barn}]\n");
+        std::string message = c.message;
+        if (auto at = message.find("{outside}"); at != std::string::npos)
+            message.replace(at, 9, fs::weakly_canonical(p.outside()).string());
+        BinaryOutcome r = p.run();
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err, p.load_error("3:8: clip \"Moo\": " + message));
+    }
+    // A link that stays inside the assets is a clip like any other.
+    Project p;
+    fs::create_symlink("click.wav", p.assets() / "audio/moo.wav");
+    write_bytes(p.scene(), "clips:\n  Moo: moo.wav\nobjects: [{name: Barn}]\n");
+    BinaryOutcome r = p.run();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+} // namespace
+} // namespace hb::test
