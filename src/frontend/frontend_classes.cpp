@@ -5,6 +5,7 @@
 #include "frontend/menu_manager.hpp"
 #include "frontend/sfx_handler.hpp"
 #include "frontend/share.hpp"
+#include "frontend/sound_cue.hpp"
 #include "frontend/soundd.hpp"
 #include "frontend/start_game.hpp"
 #include "game_classes.hpp"
@@ -16,6 +17,7 @@ void add_frontend_classes(hb::ClassTable& table) {
     table.add<LevelManager>("LevelManager");
     table.add<SFXHandler>("SFXHandler");
     table.add<soundd>("soundd");
+    table.add<SoundCue>("SoundCue");
     table.add<Share>("Share");
     table.add<FPSDisplay>("FPSDisplay");
     table.add<DebugCanvas>("DebugCanvas");

@@ -28,8 +28,11 @@ struct BinaryLimits {
     unsigned seconds = 0;       // 0: none; a SIGALRM ends the child after this
 };
 
+// `launcher`, when given, is a program and its arguments that run the binary in turn
+// (`setpriv --reuid=nobody ...`).
 inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std::vector<std::string>& args,
-                                const std::string& input = "", const BinaryLimits& limits = {}) {
+                                const std::string& input = "", const BinaryLimits& limits = {},
+                                const std::vector<std::string>& launcher = {}) {
     const std::filesystem::path in = scratch / "binary.in", out = scratch / "binary.out", err = scratch / "binary.err";
     write_bytes(in, input);
     pid_t pid = ::fork();
@@ -57,11 +60,14 @@ inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std:
 #endif
         }
         if (limits.seconds) ::alarm(limits.seconds);
-        std::vector<char*> argv{const_cast<char*>(HB_BINARY)};
+        std::vector<char*> argv;
+        for (const std::string& a : launcher)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(const_cast<char*>(HB_BINARY));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(HB_BINARY, argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     int status = 0;
@@ -73,6 +79,11 @@ inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std:
     for (const auto& p : {in, out, err})
         std::filesystem::remove(p);
     return r;
+}
+
+inline BinaryOutcome run_binary(const std::filesystem::path& scratch, const std::vector<std::string>& args,
+                                const std::string& input, const std::vector<std::string>& launcher) {
+    return run_binary(scratch, args, input, BinaryLimits{}, launcher);
 }
 
 } // namespace hb::test

@@ -12,7 +12,7 @@ class FrontendSceneContract : public FrontendFixture {};
 
 TEST_F(FrontendSceneContract, EveryBehaviourRunsWithNothingAssigned) {
     const std::vector<std::string> names{"StartGame", "MainMenu", "MenuManager", "LevelManager", "SFXHandler",
-                                         "soundd",    "Share",    "FPSDisplay",  "DebugCanvas",  "HomeScreen"};
+                                         "soundd",    "Share",    "FPSDisplay",  "DebugCanvas",  "HomeScreen", "SoundCue"};
     for (const std::string& name : names) {
         for (int stored : {0, 1, 2}) {
             SCOPED_TRACE(name + ", stored values " + std::to_string(stored));

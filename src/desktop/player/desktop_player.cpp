@@ -241,6 +241,9 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
         AudioListener heard = rt_.listener;
         heard.paused = heard.paused || background_;
         audio_->follow(heard);
+        audio_->follow_vehicle(driven_);
+        for (std::string& line : audio_->take_notices())
+            show_notice(std::move(line));
     }
 
     capture_ = capture;
@@ -277,7 +280,7 @@ void DesktopPlayer::draw_frame() {
 
     relayout();
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -300,6 +303,21 @@ void DesktopPlayer::draw_frame() {
         *capture_ = Screenshot::read(dw, dh);
         draw_seconds_ += now_seconds() - read_start;
     }
+}
+
+void DesktopPlayer::show_notice(std::string line) {
+    double now = now_seconds();
+    std::erase_if(notices_, [now](const Notice& n) { return n.until <= now; });
+    notices_.push_back({std::move(line), now + 6.0});
+    if (notices_.size() > 3) notices_.erase(notices_.begin()); // the oldest gives way
+}
+
+std::vector<std::string> DesktopPlayer::notices() const {
+    std::vector<std::string> up;
+    double now = now_seconds();
+    for (const Notice& n : notices_)
+        if (n.until > now) up.push_back(n.text);
+    return up;
 }
 
 int DesktopPlayer::run() {

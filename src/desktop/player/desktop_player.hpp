@@ -14,6 +14,7 @@
 // and held keys and presses are let go; everything resumes when the window has focus again.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/ui/ad_overlay.hpp"
 #include "desktop/ui/canvas_layout.hpp"
@@ -90,6 +91,10 @@ public:
     GlWindow& window() { return window_; }
     SdlAudioDevice* audio() const { return audio_.get(); }
     bool overlay_shown() const { return overlay_; }
+    // A line shown at the bottom of the screen for six seconds (a sound that cannot play);
+    // up to three at once, the newest at the bottom.
+    void show_notice(std::string line);
+    std::vector<std::string> notices() const;
 
 private:
     void handle(const SDL_Event& e);
@@ -134,6 +139,11 @@ private:
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;
     double last_turn_ = 0;
+    struct Notice {
+        std::string text;
+        double until = 0; // real seconds
+    };
+    std::vector<Notice> notices_;
 };
 
 } // namespace hb::desktop

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/scene/asset_files.hpp"
@@ -12,14 +13,21 @@ namespace hb::desktop {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr int kEngineChannel = 0; // kept back from one-shot plays
+constexpr int kChannels = 32;
+} // namespace
+
 SdlAudioDevice::SdlAudioDevice(engine::Runtime& rt, std::string assets_dir)
     : rt_(rt), assets_(assets_dir.empty() ? std::string("assets") : std::move(assets_dir)) {}
 
 SdlAudioDevice::~SdlAudioDevice() {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    Mix_UnregisterAllEffects(kEngineChannel);
     for (auto& [id, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
+    if (engine_chunk_) Mix_FreeChunk(engine_chunk_);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -34,9 +42,88 @@ bool SdlAudioDevice::open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(32);
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kEngineChannel + 1);
+    Mix_QuerySpec(&rate_, &format_, &channels_);
     open_ = true;
+    start_engine();
     return true;
+}
+
+void SdlAudioDevice::report(const std::string& clip, const std::string& why) {
+    if (std::find(reported_.begin(), reported_.end(), clip) != reported_.end()) return;
+    reported_.push_back(clip);
+    std::string line = "Sound '" + clip + "' couldn't be played: " + why;
+    hb::log(line);
+    notices_.push_back(line);
+}
+
+std::vector<std::string> SdlAudioDevice::take_notices() {
+    return std::exchange(notices_, {});
+}
+
+// The engine's loop is decoded by the mixer into the device's own format; its first
+// channel is the mono loop the engine reads.
+void SdlAudioDevice::start_engine() {
+    std::string path = (fs::path(assets_) / "audio" / "engine.wav").string();
+    Mix_Chunk* loop = Mix_LoadWAV(path.c_str());
+    if (!loop) {
+        report("engine", path + ": " + Mix_GetError());
+        return;
+    }
+    int sample_bytes = SDL_AUDIO_BITSIZE(format_) / 8;
+    int frame_bytes = sample_bytes * std::max(1, channels_);
+    bool usable = format_ == AUDIO_S16SYS || format_ == AUDIO_F32SYS;
+    std::vector<float> mono;
+    for (Uint32 at = 0; usable && at + static_cast<Uint32>(frame_bytes) <= loop->alen; at += frame_bytes) {
+        if (format_ == AUDIO_S16SYS) {
+            Sint16 s;
+            std::memcpy(&s, loop->abuf + at, sizeof s);
+            mono.push_back(static_cast<float>(s) / 32768.0f);
+        } else {
+            float f;
+            std::memcpy(&f, loop->abuf + at, sizeof f);
+            mono.push_back(f);
+        }
+    }
+    Mix_FreeChunk(loop);
+    if (mono.empty()) {
+        report("engine", path + ": no samples in a format the engine can read");
+        return;
+    }
+    engine_ = std::make_unique<EngineSound>(std::move(mono), rate_, rate_);
+    engine_bed_.assign(static_cast<std::size_t>(frame_bytes) * 1024, 0);
+    engine_chunk_ = Mix_QuickLoad_RAW(engine_bed_.data(), static_cast<Uint32>(engine_bed_.size()));
+    if (!engine_chunk_ || Mix_PlayChannel(kEngineChannel, engine_chunk_, -1) < 0 ||
+        Mix_RegisterEffect(kEngineChannel, &SdlAudioDevice::mix_engine, nullptr, this) == 0) {
+        report("engine", std::string("the mixer would not play it: ") + Mix_GetError());
+        Mix_HaltChannel(kEngineChannel);
+        engine_.reset();
+        return;
+    }
+    if (paused_) Mix_Pause(kEngineChannel);
+}
+
+void SdlAudioDevice::mix_engine(int, void* stream, int len, void* self) {
+    auto* device = static_cast<SdlAudioDevice*>(self);
+    int channels = std::max(1, device->channels_);
+    if (device->format_ == AUDIO_S16SYS)
+        device->engine_->render(static_cast<std::int16_t*>(stream), len / (2 * channels), channels);
+    else
+        device->engine_->render(static_cast<float*>(stream), len / (4 * channels), channels);
+}
+
+void SdlAudioDevice::follow_vehicle(SceneObject vehicle) {
+    if (!engine_) return;
+    const engine::ObjectData* o = rt_.world().get(vehicle);
+    EngineTone t{1, 0};
+    if (o && o->vehicle) {
+        const engine::VehicleData& v = *o->vehicle;
+        // A held vehicle (frozen by the game) idles whatever the controls say.
+        t = EngineSound::tone(v.speed_kmh, v.params.top_speed_kmh, v.enabled ? v.throttle : 0.0f);
+    }
+    engine_tone_ = t;
+    engine_->set(t);
 }
 
 std::string SdlAudioDevice::resolve(AudioClip clip, std::string& error) const {
@@ -66,7 +153,7 @@ Mix_Chunk* SdlAudioDevice::chunk_for(AudioClip clip) {
     std::string path = resolve(clip, error);
     Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
     if (!chunk && !path.empty()) error = path + ": " + Mix_GetError();
-    if (!chunk) hb::log("Sound '" + clip.name() + "' couldn't be played: " + error);
+    if (!chunk) report(clip.name(), error);
     chunks_[clip.id] = chunk;
     return chunk;
 }
@@ -77,7 +164,12 @@ void SdlAudioDevice::play(AudioClip clip, SceneObject source) {
     Mix_Chunk* chunk = chunk_for(clip);
     if (!chunk) return;
     int channel = Mix_PlayChannel(-1, chunk, 0);
-    if (channel < 0) return; // every channel busy: the clip is dropped, as a phone drops voices
+    if (channel < 0) {
+        // Every channel busy: the clip is dropped, as a phone drops voices. Anything else
+        // is the mixer refusing the clip, which is worth saying once.
+        if (Mix_Playing(-1) < kChannels) report(clip.name(), std::string("the mixer refused it: ") + Mix_GetError());
+        return;
+    }
     const engine::ObjectData* o = rt_.world().get(source);
     float volume = o && o->audio_source ? std::clamp(o->audio_source->volume, 0.0f, 1.0f) : 1.0f;
     Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));

@@ -12,12 +12,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/player/engine_sound.hpp"
 #include "engine/core/runtime.hpp"
 
 struct Mix_Chunk;
 
 namespace hb::desktop {
 
+// Beside the clips, the driven vehicle's engine (EngineSound) plays on a mixer channel kept
+// for it, so the listener's volume and pause hush it as they hush every clip. A clip that
+// cannot be played (no file, a file that does not decode, a play the mixer refuses) is
+// reported once, in the log and as a notice for the screen; play goes on. The engine's
+// loop, audio/engine.wav, is reported the same way when it fails.
 class SdlAudioDevice : public engine::AudioDevice {
 public:
     SdlAudioDevice(engine::Runtime& rt, std::string assets_dir);
@@ -32,20 +38,40 @@ public:
     void play(AudioClip clip, SceneObject source) override;
     // Follows the listener's volume and pause; called once a frame.
     void follow(const AudioListener& listener);
+    // The engine follows this vehicle's speed and throttle; none (or no vehicle
+    // controller) stills it. Called once a frame.
+    void follow_vehicle(SceneObject vehicle);
+    // The tone the engine was last asked for.
+    EngineTone engine_tone() const { return engine_tone_; }
+    bool engine_running() const { return engine_ != nullptr; }
 
     // The file a clip plays from, or empty with the reason in `error`.
     std::string resolve(AudioClip clip, std::string& error) const;
     int played() const { return played_; }
+    // What could not be played since the last call, one line per clip, for the screen.
+    std::vector<std::string> take_notices();
 
 private:
     Mix_Chunk* chunk_for(AudioClip clip);
+    void start_engine();
+    void report(const std::string& clip, const std::string& why);
+    static void mix_engine(int channel, void* stream, int len, void* self);
 
     engine::Runtime& rt_;
     std::string assets_;
     bool open_ = false;
     bool paused_ = false;
+    int rate_ = 0, channels_ = 0;
+    unsigned short format_ = 0;
     std::unordered_map<std::uint32_t, Mix_Chunk*> chunks_; // by clip id; null: failed
+    std::vector<std::string> reported_;                    // clips already reported
+    std::vector<std::string> notices_;
     int played_ = 0;
+
+    std::unique_ptr<EngineSound> engine_;
+    std::vector<unsigned char> engine_bed_; // the silent looped chunk the engine is mixed into
+    Mix_Chunk* engine_chunk_ = nullptr;
+    EngineTone engine_tone_{1, 0};
 };
 
 } // namespace hb::desktop

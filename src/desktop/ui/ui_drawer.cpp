@@ -106,6 +106,17 @@ void UiDrawer::draw(const UiScene& scene, const Diagnostics* diagnostics, const 
         draw_item(dl, scene, item);
     if (scene.wheel) draw_wheel(dl, scene.layout, *scene.wheel);
     draw_ads(dl, scene);
+    if (!scene.notices.empty()) { // over everything, the overlay included: the player must read them
+        ImDrawList* top = ImGui::GetForegroundDrawList();
+        float s = scene.layout.scale(), w = static_cast<float>(vp.window_width),
+              h = static_cast<float>(vp.window_height);
+        float row = 28 * s, bottom = h - 8 * s, rows = static_cast<float>(scene.notices.size());
+        top->AddRectFilled(v2(0, bottom - rows * row - 4 * s), v2(w, bottom), rgba({0.1f, 0.1f, 0.1f, 0.8f}));
+        for (std::size_t k = 0; k < scene.notices.size(); ++k) {
+            float y1 = bottom - (rows - 1 - static_cast<float>(k)) * row;
+            draw_text(top, Rect{0, y1 - row, w, y1}, scene.notices[k], 18 * s, rgba({1, 0.92f, 0.7f, 1}));
+        }
+    }
     if (diagnostics) draw_overlay(*diagnostics, vp);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -33,6 +33,7 @@ struct UiScene {
     const SteeringWheel* wheel = nullptr; // null: not shown
     SceneObject hovered, held;            // controls under and held by the pointer
     bool close_held = false;
+    std::vector<std::string> notices; // lines for the player along the bottom (a sound that cannot play)
 };
 
 struct Diagnostics {

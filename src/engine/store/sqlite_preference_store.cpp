@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,14 +27,17 @@ std::string_view store_problem_advice(StoreProblem problem) {
     switch (problem) {
     case StoreProblem::InUse:
         return "close the program that holds it (another copy of the game?) and start again";
+    case StoreProblem::OtherCopy:
+        return "close the other copy of the game and start again";
     case StoreProblem::Access:
         return "make sure you may read and write the file and its directory, or give another file with --prefs PATH";
     case StoreProblem::None:
     case StoreProblem::Unusable:
         break;
     }
-    return "the file is kept as it is: move it aside (rename it) and start again for a fresh store, or give another "
-           "file with --prefs PATH";
+    // A journal beside a damaged store may be what makes it whole again: the two go together.
+    return "the file is kept as it is: move it aside (rename it, and its \"-journal\" file beside it alike, if there "
+           "is one) and start again for a fresh store, or give another file with --prefs PATH";
 }
 
 void report_store_failure(const std::string& line) {
@@ -225,6 +229,84 @@ bool create_store(const fs::path& path, std::string& error) {
     return true;
 }
 
+// A journal beside a missing store belongs to another file: a store that was moved aside
+// or removed after a crash. SQLite would roll such a rollback journal into the new store
+// made under that name (and read a "-wal" as its log), damaging it; the old store, for its
+// part, needs that journal to be whole. So it is moved aside, under a name no store uses,
+// before the new store is made, and the player is told where it went.
+bool move_orphan_journals(const fs::path& path, const std::string& where, std::string& error) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const std::string from = path.string() + suffix;
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0) continue;
+        std::string to;
+        for (int n = 1;; ++n) {
+            to = from + ".orphan-" + std::to_string(n);
+            if (::link(from.c_str(), to.c_str()) == 0) {
+                ::unlink(from.c_str());
+                break;
+            }
+            if (errno == EEXIST) continue;
+            int why = errno;
+            // Filesystems without hard links: rename, once no file has the name.
+            std::error_code ec;
+            if (why == EPERM || why == ENOTSUP || why == EXDEV) {
+                if (fs::exists(to, ec)) continue;
+                if (!ec && ::rename(from.c_str(), to.c_str()) == 0) break;
+                why = ec ? ec.value() : errno;
+            }
+            error = where + "cannot move aside " + from + ", a journal left there without its store (" +
+                    std::strerror(why) + ")";
+            return false;
+        }
+        sync_directory(path.parent_path());
+        report_store_failure(where + "the journal " + from + " was there without its store: moved aside to " + to +
+                             " so that it is not rolled into the new store (it belongs beside the store file that "
+                             "was moved away, under that file's name with \"" +
+                             suffix + "\" added)");
+    }
+    return true;
+}
+
+// SQLite locks the bytes from 1 GiB to 1 GiB + 511; the copy lock is the byte after them.
+constexpr off_t copy_lock_byte = 0x40000000 + 512;
+
+// Takes the copy lock on an existing store file. The lock of an open file description, not
+// of the process: a process's lock would go whenever any descriptor of the file is closed
+// (SQLite's own, or the header check's of the event sink's connection). Closing this one
+// drops the process's locks on the file in turn, SQLite's included, so it is closed only
+// after the store's connection, between statements. A write-protected file gets no lock
+// here: the read-only check refuses it later, saying so.
+bool take_copy_lock(const fs::path& path, const std::string& where, int& lock, std::string& error,
+                    StoreProblem& problem) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EROFS || errno == EPERM) return true;
+        problem = StoreProblem::Access;
+        error = where + "cannot open the preference store (" + std::strerror(errno) + ")";
+        return false;
+    }
+    struct flock byte {};
+    byte.l_type = F_WRLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = copy_lock_byte;
+    byte.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &byte) == 0) {
+        lock = fd;
+        return true;
+    }
+    int lock_errno = errno;
+    ::close(fd);
+    if (lock_errno == EAGAIN || lock_errno == EACCES) {
+        problem = StoreProblem::OtherCopy;
+        error = where + "preference store already in use by another copy of the game";
+    } else {
+        problem = StoreProblem::Access;
+        error = where + "cannot lock the preference store (" + std::strerror(lock_errno) + ")";
+    }
+    return false;
+}
+
 // Reads the file's header without SQLite, so that a file of another kind, or of another
 // program, is told apart from a damaged store before anything opens it.
 bool check_header(const fs::path& path, const std::string& where, std::string& error, StoreProblem& problem) {
@@ -272,8 +354,11 @@ bool check_store(sqlite3* db, const std::string& where, std::string& error, Stor
         error = where + "damaged preference store (unknown layout " + std::to_string(version) + ")";
         return false;
     }
+    // The full check, not the quick one: only it compares the key index with the table. A
+    // damaged index passes the quick check, and then reads miss keys that are there, or find
+    // one key's value under another, and writes leave a key twice.
     std::string verdict;
-    if (!query_first(db, "PRAGMA quick_check", verdict, why)) {
+    if (!query_first(db, "PRAGMA integrity_check", verdict, why)) {
         problem = problem_of(db);
         error = problem == StoreProblem::InUse ? in_use(where, db) : where + "damaged preference store (" + why + ")";
         return false;
@@ -327,8 +412,11 @@ std::string quoted(std::string_view key) {
 
 } // namespace
 
-SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, std::string& error,
-                                                        StoreProblem* problem_out) {
+namespace {
+
+// Opens and checks a store file for `open` and `open_connection`; with `lock`, takes the
+// copy lock too, before anything else can wait on another copy's writes.
+SqliteConnection open_checked(const fs::path& path, std::string& error, StoreProblem* problem_out, int* lock) {
     StoreProblem ignored;
     StoreProblem& problem = problem_out ? *problem_out : ignored;
     problem = StoreProblem::Access;
@@ -336,7 +424,7 @@ SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, st
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
     if (st.type() == fs::file_type::not_found) {
-        if (!create_store(path, error)) return {};
+        if (!move_orphan_journals(path, where, error) || !create_store(path, error)) return {};
         st = fs::status(path, ec);
     }
     if (st.type() != fs::file_type::regular) {
@@ -356,6 +444,7 @@ SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, st
         return {};
     }
     if (!check_header(path, where, error, problem)) return {};
+    if (lock && !take_copy_lock(path, where, *lock, error, problem)) return {};
     std::string why;
     SqliteConnection db = open_existing(path.string(), why);
     if (!db) {
@@ -371,24 +460,49 @@ SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, st
         error = where + "cannot use the preference store (the file is read-only)";
         return {};
     }
-    // A program in the middle of a long write keeps the file's write lock: the game's own
-    // writes would then fail one by one after the busy wait, so the file is refused now.
-    // An empty transaction writes nothing.
-    if (!configure_journal(db.get(), why) || !exec(db.get(), "BEGIN IMMEDIATE; COMMIT;", why)) {
+    // A write as the game's writes go, rolled back: it takes the write lock, which a program
+    // in the middle of a long write keeps (the game's writes would then fail one by one), and
+    // it writes the journal beside the file, which a directory the game may not write into
+    // cannot hold (every save of the run would fail). Either way the file is refused now.
+    // The file itself is not written: the rollback only drops the journal.
+    const std::string probe =
+        "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(SqlitePreferenceStore::schema_version) +
+        "; ROLLBACK;";
+    if (!configure_journal(db.get(), why) || !exec(db.get(), probe, why)) {
         problem = problem_of(db.get());
-        error = problem == StoreProblem::InUse ? in_use(where, db.get())
-                                               : where + "cannot use the preference store (" + why + ")";
+        if (problem == StoreProblem::InUse)
+            error = in_use(where, db.get());
+        else if (sqlite3_extended_errcode(db.get()) == SQLITE_READONLY_DIRECTORY)
+            error = where + "cannot use the preference store (the game may not write in its directory " +
+                    path.parent_path().string() + ", where each save makes its journal)";
+        else
+            error = where + "cannot use the preference store (" + why + ")";
         return {};
     }
     problem = StoreProblem::None;
     return db;
 }
 
+bool is_busy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+} // namespace
+
+SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, std::string& error,
+                                                        StoreProblem* problem) {
+    return open_checked(path, error, problem, nullptr);
+}
+
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::path& path, std::string& error,
                                                                    StoreProblem* problem) {
-    SqliteConnection db = open_connection(path, error, problem);
-    if (!db) return nullptr;
-    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(db)));
+    int lock = -1;
+    SqliteConnection db = open_checked(path, error, problem, &lock);
+    if (!db) {
+        if (lock >= 0) ::close(lock);
+        return nullptr;
+    }
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(db), lock));
     if (!store->select_ || !store->upsert_) {
         if (problem) *problem = problem_of(store->db_.get());
         error = path.string() + ": cannot use the preference store (" + message_of(store->db_.get()) + ")";
@@ -397,22 +511,49 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::pat
     return store;
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, SqliteConnection db)
-    : path_(std::move(path)), db_(std::move(db)),
+SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, SqliteConnection db, int copy_lock)
+    : path_(std::move(path)), copy_lock_(copy_lock), db_(std::move(db)),
       select_(prepare(db_.get(), "SELECT value FROM preference WHERE key = ?1")),
       upsert_(prepare(db_.get(), "INSERT INTO preference (key, value) VALUES (?1, ?2) "
                                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value")) {}
 
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    select_.reset();
+    upsert_.reset();
+    db_.reset();
+    if (copy_lock_ >= 0) ::close(copy_lock_);
+}
+
+// Another program's lock is waited out for busy_timeout_ms, busy_attempts times. Nothing is
+// lost by a retry: a write that met the lock was rolled back whole and runs again whole.
+int SqlitePreferenceStore::step(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    for (int attempt = 1; attempt < busy_attempts && is_busy(rc); ++attempt) {
+        sqlite3_reset(stmt);
+        rc = sqlite3_step(stmt);
+    }
+    return rc;
+}
+
+// A failed read is not a value. The game takes the read's default in its place and may
+// keep it (six behaviours hold "LevelUnlocked" from the level's start to its end), so any
+// later write of the key in this run could put something derived from that default over
+// the player's progress: the key is marked, and its writes are refused until the next run.
+int SqlitePreferenceStore::read(std::string_view key) {
+    sqlite3_stmt* s = select_.get();
+    bind_text(s, 1, key);
+    int rc = step(s);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+    unreadable_.emplace(key);
+    report(path_.string() + ": could not read " + quoted(key) + " (" + message_of(db_.get()) +
+           "); it is not saved again until the game starts again, so its stored value is kept");
+    return rc;
+}
+
 int SqlitePreferenceStore::get_int(std::string_view key) {
     sqlite3_stmt* s = select_.get();
     ResetOnExit reset{s};
-    bind_text(s, 1, key);
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return 0;
-    if (rc != SQLITE_ROW) {
-        report(path_.string() + ": could not read " + quoted(key) + " (" + message_of(db_.get()) + ")");
-        return 0;
-    }
+    if (read(key) != SQLITE_ROW) return 0;
     if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return 0;
     sqlite3_int64 v = sqlite3_column_int64(s, 0);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
@@ -426,13 +567,7 @@ int SqlitePreferenceStore::get_int(std::string_view key) {
 std::string SqlitePreferenceStore::get_string(std::string_view key) {
     sqlite3_stmt* s = select_.get();
     ResetOnExit reset{s};
-    bind_text(s, 1, key);
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return {};
-    if (rc != SQLITE_ROW) {
-        report(path_.string() + ": could not read " + quoted(key) + " (" + message_of(db_.get()) + ")");
-        return {};
-    }
+    if (read(key) != SQLITE_ROW) return {};
     if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return {};
     const unsigned char* text = sqlite3_column_text(s, 0);
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, 0));
@@ -448,6 +583,12 @@ void SqlitePreferenceStore::set_string(std::string_view key, std::string_view va
 
 // The upsert replaces value and type together, so a key never holds both.
 void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, std::string_view> value) {
+    if (unreadable_.count(key)) {
+        report(path_.string() + ": did not save " + quoted(key) +
+               " (its stored value could not be read in this run); the stored value is kept until the game starts "
+               "again");
+        return;
+    }
     sqlite3_stmt* s = upsert_.get();
     ResetOnExit reset{s};
     bind_text(s, 1, key);
@@ -455,7 +596,7 @@ void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, st
         sqlite3_bind_int(s, 2, *number);
     else
         bind_text(s, 2, std::get<std::string_view>(value));
-    if (sqlite3_step(s) != SQLITE_DONE)
+    if (step(s) != SQLITE_DONE)
         report(path_.string() + ": could not save " + quoted(key) + " (" + message_of(db_.get()) + ")");
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <iterator>
 
 #include "engine/scene/scene_files.hpp"
+#include <unistd.h>
+
+#include "desktop/desktop_fixture.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {
@@ -215,6 +219,301 @@ TEST_F(DiskAudioTest, AClipPlayedThroughTheDeviceIsHeard) {
         SDL_Delay(25);
     device.reset();
     EXPECT_TRUE(heard()) << "only silence in " << recording;
+}
+
+// What the sound device really puts out, through SDL's disk driver: it writes the mixed
+// samples (16-bit stereo at 44.1 kHz) to a file in real time.
+class RecordedAudioTest : public DesktopFixture {
+protected:
+    struct Take {
+        std::vector<std::int16_t> samples; // interleaved stereo
+        double rms = 0;                    // over the second half, where any glide is over
+        int peak = 0;
+        double crossings_per_s = 0; // zero crossings of the left channel, second half
+        bool any_sound() const {
+            return std::any_of(samples.begin(), samples.end(), [](std::int16_t v) { return v != 0; });
+        }
+    };
+
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        const char* old = std::getenv("SDL_AUDIODRIVER");
+        old_driver = old ? old : "";
+        dir = std::filesystem::temp_directory_path() / ("hb-disk-audio-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        device.reset();
+        player.reset();
+        setenv("SDL_AUDIODRIVER", old_driver.c_str(), 1);
+        std::filesystem::remove_all(dir);
+        DesktopFixture::TearDown();
+    }
+    // The next recording goes to a file of its own.
+    void record_to_disk() {
+        file = (dir / ("take" + std::to_string(++takes) + ".raw")).string();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    }
+    // Opens the real device on the disk driver; false when SDL cannot (the test skips).
+    bool open_disk(const std::string& assets = HB_ASSETS) {
+        record_to_disk();
+        device = std::make_unique<desktop::SdlAudioDevice>(*rt, assets);
+        return device->open(why);
+    }
+    // Lets the device run for `ms` of real time, closes it and reads what it wrote.
+    Take record(int ms) {
+        SDL_Delay(static_cast<Uint32>(ms));
+        device.reset();
+        return take();
+    }
+    Take take() const {
+        Take t;
+        std::ifstream in(file, std::ios::binary);
+        std::int16_t v;
+        while (in.read(reinterpret_cast<char*>(&v), sizeof v))
+            t.samples.push_back(v);
+        std::size_t half = t.samples.size() / 2 & ~std::size_t{1};
+        double sum = 0;
+        int crossings = 0;
+        for (std::size_t i = half; i < t.samples.size(); ++i) {
+            sum += double(t.samples[i]) * t.samples[i];
+            t.peak = std::max(t.peak, std::abs(int(t.samples[i])));
+            if (i % 2 == 0 && i >= half + 2 && (t.samples[i] >= 0) != (t.samples[i - 2] >= 0)) ++crossings;
+        }
+        std::size_t n = t.samples.size() - half;
+        if (n > 0) {
+            t.rms = std::sqrt(sum / double(n)) / 32768.0;
+            t.crossings_per_s = crossings / (double(n) / 2 / 44100.0);
+        }
+        return t;
+    }
+    AudioClip clip_with_file(const std::string& name, const std::string& file_name) {
+        AudioClip c = clip(name);
+        rt->assets().clip_files[c.id] = file_name;
+        return c;
+    }
+
+    std::string old_driver, file, why;
+    std::filesystem::path dir;
+    int takes = 0;
+    std::unique_ptr<desktop::SdlAudioDevice> device;
+};
+
+#define HB_OPEN_DISK_OR_SKIP(...)                                                                                      \
+    do {                                                                                                               \
+        if (!open_disk(__VA_ARGS__)) GTEST_SKIP() << "SDL's disk audio driver cannot open here: " << why;              \
+    } while (0)
+
+TEST_F(RecordedAudioTest, AClipPlayedInTheWindowReachesTheOutputLoudButUnclipped) {
+    SceneObject src = object("Speaker");
+    audio_source(src);
+    record_to_disk();
+    desktop::DesktopOptions o = quiet_options();
+    o.sound = true;
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    if (!player->audio()) GTEST_SKIP() << "SDL's disk audio driver cannot open here";
+    step();
+    rt->services().audio->play(clip_with_file("complete", "complete.wav"), src);
+    ASSERT_EQ(player->audio()->played(), 1);
+    for (int k = 0; k < 30; ++k) { // half a second of play
+        step();
+        SDL_Delay(16);
+    }
+    player.reset();
+    Take t = take();
+    ASSERT_TRUE(t.any_sound()) << t.samples.size() << " samples, all silent";
+    EXPECT_GT(t.rms, 0.01);
+    EXPECT_LT(t.peak, 32000) << "no clipping";
+}
+
+TEST_F(RecordedAudioTest, TheEngineRisesWithSpeedAndThrottleAndTheListenerSilencesIt) {
+    struct Case {
+        const char* what;
+        float speed_kmh, throttle, volume;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"idle", 0, 0, 1, false},
+        {"flat out", 25, 1, 1, false},
+        {"flat out, volume 0", 25, 1, 0, false},
+        {"flat out, paused", 25, 1, 1, true},
+    };
+    std::vector<Take> takes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HB_OPEN_DISK_OR_SKIP();
+        ASSERT_TRUE(device->engine_running()) << "engine.wav did not load";
+        SceneObject tractor = object("Tractor");
+        vehicle(tractor);
+        data(tractor).vehicle->speed_kmh = c.speed_kmh;
+        data(tractor).vehicle->throttle = c.throttle;
+        SDL_Delay(5); // a pause marked at SDL's clock 0 would read as none
+        rt->listener.volume = c.volume;
+        rt->listener.paused = c.paused;
+        device->follow(rt->listener);
+        device->follow_vehicle(tractor);
+        takes.push_back(record(600));
+        rt->listener = AudioListener{};
+    }
+    const Take &idle = takes[0], &fast = takes[1];
+    EXPECT_TRUE(idle.any_sound());
+    EXPECT_GT(idle.rms, 0.02) << "the engine is heard at idle";
+    EXPECT_GT(fast.rms, 1.8 * idle.rms) << "louder with speed and throttle";
+    EXPECT_GT(fast.crossings_per_s, 1.8 * idle.crossings_per_s) << "higher with speed and throttle";
+    EXPECT_LT(fast.peak, 32000) << "no clipping";
+    EXPECT_FALSE(takes[2].any_sound()) << "volume 0 is silence";
+    EXPECT_FALSE(takes[3].any_sound()) << "a pause is silence";
+}
+
+TEST(EngineTone, RisesWithSpeedAndThrottleInEitherDirectionAndIgnoresNonsense) {
+    using desktop::EngineSound;
+    desktop::EngineTone idle = EngineSound::tone(0, 25, 0);
+    EXPECT_FLOAT_EQ(idle.rate, 1);
+    EXPECT_FLOAT_EQ(idle.gain, EngineSound::idle_gain);
+    float last_rate = 0, last_gain = 0;
+    for (float speed : {0.0f, 5.0f, 12.0f, 25.0f, 40.0f}) {
+        desktop::EngineTone t = EngineSound::tone(speed, 25, 0.5f);
+        EXPECT_GE(t.rate, last_rate) << speed;
+        EXPECT_GE(t.gain, last_gain) << speed;
+        last_rate = t.rate;
+        last_gain = t.gain;
+    }
+    EXPECT_FLOAT_EQ(EngineSound::tone(40, 25, 1).rate, EngineSound::tone(25, 25, 1).rate) << "held at top speed";
+    EXPECT_GT(EngineSound::tone(0, 25, 1).gain, idle.gain) << "the throttle alone works it";
+    EXPECT_FLOAT_EQ(EngineSound::tone(-10, 25, -1).rate, EngineSound::tone(10, 25, 1).rate) << "reversing";
+    EXPECT_FLOAT_EQ(EngineSound::tone(NAN, 25, NAN).rate, 1);
+    EXPECT_LE(EngineSound::tone(1e9f, 0, 1e9f).gain, 1);
+}
+
+TEST(EngineTone, TheRenderedEngineGlidesToItsToneWithoutSteps) {
+    // A loop of one cycle of a sine: the output's pitch shows the rate directly.
+    std::vector<float> loop(441);
+    for (std::size_t i = 0; i < loop.size(); ++i)
+        loop[i] = std::sin(6.2831853f * float(i) / float(loop.size()));
+    desktop::EngineSound engine(loop, 44100, 44100);
+    std::vector<float> out(44100 * 2);
+    engine.render(out.data(), 4410, 2);
+    EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 8820, [](float v) { return v == 0; })) << "silent until set";
+    engine.set({2, 0.5f});
+    engine.render(out.data(), 44100, 2);
+    float biggest_step = 0, peak = 0;
+    int crossings = 0;
+    for (std::size_t i = 2; i < out.size(); i += 2) {
+        biggest_step = std::max(biggest_step, std::fabs(out[i] - out[i - 2]));
+        if (i > out.size() / 2) {
+            peak = std::max(peak, std::fabs(out[i]));
+            crossings += (out[i] >= 0) != (out[i - 2] >= 0);
+        }
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    EXPECT_NEAR(crossings, 200, 3) << "100 Hz at twice the loop's 50 Hz, over half a second";
+    EXPECT_LT(biggest_step, 0.02f) << "no click where the tone changes";
+    EXPECT_EQ(out[0], out[1]) << "the same in both channels";
+}
+
+class AudioFailureTest : public DesktopFixture {
+protected:
+    void TearDown() override {
+        DesktopFixture::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    // An assets directory with the project's click and engine, and a clip that is no WAV.
+    std::string assets_with_a_broken_clip(bool with_engine) {
+        dir = std::filesystem::temp_directory_path() / ("hb-broken-audio-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "audio");
+        std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/click.wav", dir / "audio/click.wav");
+        if (with_engine)
+            std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/engine.wav", dir / "audio/engine.wav");
+        else
+            std::ofstream(dir / "audio/engine.wav") << "RIFF, but not really";
+        std::ofstream(dir / "audio/broken.wav") << "not a sound at all";
+        return dir.string();
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(AudioFailureTest, AClipThatCannotPlayIsSaidOnceOnScreenAndInTheLogAndPlayGoesOn) {
+    desktop::DesktopOptions o = quiet_options();
+    o.sound = true;
+    o.assets_dir = assets_with_a_broken_clip(true);
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    desktop::SdlAudioDevice* device = player->audio();
+    if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    EXPECT_TRUE(device->engine_running());
+    SceneObject src = object("Speaker");
+    audio_source(src);
+    step();
+    desktop::Pixels before = capture();
+    EXPECT_TRUE(player->notices().empty());
+
+    for (int k = 0; k < 3; ++k) {
+        rt->services().audio->play(clip("broken"), src);
+        rt->services().audio->play(clip("click"), src);
+        step();
+    }
+    EXPECT_EQ(device->played(), 3) << "the good clip plays on";
+    EXPECT_EQ(count(rt->log_lines, "Sound 'broken' couldn't be played"), 1);
+    ASSERT_EQ(player->notices().size(), 1u);
+    EXPECT_NE(player->notices()[0].find("Sound 'broken' couldn't be played"), std::string::npos);
+    desktop::Pixels after = capture();
+    // The notice strip along the bottom: darker than the same pixels without it.
+    auto brightness = [&](const desktop::Pixels& p) {
+        long sum = 0;
+        for (int x = p.width / 4; x < 3 * p.width / 4; ++x)
+            for (int y = p.height - 30; y < p.height - 14; ++y) {
+                desktop::Pixels::Rgb c = p.at(x, y);
+                sum += c.r + c.g + c.b;
+            }
+        return sum;
+    };
+    EXPECT_LT(brightness(after), brightness(before));
+}
+
+TEST_F(AudioFailureTest, AnEngineLoopThatCannotPlayIsSaidOnceAndTheClipsPlayOn) {
+    desktop::DesktopOptions o = quiet_options();
+    o.sound = true;
+    o.assets_dir = assets_with_a_broken_clip(false);
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    desktop::SdlAudioDevice* device = player->audio();
+    if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    EXPECT_FALSE(device->engine_running());
+    SceneObject src = object("Speaker");
+    audio_source(src);
+    rt->services().audio->play(clip("click"), src);
+    step(3);
+    EXPECT_EQ(device->played(), 1);
+    EXPECT_EQ(count(rt->log_lines, "Sound 'engine' couldn't be played"), 1);
+    ASSERT_EQ(player->notices().size(), 1u);
+    EXPECT_NE(player->notices()[0].find("Sound 'engine'"), std::string::npos);
+}
+
+class PlayerEngineTest : public DesktopFixture {};
+
+TEST_F(PlayerEngineTest, TheEngineFollowsTheVehicleThePlayerDrives) {
+    desktop::DesktopOptions o = quiet_options();
+    o.sound = true;
+    SceneObject tractor = object("Tractor");
+    vehicle(tractor);
+    chase_camera(object("TractorCam")).set_target(tractor);
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    desktop::SdlAudioDevice* device = player->audio();
+    if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    ASSERT_TRUE(device->engine_running());
+    step();
+    EXPECT_EQ(player->driven_vehicle(), tractor);
+    EXPECT_FLOAT_EQ(device->engine_tone().gain, desktop::EngineSound::idle_gain);
+    data(tractor).vehicle->speed_kmh = 20;
+    data(tractor).vehicle->throttle = 1;
+    step();
+    EXPECT_GT(device->engine_tone().rate, 2);
+    data(tractor).vehicle->enabled = false; // held by the game: it idles at the same speed
+    step();
+    EXPECT_EQ(player->driven_vehicle(), tractor);
+    EXPECT_FLOAT_EQ(device->engine_tone().gain, desktop::EngineSound::tone(20, 25, 0).gain);
+    tractor.destroy();
+    step(2);
+    EXPECT_EQ(device->engine_tone().gain, 0) << "nothing to drive, nothing heard";
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <thread>
 
 #include "engine/store/memory_preference_store.hpp"
 #include "engine/store/sqlite_analytics.hpp"
@@ -368,21 +370,7 @@ TEST(SqlitePreferenceStore, TransactionCutOffByAKillIsRolledBackOnOpen) {
         store->set_int("LevelUnlocked", 3);
     }
     const std::string committed = read_bytes(file);
-    // The child spills a large transaction into the file (a one-page cache forces it out)
-    // and dies before committing, leaving a hot journal.
-    int status = run_child_until_killed([&] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(2);
-        sqlite3_exec(db,
-                     "PRAGMA cache_size = 1; BEGIN;"
-                     "UPDATE preference SET value = 99 WHERE key = 'LevelUnlocked';"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
-                     "  INSERT INTO preference SELECT 'bulk' || i, printf('%.1000c', 'x') FROM n;",
-                     nullptr, nullptr, nullptr);
-        ::kill(::getpid(), SIGKILL);
-    });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
-    ASSERT_TRUE(fs::exists(dir / "haybrook.db-journal")) << "the child left no journal: nothing to roll back";
+    ASSERT_NO_FATAL_FAILURE(leave_hot_journal(file));
     ASSERT_FALSE(read_bytes(file) == committed) << "the child's transaction never reached the file";
 
     auto store = open_store(file);
@@ -416,7 +404,9 @@ TEST_F(SqlitePreferenceStoreFailure, FailedWriteAndReadAreReported) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(store->get_int("LevelNumber"), 0);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(store->last_error(), file.string() + ": could not read \"LevelNumber\" (no such table: preference)");
+    EXPECT_EQ(store->last_error(), file.string() +
+                                       ": could not read \"LevelNumber\" (no such table: preference); it is not saved "
+                                       "again until the game starts again, so its stored value is kept");
 }
 
 TEST(SqlitePreferenceStore, OutOfRangeStoredIntegerReadsZeroAndIsReported) {
@@ -431,6 +421,214 @@ TEST(SqlitePreferenceStore, OutOfRangeStoredIntegerReadsZeroAndIsReported) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(store->last_error(),
               file.string() + ": the stored value of \"LevelNumber\" is out of range (4294967296), read as 0");
+}
+
+// The key index of the preference table, damaged one bit at a time over every byte of its
+// page that is in use: each damaged file is refused at the start as damaged (and left as it
+// was), or it opens, every key reads its own value and a write of each keeps one row per
+// key. SQLite's quick check does not compare the index with the table: such a file opened,
+// keys that were there read 0, one key gave another's value, and a write left a key twice.
+TEST(SqlitePreferenceStore, ADamagedKeyIndexIsRefusedOrReadsRight) {
+    ScratchDir dir;
+    const fs::path good = dir / "good.db", file = dir / "haybrook.db";
+    const std::vector<std::pair<std::string, int>> keys = {{"LevelNumber", 3}, {"LevelUnlocked", 10}, {"Simul", 1},
+                                                           {"Sound", 1},       {"sound", 2},          {"SoundOn", 2},
+                                                           {"one", 1},         {"Truck", 4},          {"audio1", 0}};
+    {
+        auto store = open_store(good);
+        ASSERT_TRUE(store);
+        for (const auto& [key, value] : keys)
+            store->set_int(key, value);
+    }
+    const long long page_size = query_int(good, "PRAGMA page_size");
+    const long long root =
+        query_int(good, "SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_preference_1'");
+    const std::string bytes = read_bytes(good);
+    ASSERT_GE(root, 2);
+    ASSERT_GE(bytes.size(), static_cast<std::size_t>(root * page_size));
+    const std::size_t page = static_cast<std::size_t>((root - 1) * page_size);
+    auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[page + at])); };
+    ASSERT_EQ(byte(0), 0x0Au) << "the key index is one leaf page";
+    const std::size_t cells = byte(3) << 8 | byte(4), content = byte(5) << 8 | byte(6);
+    ASSERT_EQ(cells, keys.size());
+    std::vector<std::size_t> in_use; // the page header, its cell pointers, and the cells
+    for (std::size_t at = 0; at < 8 + 2 * cells; ++at)
+        in_use.push_back(at);
+    for (std::size_t at = content; at < static_cast<std::size_t>(page_size); ++at)
+        in_use.push_back(at);
+
+    int refused = 0, opened = 0;
+    std::vector<std::string> faults;
+    for (std::size_t at : in_use) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::string where = "byte " + std::to_string(at) + " bit " + std::to_string(bit) + ": ";
+            std::string damaged = bytes;
+            damaged[page + at] = static_cast<char>(damaged[page + at] ^ (1 << bit));
+            write_bytes(file, damaged);
+            std::string error;
+            auto store = SqlitePreferenceStore::open(file, error);
+            if (!store) {
+                ++refused;
+                if (error.rfind(file.string() + ": damaged preference store (", 0) != 0)
+                    faults.push_back(where + "refused with " + error);
+                if (read_bytes(file) != damaged) faults.push_back(where + "the refused file was changed");
+                continue;
+            }
+            ++opened;
+            for (const auto& [key, value] : keys) {
+                int got = store->get_int(key);
+                if (got != value)
+                    faults.push_back(where + "\"" + key + "\" read " + std::to_string(got) + ", not " +
+                                     std::to_string(value));
+                store->set_int(key, value + 100);
+            }
+            store.reset();
+            long long rows = query_int(file, "SELECT count(*) FROM preference");
+            long long distinct = query_int(file, "SELECT count(DISTINCT key) FROM preference");
+            if (rows != static_cast<long long>(keys.size()) || distinct != rows)
+                faults.push_back(where + "after a write of each key the table holds " + std::to_string(rows) +
+                                 " rows of " + std::to_string(distinct) + " keys");
+        }
+    }
+    std::string first;
+    for (std::size_t n = 0; n < faults.size() && n < 8; ++n)
+        first += "\n  " + faults[n];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << refused + opened << " damaged files:" << first;
+    EXPECT_GT(refused, 0);
+}
+
+// A failed read is not a value: the key's writes are refused for the rest of the run, so the
+// stored progress stays as it was, whatever the game derived from the read's 0.
+TEST_F(SqlitePreferenceStoreFailure, AReadThatFailsKeepsTheStoredValueForTheRun) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    {
+        auto store = open_store(file);
+        ASSERT_TRUE(store);
+        store->set_int("LevelUnlocked", 10);
+        store->set_int("LevelNumber", 2);
+    }
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    HeldLock lock; // another program, holding the file locked past every wait
+    lock.take(file, "BEGIN EXCLUSIVE");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store->get_int("LevelUnlocked"), 0);
+    lock.release();
+    const std::string read_failed = file.string() +
+                                    ": could not read \"LevelUnlocked\" (database is locked); it is not saved again "
+                                    "until the game starts again, so its stored value is kept";
+    EXPECT_EQ(store->last_error(), read_failed);
+
+    // Level 3 completed on the 0 read: the unlock is refused; other keys are saved.
+    store->set_int("LevelUnlocked", 3);
+    const std::string refused = file.string() +
+                                ": did not save \"LevelUnlocked\" (its stored value could not be read in this run); "
+                                "the stored value is kept until the game starts again";
+    EXPECT_EQ(store->last_error(), refused);
+    store->set_int("LevelNumber", 3);
+    // The key reads again once the lock is gone, but the game may still hold the failed
+    // read's 0: its writes stay refused for the run.
+    EXPECT_EQ(store->get_int("LevelUnlocked"), 10);
+    store->set_int("LevelUnlocked", 11);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), read_failed + "\n" + refused + "\n" + refused + "\n");
+    EXPECT_EQ(std::vector<std::string>(rt->log_lines.end() - 3, rt->log_lines.end()),
+              (std::vector<std::string>{read_failed, refused, refused}));
+    EXPECT_EQ(store->unreadable_keys(), (std::set<std::string, std::less<>>{"LevelUnlocked"}));
+    EXPECT_EQ(query_int(file, "SELECT value FROM preference WHERE key = 'LevelUnlocked'"), 10);
+    EXPECT_EQ(query_int(file, "SELECT value FROM preference WHERE key = 'LevelNumber'"), 3);
+
+    // The next run reads and saves it again.
+    store.reset();
+    store = open_store(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get_int("LevelUnlocked"), 10);
+    store->set_int("LevelUnlocked", 11);
+    EXPECT_EQ(store->get_int("LevelUnlocked"), 11);
+    EXPECT_EQ(store->last_error(), "");
+}
+
+// Another process holds the file locked for a while, then lets go.
+class LockForAWhile {
+public:
+    LockForAWhile(const fs::path& file, std::chrono::milliseconds hold) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(2);
+            char c = 1;
+            if (::write(ready[1], &c, 1) != 1) ::_exit(3);
+            std::this_thread::sleep_for(hold);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        locked_ = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockForAWhile() {
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+// A lock held longer than one wait but shorter than all of them: the read and the write wait
+// it out, as often as they may, and succeed.
+TEST(SqlitePreferenceStore, ALockLongerThanOneWaitIsWaitedOut) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    store->set_int("LevelUnlocked", 10);
+    const auto hold = std::chrono::milliseconds(SqlitePreferenceStore::busy_timeout_ms * 5 / 4);
+    static_assert(SqlitePreferenceStore::busy_attempts >= 2);
+    {
+        LockForAWhile lock(file, hold);
+        ASSERT_TRUE(lock.locked());
+        EXPECT_EQ(store->get_int("LevelUnlocked"), 10);
+    }
+    {
+        LockForAWhile lock(file, hold);
+        ASSERT_TRUE(lock.locked());
+        store->set_int("LevelUnlocked", 11);
+    }
+    EXPECT_EQ(store->last_error(), "");
+    EXPECT_EQ(store->get_int("LevelUnlocked"), 11);
+    EXPECT_TRUE(store->unreadable_keys().empty());
+}
+
+// One copy of the game at a time: a second store on the file is refused while the first is
+// open (the game's own event sink shares it), and opens once the first is closed.
+TEST(SqlitePreferenceStore, ASecondCopyIsRefusedWhileTheFirstHasTheFile) {
+    ScratchDir dir;
+    fs::path file = dir / "haybrook.db";
+    auto first = open_store(file);
+    ASSERT_TRUE(first);
+    first->set_int("LevelUnlocked", 4);
+    std::string error;
+    auto sink = engine::SqliteAnalytics::open(file, error);
+    EXPECT_TRUE(sink) << error;
+    engine::StoreProblem problem = engine::StoreProblem::None;
+    EXPECT_FALSE(SqlitePreferenceStore::open(file, error, &problem));
+    EXPECT_EQ(error, file.string() + ": preference store already in use by another copy of the game");
+    EXPECT_EQ(problem, engine::StoreProblem::OtherCopy);
+    EXPECT_EQ(first->get_int("LevelUnlocked"), 4);
+    first->set_int("LevelUnlocked", 5);
+    EXPECT_EQ(first->last_error(), "");
+    first.reset();
+    auto second = open_store(file);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->get_int("LevelUnlocked"), 5);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // Scratch directories and file helpers for the tests of the store file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,6 +66,64 @@ inline void run_sql(const std::filesystem::path& p, const std::string& sql) {
     EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
     sqlite3_free(msg);
     sqlite3_close(db);
+}
+
+// The first column of the first row of `sql` as an integer, with a plain connection.
+inline long long query_int(const std::filesystem::path& p, const std::string& sql) {
+    sqlite3* db = nullptr;
+    long long out = -1;
+    EXPECT_EQ(sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        out = sqlite3_column_int64(stmt, 0);
+    else
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+// Another program's connection, holding the file locked ("BEGIN EXCLUSIVE" stops reads and
+// writes, "BEGIN IMMEDIATE" writes). While it holds the lock, no other descriptor of the file
+// may be closed in this process (as read_bytes does): that would drop the process's locks.
+class HeldLock {
+public:
+    void take(const std::filesystem::path& file, const char* sql) {
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    }
+    void release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    ~HeldLock() { release(); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Leaves a crash's hot journal beside a store: a child spills a large transaction into the
+// file (a one-page cache forces it out) and is killed with SIGKILL before committing.
+inline void leave_hot_journal(const std::filesystem::path& file) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(2);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 1; BEGIN;"
+                     "UPDATE preference SET value = 99 WHERE key = 'LevelUnlocked';"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                     "  INSERT INTO preference SELECT 'bulk' || i, printf('%.1000c', 'x') FROM n;",
+                     nullptr, nullptr, nullptr);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    ASSERT_TRUE(std::filesystem::exists(file.string() + "-journal")) << "the child left no journal";
 }
 
 } // namespace hb::test
