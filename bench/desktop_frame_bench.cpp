@@ -9,8 +9,9 @@
 //     plays each level (1 to 15 by default) in the window with the autopilot, from the
 //     menus, and times the first S seconds (20) of game time from the instructions' OK:
 //       level=<n> frame_ms_p50=<x> frame_ms_p95=<y> draw_calls=<n> triangles=<n>
-//     (draw calls and triangles: the most in one frame). With --shots, the last frame of
-//     each level's stretch is written as DIR/levelNN.png (tools/gallery).
+//     (draw calls and triangles: the most in one frame; a level the autopilot completes
+//     sooner is timed until then). With --shots, the frame at 60 % of each level's stretch
+//     is written as DIR/levelNN.png (tools/gallery).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -264,11 +265,21 @@ struct LevelsRun {
     std::string assets = HB_ASSETS;
 };
 
-// Ticks the plan's autopilot before each frame the player draws, until it is done or
-// `limit` seconds of game time have passed; each frame's wall time goes to `times`.
+// What a timed stretch of a level gathers.
+struct Stretch {
+    std::vector<double> times; // each frame's wall time, ms
+    int draw_calls = 0;        // the most in one frame
+    long long triangles = 0;
+    double shot_at = -1; // seconds of game time into the stretch to picture (negative: none)
+    desktop::Pixels shot;
+    bool shot_taken = false;
+};
+
+// Ticks the plan's autopilot before each frame the player draws, until the plan is done or
+// `limit` seconds of game time have passed. With a stretch, each frame is timed (the one
+// pictured is not: reading it back is no part of a frame).
 bool fly(engine::Runtime& rt, desktop::DesktopPlayer& player, const bot::CampaignPlan& campaign,
-         const std::string& file, int level, double limit, std::vector<double>* times, int* draw_calls,
-         long long* triangles, std::string& note) {
+         const std::string& file, int level, double limit, Stretch* stretch, std::string& note) {
     auto plan = bot::load_plan(campaign.directory / file, level, note);
     if (!plan) return false;
     bot::Autopilot pilot(rt, std::move(*plan));
@@ -279,19 +290,24 @@ bool fly(engine::Runtime& rt, desktop::DesktopPlayer& player, const bot::Campaig
             note = pilot.failure();
             return false;
         }
-        if (status == bot::Autopilot::Status::Done && !times) return true;
+        if (status == bot::Autopilot::Status::Done) return true;
+        if (stretch && !stretch->shot_taken && stretch->shot_at >= 0 && rt.game_time - start >= stretch->shot_at) {
+            stretch->shot_taken = player.step_capturing(engine::Runtime::fixed_step, stretch->shot);
+            continue;
+        }
         auto t0 = std::chrono::steady_clock::now();
         if (!player.step(engine::Runtime::fixed_step)) {
             note = "the window closed";
             return false;
         }
-        if (times) {
-            times->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            *draw_calls = std::max(*draw_calls, player.renderer().stats().draw_calls);
-            *triangles = std::max(*triangles, player.renderer().stats().triangles);
+        if (stretch) {
+            stretch->times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            stretch->draw_calls = std::max(stretch->draw_calls, player.renderer().stats().draw_calls);
+            stretch->triangles = std::max(stretch->triangles, player.renderer().stats().triangles);
         }
     }
-    return times != nullptr;
+    return stretch != nullptr;
 }
 
 int run_levels(const LevelsRun& run) {
@@ -329,29 +345,29 @@ int run_levels(const LevelsRun& run) {
             std::fprintf(stderr, "desktop_frame_bench: no window: %s\n", note.c_str());
             return 2;
         }
-        std::vector<double> times;
-        int draw_calls = 0;
-        long long triangles = 0;
-        bool ok = fly(rt, player, *campaign, campaign->to_first_level, level, 600, nullptr, nullptr, nullptr, note);
+        Stretch stretch;
+        if (!run.shots.empty()) stretch.shot_at = run.seconds * 0.6;
+        bool ok = fly(rt, player, *campaign, campaign->to_first_level, level, 600, nullptr, note);
         // The level's countdown label shows once the level is up.
         for (int k = 0; ok && k < 600; ++k) {
             bot::PathCache paths;
             if (paths.find(rt, campaign->countdown).active_in_hierarchy()) break;
             player.step(engine::Runtime::fixed_step);
         }
-        ok = ok && fly(rt, player, *campaign, campaign->level_start, level, 60, nullptr, nullptr, nullptr, note);
+        ok = ok && fly(rt, player, *campaign, campaign->level_start, level, 60, nullptr, note);
         char plan[32];
         std::snprintf(plan, sizeof plan, "level%02d.yaml", level);
-        ok = ok && fly(rt, player, *campaign, plan, level, run.seconds, &times, &draw_calls, &triangles, note);
+        ok = ok && fly(rt, player, *campaign, plan, level, run.seconds, &stretch, note);
         if (!run.shots.empty() && ok) {
+            // A level done before the picture's moment is pictured as it ends.
+            if (!stretch.shot_taken) player.step_capturing(engine::Runtime::fixed_step, stretch.shot);
             std::filesystem::create_directories(run.shots);
-            desktop::Pixels pixels;
-            player.step_capturing(engine::Runtime::fixed_step, pixels);
             char name[32];
             std::snprintf(name, sizeof name, "level%02d.png", level);
-            if (!desktop::Screenshot::write_png(pixels, (std::filesystem::path(run.shots) / name).string(), note))
+            if (!desktop::Screenshot::write_png(stretch.shot, (std::filesystem::path(run.shots) / name).string(), note))
                 std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
         }
+        std::vector<double>& times = stretch.times;
         desktop::FrameSplit split = player.timings().average();
         player.close();
         if (!ok || times.empty()) {
@@ -366,7 +382,7 @@ int run_levels(const LevelsRun& run) {
         };
         std::printf("level=%d frame_ms_p50=%.2f frame_ms_p95=%.2f draw_calls=%d triangles=%lld frames=%zu "
                     "last_s_logic_ms=%.2f physics_ms=%.2f ui_ms=%.2f draw_ms=%.2f\n",
-                    level, rank(0.5), rank(0.95), draw_calls, triangles, times.size(), split.logic * 1000,
+                    level, rank(0.5), rank(0.95), stretch.draw_calls, stretch.triangles, times.size(), split.logic * 1000,
                     split.physics * 1000, split.ui * 1000, split.draw * 1000);
         std::fflush(stdout);
     }

@@ -52,8 +52,8 @@ PALETTE = {
     "blue": (0.2, 0.35, 0.65, 1),
     "water": (0.25, 0.45, 0.7, 1),
     "paint_beam": (1.0, 1.0, 1.0, 0.35),
-    "arrow_rim": (0.9, 0.42, 0.08, 1),
-    "arrow_under": (0.55, 0.25, 0.05, 1),
+    "arrow_rim": (1.0, 0.58, 0.12, 1),
+    "arrow_under": (0.75, 0.42, 0.1, 1),
     "paint_curtain": (1.0, 1.0, 1.0, 0.18),
 }
 
@@ -670,8 +670,8 @@ def wheat():
         top = (x * 1.15, h * 0.72, z * 1.15)
         m.cylinder(((x + top[0]) / 2, top[1] / 2, (z + top[2]) / 2), 0.03, top[1], "y", "paint", seg=3,
                    radius2=0.02, caps=False)
-        m.cylinder((top[0], top[1] + 0.07, top[2]), 0.0001, 0.14, "y", "paint", seg=3, radius2=0.08, caps=False)
-        m.cylinder((top[0], top[1] + 0.21, top[2]), 0.08, 0.14, "y", "paint", seg=3, radius2=0.0, caps=False)
+        m.cylinder((top[0], top[1] + 0.06, top[2]), 0.02, 0.12, "y", "paint", seg=3, radius2=0.1, caps=False)
+        m.cylinder((top[0], top[1] + 0.24, top[2]), 0.1, 0.24, "y", "paint", seg=3, radius2=0.0, caps=False)
     return [Node("wheat", m)]
 
 
@@ -791,17 +791,40 @@ def silo():
 
 
 def thresher():
-    """The threshing machine: a wooden box on wheels with a feed table and a straw chute."""
+    """The threshing machine, long along x: a wooden body on four wheels, a roof, a feed
+    table at one end, a straw chute at the other and a belt wheel on its side."""
     m = Mesh()
-    m.box((0, 0.55, 0), (0.9, 0.6, 1.0), "paint")
-    m.box((0, 0.9, 0), (0.95, 0.08, 1.05), "roof")
-    m.box((0, 0.92, 0.4), (0.5, 0.18, 0.3), "wood_dark")
-    m.box((0, 0.6, -0.6), (0.3, 0.2, 0.4), "steel", top_scale=(1, 1), top_shift=(0, -0.1))
-    m.cylinder((0.46, 0.6, 0.2), 0.18, 0.03, "x", "dark", seg=12)
-    for sx in (-1, 1):
-        for z in (-0.35, 0.35):
-            m.cylinder((sx * 0.45, 0.14, z), 0.14, 0.06, "x", "wood_dark", seg=10)
+    m.box((0, 0.55, 0), (1.0, 0.55, 0.8), "paint")
+    m.box((0, 0.86, 0), (1.04, 0.07, 0.86), "roof")
+    m.box((0.12, 0.95, 0), (0.5, 0.12, 0.4), "wood_dark")
+    m.box((-0.6, 0.62, 0), (0.25, 0.06, 0.5), "wood", top_scale=(1, 1))
+    m.box((0.58, 0.75, 0), (0.2, 0.14, 0.3), "steel", top_shift=(0.08, 0))
+    m.cylinder((0.2, 0.6, 0.42), 0.16, 0.03, "z", "dark", seg=12)
+    for sx in (-0.35, 0.35):
+        for sz in (-1, 1):
+            m.cylinder((sx, 0.13, sz * 0.42), 0.13, 0.05, "z", "wood_dark", seg=10)
     return [Node("thresher", m)]
+
+
+def square_bale():
+    """A square bale of straw with two twine bands, lying along z."""
+    m = Mesh()
+    m.box((0, 0.5, 0), (1.0, 1.0, 1.0), "paint")
+    for z in (-0.22, 0.22):
+        m.box((0, 0.5, z), (1.02, 1.02, 0.04), "wood")
+    return [Node("square_bale", m)]
+
+
+def log_pile():
+    """Logs stacked along x, three layers."""
+    m = Mesh()
+    r = 0.22
+    for layer, count in enumerate((6, 5, 3)):
+        for k in range(count):
+            z = (k - (count - 1) / 2) * 2 * r
+            m.cylinder((0, r + layer * r * 1.7, z), r * (0.9 + 0.1 * ((k + layer) % 2)), 5.6, "x", "bark", seg=8,
+                       cap_mat="wood")
+    return [Node("log_pile", m)]
 
 
 def road():
@@ -882,6 +905,8 @@ MODELS = {
     "sawmill": lambda: shed("sawmill", "paint", "roof"),
     "silo": silo,
     "thresher": thresher,
+    "square_bale": square_bale,
+    "log_pile": log_pile,
     "road": road,
     "road_x": road_x,
     "fence_x": lambda: fence_run("x"),
