@@ -15,12 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -31,13 +31,13 @@
 #include "bot/campaign.hpp"
 #include "desktop/draw/screenshot.hpp"
 #include "desktop/player/desktop_player.hpp"
-#include "game_session.hpp"
+#include "engine/core/runtime.hpp"
 #include "engine/physics/bullet_physics.hpp"
-#include "engine/store/memory_preference_store.hpp"
 #include "engine/services/recording_ad_sdk.hpp"
 #include "engine/services/recording_services.hpp"
-#include "engine/core/runtime.hpp"
+#include "engine/store/memory_preference_store.hpp"
 #include "game_classes.hpp"
+#include "game_session.hpp"
 
 namespace {
 
@@ -382,8 +382,8 @@ int run_levels(const LevelsRun& run) {
         };
         std::printf("level=%d frame_ms_p50=%.2f frame_ms_p95=%.2f draw_calls=%d triangles=%lld frames=%zu "
                     "last_s_logic_ms=%.2f physics_ms=%.2f ui_ms=%.2f draw_ms=%.2f\n",
-                    level, rank(0.5), rank(0.95), stretch.draw_calls, stretch.triangles, times.size(), split.logic * 1000,
-                    split.physics * 1000, split.ui * 1000, split.draw * 1000);
+                    level, rank(0.5), rank(0.95), stretch.draw_calls, stretch.triangles, times.size(),
+                    split.logic * 1000, split.physics * 1000, split.ui * 1000, split.draw * 1000);
         std::fflush(stdout);
     }
     return failures ? 1 : 0;

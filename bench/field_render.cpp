@@ -53,12 +53,18 @@ int main(int argc, char** argv) {
     Options o;
     for (int k = 1; k < argc; ++k) {
         std::string v;
-        if (option(argv[k], "--n", v)) o.n = std::stoi(v);
-        else if (option(argv[k], "--shot", v)) o.shot = v;
-        else if (option(argv[k], "--peer", v)) o.peer = v;
-        else if (option(argv[k], "--warmup", v)) o.warmup = std::stoi(v);
-        else if (option(argv[k], "--frames", v)) o.frames = std::stoi(v);
-        else if (option(argv[k], "--shot-frame", v)) o.shot_frame = std::stoi(v);
+        if (option(argv[k], "--n", v))
+            o.n = std::stoi(v);
+        else if (option(argv[k], "--shot", v))
+            o.shot = v;
+        else if (option(argv[k], "--peer", v))
+            o.peer = v;
+        else if (option(argv[k], "--warmup", v))
+            o.warmup = std::stoi(v);
+        else if (option(argv[k], "--frames", v))
+            o.frames = std::stoi(v);
+        else if (option(argv[k], "--shot-frame", v))
+            o.shot_frame = std::stoi(v);
         else {
             std::fprintf(stderr, "field_render: unknown option %s\n", argv[k]);
             return 2;
@@ -85,9 +91,16 @@ int main(int argc, char** argv) {
         return m;
     };
     SceneObject ground = w.create_object("Ground");
-    w.get(ground)->renderer = engine::RendererData{true, material("Ground", srgb8(150, 135, 100)),
-                                                   engine::MeshKind::Plane, {200, 1, 200}, {}, engine::ModelFit::Box, {}, true};
-    const int rgb[6][3] = {{200, 60, 50}, {230, 150, 40}, {225, 205, 60}, {70, 150, 60}, {60, 110, 200}, {150, 80, 170}};
+    w.get(ground)->renderer = engine::RendererData{true,
+                                                   material("Ground", srgb8(150, 135, 100)),
+                                                   engine::MeshKind::Plane,
+                                                   {200, 1, 200},
+                                                   {},
+                                                   engine::ModelFit::Box,
+                                                   {},
+                                                   true};
+    const int rgb[6][3] = {{200, 60, 50}, {230, 150, 40}, {225, 205, 60},
+                           {70, 150, 60}, {60, 110, 200}, {150, 80, 170}};
     Material colours[6];
     for (int k = 0; k < 6; ++k)
         colours[k] = material("Box" + std::to_string(k), srgb8(rgb[k][0], rgb[k][1], rgb[k][2]));
@@ -102,8 +115,8 @@ int main(int argc, char** argv) {
         sum_z += z;
         SceneObject b = w.create_object("Box" + std::to_string(i));
         b.set_position({x, 0.5f, z});
-        w.get(b)->renderer = engine::RendererData{true, colours[(d >> 16) % 6], engine::MeshKind::Box, {1, 1, 1}, {},
-                                                  engine::ModelFit::Box, {}, true};
+        w.get(b)->renderer = engine::RendererData{
+            true, colours[(d >> 16) % 6], engine::MeshKind::Box, {1, 1, 1}, {}, engine::ModelFit::Box, {}, true};
     }
 
     setenv("SDL_VIDEO_X11_FORCE_EGL", "0", 0);

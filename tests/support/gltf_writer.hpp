@@ -59,23 +59,27 @@ public:
                 for (int a = 0; a < 3; ++a)
                     v[k][a] = (k >> a) & 1 ? b.hi[a] : b.lo[a];
             // Twelve triangles, counter-clockwise seen from outside in glTF's frame.
-            const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+            const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                     {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
             std::vector<float> pos;
             std::vector<std::uint16_t> idx;
             for (const auto& f : faces) {
                 auto base = static_cast<std::uint16_t>(pos.size() / 3);
                 for (int k : f)
                     pos.insert(pos.end(), {v[k][0], v[k][1], v[k][2]});
-                idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 1),
-                                       base, static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 2)});
+                idx.insert(idx.end(),
+                           {base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 1), base,
+                            static_cast<std::uint16_t>(base + 3), static_cast<std::uint16_t>(base + 2)});
             }
             std::size_t pos_at = blob.size();
             push(pos.data(), pos.size() * 4);
             std::size_t idx_at = blob.size();
             push(idx.data(), idx.size() * 2);
-            views += std::string(views.empty() ? "" : ",") + "{\"buffer\": 0, \"byteOffset\": " + std::to_string(pos_at) +
-                     ", \"byteLength\": " + std::to_string(pos.size() * 4) + "}, {\"buffer\": 0, \"byteOffset\": " +
-                     std::to_string(idx_at) + ", \"byteLength\": " + std::to_string(idx.size() * 2) + "}";
+            views += std::string(views.empty() ? "" : ",") +
+                     "{\"buffer\": 0, \"byteOffset\": " + std::to_string(pos_at) +
+                     ", \"byteLength\": " + std::to_string(pos.size() * 4) +
+                     "}, {\"buffer\": 0, \"byteOffset\": " + std::to_string(idx_at) +
+                     ", \"byteLength\": " + std::to_string(idx.size() * 2) + "}";
             accessors += std::string(accessors.empty() ? "" : ",") + "{\"bufferView\": " + std::to_string(view_count) +
                          ", \"componentType\": 5126, \"count\": 24, \"type\": \"VEC3\", \"min\": [" + num(b.lo[0]) +
                          ", " + num(b.lo[1]) + ", " + num(b.lo[2]) + "], \"max\": [" + num(b.hi[0]) + ", " +
@@ -86,9 +90,10 @@ public:
                          num(b.color[1]) + ", " + num(b.color[2]) + ", " + num(b.color[3]) + "]}" +
                          (b.color[3] < 1 ? ", \"alphaMode\": \"BLEND\"" : "") + "}";
             std::string& prims = prims_of_node[n];
-            prims += std::string(prims.empty() ? "" : ",") + "{\"attributes\": {\"POSITION\": " +
-                     std::to_string(accessor_count) + "}, \"indices\": " + std::to_string(accessor_count + 1) +
-                     ", \"material\": " + std::to_string(i) + ", \"mode\": " + std::to_string(mode) + "}";
+            prims += std::string(prims.empty() ? "" : ",") +
+                     "{\"attributes\": {\"POSITION\": " + std::to_string(accessor_count) +
+                     "}, \"indices\": " + std::to_string(accessor_count + 1) + ", \"material\": " + std::to_string(i) +
+                     ", \"mode\": " + std::to_string(mode) + "}";
             view_count += 2;
             accessor_count += 2;
             bytes = blob.size();
@@ -113,8 +118,8 @@ public:
         std::ofstream(dir / (name + ".gltf"))
             << "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [" << roots
             << "]}], \"nodes\": [" << nodes << "], \"meshes\": [" << meshes << "], \"materials\": [" << materials
-            << "], \"accessors\": [" << accessors << "], \"bufferViews\": [" << views
-            << "], \"buffers\": [{\"uri\": \"" << buffer_uri << "\", \"byteLength\": " << bytes << "}]}\n";
+            << "], \"accessors\": [" << accessors << "], \"bufferViews\": [" << views << "], \"buffers\": [{\"uri\": \""
+            << buffer_uri << "\", \"byteLength\": " << bytes << "}]}\n";
     }
 
 private:

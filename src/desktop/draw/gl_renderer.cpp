@@ -252,8 +252,8 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     glGenBuffers(1, &m.instances);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertexColored)),
-                 vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertexColored)), vertices.data(),
+                 GL_STATIC_DRAW);
     auto attribute = [](GLuint a, int n, std::size_t offset) {
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertexColored), reinterpret_cast<void*>(offset));

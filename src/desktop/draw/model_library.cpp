@@ -56,8 +56,10 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
                 Vec3 nn = to_frame.apply_direction(p.normals[k]);
                 float l = length(nn);
                 if (l > 0) nn = nn * (1 / l);
-                part.vertices.push_back(
-                    {{v.x, v.y, v.z}, {nn.x, nn.y, nn.z}, {p.color.r, p.color.g, p.color.b, p.color.a}, p.paint ? 1.0f : 0.0f});
+                part.vertices.push_back({{v.x, v.y, v.z},
+                                         {nn.x, nn.y, nn.z},
+                                         {p.color.r, p.color.g, p.color.b, p.color.a},
+                                         p.paint ? 1.0f : 0.0f});
             }
             for (std::uint32_t i : p.indices)
                 part.indices.push_back(base + i);

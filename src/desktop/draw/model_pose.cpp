@@ -9,9 +9,9 @@ namespace hb::desktop {
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-constexpr float pipe_out = pi / 2;     // a quarter turn
-constexpr float pipe_rate = pi / 4;    // radians a second: out in two seconds
-constexpr float longest_step = 2.0f;   // metres: more in one frame is a jump (a respawn), not rolling
+constexpr float pipe_out = pi / 2;   // a quarter turn
+constexpr float pipe_rate = pi / 4;  // radians a second: out in two seconds
+constexpr float longest_step = 2.0f; // metres: more in one frame is a jump (a respawn), not rolling
 
 bool starts_with(std::string_view name, std::string_view prefix) {
     return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char p, char c) {

@@ -24,7 +24,8 @@ Affine operator*(const Affine& a, const Affine& b) {
     Affine r;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 4; ++j) {
-            float v = a.m[i * 4 + 0] * b.m[0 * 4 + j] + a.m[i * 4 + 1] * b.m[1 * 4 + j] + a.m[i * 4 + 2] * b.m[2 * 4 + j];
+            float v =
+                a.m[i * 4 + 0] * b.m[0 * 4 + j] + a.m[i * 4 + 1] * b.m[1 * 4 + j] + a.m[i * 4 + 2] * b.m[2 * 4 + j];
             if (j == 3) v += a.m[i * 4 + 3];
             r.m[i * 4 + j] = v;
         }
@@ -38,8 +39,8 @@ Affine Affine::from_trs(Vec3 t, Quat q, Vec3 s) {
                   2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
                   2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
     Affine a;
-    a.m = {r[0] * s.x, r[1] * s.y, r[2] * s.z, t.x, r[3] * s.x, r[4] * s.y, r[5] * s.z, t.y,
-           r[6] * s.x, r[7] * s.y, r[8] * s.z, t.z};
+    a.m = {r[0] * s.x, r[1] * s.y, r[2] * s.z, t.x,        r[3] * s.x, r[4] * s.y,
+           r[5] * s.z, t.y,        r[6] * s.x, r[7] * s.y, r[8] * s.z, t.z};
     return a;
 }
 
@@ -58,14 +59,13 @@ Affine Affine::rotation_y(float a) {
 }
 
 bool valid_model_name(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
-    });
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
 namespace {
 
-constexpr float max_extent = 1000; // metres: nothing on the farm is bigger
+constexpr float max_extent = 1000;           // metres: nothing on the farm is bigger
 constexpr std::size_t max_file = 256u << 20; // bytes of one file of a model
 
 // Whether a file the glTF reader asks for stays inside the models directory (symbolic links
@@ -188,7 +188,8 @@ const unsigned char* accessor_data(const tinygltf::Model& g, int index, int& str
 }
 
 bool read_vec3s(const tinygltf::Model& g, int index, std::vector<Vec3>& out, std::string& error) {
-    const tinygltf::Accessor* a = index >= 0 && index < static_cast<int>(g.accessors.size()) ? &g.accessors[index] : nullptr;
+    const tinygltf::Accessor* a =
+        index >= 0 && index < static_cast<int>(g.accessors.size()) ? &g.accessors[index] : nullptr;
     if (a && (a->componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || a->type != TINYGLTF_TYPE_VEC3)) {
         error = "accessor " + std::to_string(index) + " is not a list of float triples";
         return false;
@@ -285,7 +286,7 @@ std::optional<ModelFile> ModelFile::load(const std::filesystem::path& dir, std::
     tinygltf::Model g;
     std::string err, warn;
     if (!reader.LoadASCIIFromString(&g, &err, &warn, text->data(), static_cast<unsigned>(text->size()),
-                                     file.parent_path().string())) {
+                                    file.parent_path().string())) {
         if (!guard.refused.empty())
             error = "its buffer " + std::filesystem::path(guard.refused).filename().string() + " lies outside " +
                     dir.string();

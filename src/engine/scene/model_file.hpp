@@ -42,7 +42,7 @@ struct ModelPrimitive {
 struct ModelNode {
     std::string name;
     int parent = -1;
-    Affine local;              // relative to the parent, at rest
+    Affine local;                // relative to the parent, at rest
     std::vector<int> primitives; // into ModelFile::primitives
 };
 

@@ -20,8 +20,9 @@ constexpr float pi = 3.14159265f;
 
 TEST(ModelPose, NodesMoveByTheStartOfTheirNames) {
     const std::pair<const char*, NodeMotion> names[] = {
-        {"wheel_front_left", NodeMotion::Wheel}, {"Wheel", NodeMotion::Wheel},  {"steer_left", NodeMotion::Steer},
-        {"REEL", NodeMotion::Reel},              {"pipe_arm", NodeMotion::Pipe}, {"body", NodeMotion::None},
+        {"wheel_front_left", NodeMotion::Wheel}, {"Wheel", NodeMotion::Wheel},
+        {"steer_left", NodeMotion::Steer},       {"REEL", NodeMotion::Reel},
+        {"pipe_arm", NodeMotion::Pipe},          {"body", NodeMotion::None},
         {"front_wheel", NodeMotion::None},       {"", NodeMotion::None},
     };
     for (auto [name, motion] : names)
@@ -81,11 +82,12 @@ TEST(ModelLibrary, MovingNodesAreTheirOwnPartsAndSeeThroughMaterialsTooTheStillR
         b.translation[0] = at.x, b.translation[1] = at.y, b.translation[2] = at.z;
         return b;
     };
-    GltfWriter::write(dir, "cart",
-                      {box({-1, 0, -2}, {1, 1, 2}, "paint", "body", "", {}, 1),
-                       box({-0.5f, 1, -0.5f}, {0.5f, 1.5f, 0.5f}, "cab", "cab", "body", {0, 0, 0}, 1),
-                       box({-0.5f, 1.5f, -0.5f}, {0.5f, 2, 0.5f}, "glass", "cab", "body", {}, 0.4f),
-                       box({-0.1f, -0.3f, -0.3f}, {0.1f, 0.3f, 0.3f}, "tyre", "wheel_rear", "body", {1, 0.3f, -1.5f}, 1)});
+    GltfWriter::write(
+        dir, "cart",
+        {box({-1, 0, -2}, {1, 1, 2}, "paint", "body", "", {}, 1),
+         box({-0.5f, 1, -0.5f}, {0.5f, 1.5f, 0.5f}, "cab", "cab", "body", {0, 0, 0}, 1),
+         box({-0.5f, 1.5f, -0.5f}, {0.5f, 2, 0.5f}, "glass", "cab", "body", {}, 0.4f),
+         box({-0.1f, -0.3f, -0.3f}, {0.1f, 0.3f, 0.3f}, "tyre", "wheel_rear", "body", {1, 0.3f, -1.5f}, 1)});
     std::string error;
     auto file = engine::ModelFile::load(dir, "cart", error);
     fs::remove_all(dir);

@@ -103,8 +103,9 @@ TEST_F(ModelFileTest, AGoodModelGoesIntoTheRendererWithItsFitAndOffset) {
     EXPECT_EQ(diagnostics("{model: tractor, fit: base, offset: [0, 1, 0], size: [2, 3, 4]}"), "");
     std::vector<Diagnostic> found;
     auto scene = SceneFiles::prepare_text(
-        "farm.yaml", "objects:\n  - {name: T, components: {renderer: {model: tractor, fit: base, offset: [0, 1, 0]}}}\n",
-        classes, options, found);
+        "farm.yaml",
+        "objects:\n  - {name: T, components: {renderer: {model: tractor, fit: base, offset: [0, 1, 0]}}}\n", classes,
+        options, found);
     ASSERT_TRUE(scene) << engine::diagnostics_text(found);
     // A template's empty model means its mesh: no model is looked for.
     EXPECT_EQ(diagnostics("{model: \"\", mesh: sphere}"), "");
@@ -122,8 +123,7 @@ TEST_F(ModelFileTest, AnUnusableModelIsAnErrorAtItsRendererNamingIt) {
     const Case cases[] = {
         {"missing", [] {}, "{model: tractor}",
          "farm.yaml:4:25: renderer model \"tractor\": there is no file tractor.gltf in " + dir},
-        {"not glTF",
-         [&] { std::ofstream(models / "tractor.gltf") << "solid tractor\nfacet normal 0 0 1\n"; },
+        {"not glTF", [&] { std::ofstream(models / "tractor.gltf") << "solid tractor\nfacet normal 0 0 1\n"; },
          "{model: tractor}", "farm.yaml:4:25: renderer model \"tractor\": not a glTF 2.0 file"},
         {"buffer up and out",
          [&] {
@@ -149,7 +149,8 @@ TEST_F(ModelFileTest, AnUnusableModelIsAnErrorAtItsRendererNamingIt) {
              GltfWriter::write(root / "outside", "tractor", {cube()});
              fs::create_symlink(root / "outside" / "tractor.gltf", models / "tractor.gltf");
          },
-         "{model: tractor}", "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf leads outside the assets (to " +
+         "{model: tractor}",
+         "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf leads outside the assets (to " +
              (root / "outside" / "tractor.gltf").string() + ")"},
         {"no triangles", [&] { GltfWriter::write(models, "tractor", {cube()}, "", 0); }, "{model: tractor}",
          "farm.yaml:4:25: renderer model \"tractor\": it has no triangles"},
