@@ -388,7 +388,7 @@ void GlRenderer::collect(engine::Runtime& rt) {
         if (r.offset.x != 0 || r.offset.y != 0 || r.offset.z != 0)
             p = p + rotate(q, {r.offset.x * ws.x, r.offset.y * ws.y, r.offset.z * ws.z});
         if (!r.model.empty()) {
-            if (DrawModel* model = models_.get(r.model)) {
+            if (DrawModel* model = models_.get(r.model, rt.log_lines)) {
                 add_model(rt, i, *model, r, engine::Affine::from_trs(p, q, ws), ws, c);
                 ++stats_.objects;
                 continue;
@@ -448,8 +448,8 @@ void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& 
     } else if (!model.told_still) {
         std::uint32_t owner = 0;
         if (vehicle_of(world, index, owner) && owner == index) {
-            std::fprintf(stderr, "Model '%s' has no wheel, steer, reel or pipe nodes; '%s' is drawn still\n",
-                         model.name.c_str(), world.slot(index).name.c_str());
+            rt.log_lines.push_back("Model '" + model.name + "' has no wheel, steer, reel or pipe nodes; '" +
+                                   world.slot(index).name + "' is drawn still");
             model.told_still = true;
         }
     }

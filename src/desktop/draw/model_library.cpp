@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace hb::desktop {
 
@@ -70,7 +69,7 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
     return m;
 }
 
-DrawModel* ModelLibrary::get(const std::string& name) {
+DrawModel* ModelLibrary::get(const std::string& name, std::vector<std::string>& log) {
     auto it = models_.find(name);
     if (it != models_.end()) return it->second.get();
     std::string error;
@@ -78,8 +77,7 @@ DrawModel* ModelLibrary::get(const std::string& name) {
     if (auto file = engine::ModelFile::load(dir_, name, error))
         model = std::make_unique<DrawModel>(build(*file, name));
     else
-        std::fprintf(stderr, "Model '%s' couldn't be loaded: %s; its renderers draw their mesh\n", name.c_str(),
-                     error.c_str());
+        log.push_back("Model '" + name + "' couldn't be loaded: " + error + "; its renderers draw their mesh");
     return models_.emplace(name, std::move(model)).first->second.get();
 }
 

@@ -4,7 +4,8 @@
 // into parts, each one vertex buffer drawn instanced: the nodes that do not move baked
 // together, and each moving node (model_pose.hpp) with what hangs from it on its own; the
 // primitives whose material blends go to parts of their own, drawn after the opaque scene.
-// A model that cannot be loaded is logged once and its renderers draw their mesh instead.
+// A model that cannot be loaded is told once (a line in the runtime's log) and its renderers
+// draw their mesh instead.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -51,8 +52,8 @@ struct DrawModel {
 class ModelLibrary {
 public:
     void set_directory(std::filesystem::path dir) { dir_ = std::move(dir); }
-    // The model, or null when it cannot be loaded (logged once on standard error).
-    DrawModel* get(const std::string& name);
+    // The model, or null when it cannot be loaded; the first time, the reason goes to `log`.
+    DrawModel* get(const std::string& name, std::vector<std::string>& log);
     const std::map<std::string, std::unique_ptr<DrawModel>>& loaded() const { return models_; }
 
     // Builds the parts of a model file (exposed for the tests).

@@ -112,12 +112,19 @@ TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMat
     data(crate).renderer->model = "crate";
     SceneObject missing = box("Missing", {0, 3.2f, 0}, {1, 1, 1}, "Red", {0.9f, 0.1f, 0.08f, 1});
     data(missing).renderer->model = "no_such_model";
+    // A vehicle drawn with a model that has no wheels to turn.
+    SceneObject cart = box("Cart", {8, 1, 0}, {1, 1, 1}, "Red", {0.9f, 0.1f, 0.08f, 1});
+    data(cart).renderer->model = "crate";
+    data(cart).vehicle = engine::VehicleData{};
     start();
     desktop::DesktopOptions o = quiet_options();
     o.assets_dir = assets.string();
     bool opened = open_player(o);
     Pixels p;
-    if (opened) p = capture(); // models load as they are first drawn
+    if (opened) {
+        p = capture(); // models load as they are first drawn
+        capture();
+    }
     fs::remove_all(assets);
     if (!opened) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
     // Four metres wide at six metres: 104 pixels a metre.
@@ -128,6 +135,14 @@ TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMat
     EXPECT_FALSE(reddish(p.at(640 - 230, 360))) << "past the size " << show(p.at(640 - 230, 360));
     EXPECT_TRUE(reddish(p.at(640, 360 - 230))) << "a model that cannot be loaded draws the mesh "
                                                << show(p.at(640, 360 - 230));
+    auto told = [&](const std::string& text) {
+        return std::count_if(rt->log_lines.begin(), rt->log_lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(told("Model 'no_such_model' couldn't be loaded: there is no file no_such_model.gltf"), 1)
+        << "once, however often it is drawn";
+    EXPECT_EQ(told("Model 'crate' has no wheel, steer, reel or pipe nodes; 'Cart' is drawn still"), 1);
+    EXPECT_EQ(told("Model 'crate' couldn't"), 0);
 }
 
 TEST_F(RenderTest, SeeThroughColoursAreBlendedOverWhatIsBehind) {
