@@ -275,6 +275,14 @@ struct Stretch {
     bool shot_taken = false;
 };
 
+// Most of the picture one dark colour: the screen fade of a loading or changing place.
+bool under_a_fade(const desktop::Pixels& p) {
+    std::size_t dark = 0, n = p.rgba.size() / 4;
+    for (std::size_t k = 0; k < n; ++k)
+        dark += p.rgba[4 * k] < 24 && p.rgba[4 * k + 1] < 24 && p.rgba[4 * k + 2] < 24;
+    return n == 0 || dark * 10 > n * 8;
+}
+
 // Ticks the plan's autopilot before each frame the player draws, until the plan is done or
 // `limit` seconds of game time have passed. With a stretch, each frame is timed (the one
 // pictured is not: reading it back is no part of a frame).
@@ -292,7 +300,10 @@ bool fly(engine::Runtime& rt, desktop::DesktopPlayer& player, const bot::Campaig
         }
         if (status == bot::Autopilot::Status::Done) return true;
         if (stretch && !stretch->shot_taken && stretch->shot_at >= 0 && rt.game_time - start >= stretch->shot_at) {
-            stretch->shot_taken = player.step_capturing(engine::Runtime::fixed_step, stretch->shot);
+            stretch->shot_taken = player.step_capturing(engine::Runtime::fixed_step, stretch->shot) &&
+                                  !under_a_fade(stretch->shot);
+            // Under a fade (a load going on) the farm is not to be seen: a second later.
+            if (!stretch->shot_taken) stretch->shot_at += 1;
             continue;
         }
         auto t0 = std::chrono::steady_clock::now();
