@@ -5,23 +5,39 @@
 // The physics is the game's own (Bullet): the boxes are wheat stalks, trigger volumes a
 // tractor drives through in circles, one in six of them a loose bale that fell onto the
 // field; the view is the tractor's chase camera.
+//   desktop_frame_bench --levels[=A-B] [--seconds=S] [--shots=DIR] [--assets=DIR]
+//     plays each level (1 to 15 by default) in the window with the autopilot, from the
+//     menus, and times the first S seconds (20) of game time from the instructions' OK:
+//       level=<n> frame_ms_p50=<x> frame_ms_p95=<y> draw_calls=<n> triangles=<n>
+//     (draw calls and triangles: the most in one frame; a level the autopilot completes
+//     sooner is timed until then). With --shots, the frame at 60 % of each level's stretch
+//     is written as DIR/levelNN.png (tools/gallery).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bot/autopilot.hpp"
+#include "bot/campaign.hpp"
+#include "desktop/draw/screenshot.hpp"
 #include "desktop/player/desktop_player.hpp"
+#include "engine/core/runtime.hpp"
 #include "engine/physics/bullet_physics.hpp"
-#include "engine/store/memory_preference_store.hpp"
 #include "engine/services/recording_ad_sdk.hpp"
 #include "engine/services/recording_services.hpp"
-#include "engine/core/runtime.hpp"
+#include "engine/store/memory_preference_store.hpp"
 #include "game_classes.hpp"
+#include "game_session.hpp"
 
 namespace {
 
@@ -65,7 +81,7 @@ struct Bench {
         return m;
     }
     void shape(SceneObject o, engine::MeshKind mesh, Vec3 size, Material m) {
-        data(o).renderer = engine::RendererData{true, m, mesh, size};
+        data(o).renderer = engine::RendererData{true, m, mesh, size, {}, engine::ModelFit::Box, {}, true};
     }
     SceneObject widget(std::string name, engine::WidgetLayout l, SceneObject parent = {}) {
         SceneObject o = make(std::move(name), parent);
@@ -241,11 +257,170 @@ int write_screenshot(const char* path) {
     return desktop::run_desktop(*b.rt, o);
 }
 
+// Plays the levels in the window with the autopilot; see the top of the file.
+struct LevelsRun {
+    int first = 1, last = 15;
+    double seconds = 20;
+    std::string shots;
+    std::string assets = HB_ASSETS;
+};
+
+// What a timed stretch of a level gathers.
+struct Stretch {
+    std::vector<double> times; // each frame's wall time, ms
+    int draw_calls = 0;        // the most in one frame
+    long long triangles = 0;
+    double shot_at = -1; // seconds of game time into the stretch to picture (negative: none)
+    desktop::Pixels shot;
+    bool shot_taken = false;
+};
+
+// Most of the picture one dark colour: the screen fade of a loading or changing place.
+bool under_a_fade(const desktop::Pixels& p) {
+    std::size_t dark = 0, n = p.rgba.size() / 4;
+    for (std::size_t k = 0; k < n; ++k)
+        dark += p.rgba[4 * k] < 24 && p.rgba[4 * k + 1] < 24 && p.rgba[4 * k + 2] < 24;
+    return n == 0 || dark * 10 > n * 8;
+}
+
+// Ticks the plan's autopilot before each frame the player draws, until the plan is done or
+// `limit` seconds of game time have passed. With a stretch, each frame is timed (the one
+// pictured is not: reading it back is no part of a frame).
+bool fly(engine::Runtime& rt, desktop::DesktopPlayer& player, const bot::CampaignPlan& campaign,
+         const std::string& file, int level, double limit, Stretch* stretch, std::string& note) {
+    auto plan = bot::load_plan(campaign.directory / file, level, note);
+    if (!plan) return false;
+    bot::Autopilot pilot(rt, std::move(*plan));
+    double start = rt.game_time;
+    while (rt.game_time - start < limit) {
+        auto status = pilot.tick(rt.delta > 0 ? rt.delta : engine::Runtime::fixed_step);
+        if (status == bot::Autopilot::Status::Failed) {
+            note = pilot.failure();
+            return false;
+        }
+        if (status == bot::Autopilot::Status::Done) return true;
+        if (stretch && !stretch->shot_taken && stretch->shot_at >= 0 && rt.game_time - start >= stretch->shot_at) {
+            stretch->shot_taken = player.step_capturing(engine::Runtime::fixed_step, stretch->shot) &&
+                                  !under_a_fade(stretch->shot);
+            // Under a fade (a load going on) the farm is not to be seen: a second later.
+            if (!stretch->shot_taken) stretch->shot_at += 1;
+            continue;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        if (!player.step(engine::Runtime::fixed_step)) {
+            note = "the window closed";
+            return false;
+        }
+        if (stretch) {
+            stretch->times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            stretch->draw_calls = std::max(stretch->draw_calls, player.renderer().stats().draw_calls);
+            stretch->triangles = std::max(stretch->triangles, player.renderer().stats().triangles);
+        }
+    }
+    return stretch != nullptr;
+}
+
+int run_levels(const LevelsRun& run) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    int failures = 0;
+    for (int level = run.first; level <= run.last; ++level) {
+        // A fresh game for each level, as a player who opens it from the level selection.
+        SessionOptions so;
+        so.assets = run.assets;
+        so.memory_prefs = true;
+        std::ostringstream err;
+        std::unique_ptr<GameSession> session = GameSession::read_scenes(so, err);
+        if (!session || !session->start(err)) {
+            std::fprintf(stderr, "desktop_frame_bench: %s", err.str().c_str());
+            return 2;
+        }
+        engine::Runtime& rt = session->runtime();
+        std::string note;
+        if (!rt.load_now(session->scenes().build_list().front(), note)) {
+            std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
+            return 2;
+        }
+        auto campaign = bot::load_campaign(session->assets_dir() / "plans" / "campaign.yaml", note);
+        if (!campaign) {
+            std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
+            return 2;
+        }
+        session->services().prefs->set_int("LevelUnlocked", 15);
+        desktop::DesktopOptions o = bench_options(true);
+        o.assets_dir = run.assets;
+        o.overlay = false;
+        o.player_closes_ads = false;
+        desktop::DesktopPlayer player(rt, o);
+        if (!player.open(note)) {
+            std::fprintf(stderr, "desktop_frame_bench: no window: %s\n", note.c_str());
+            return 2;
+        }
+        Stretch stretch;
+        if (!run.shots.empty()) stretch.shot_at = run.seconds * 0.6;
+        bool ok = fly(rt, player, *campaign, campaign->to_first_level, level, 600, nullptr, note);
+        // The level's countdown label shows once the level is up.
+        for (int k = 0; ok && k < 600; ++k) {
+            bot::PathCache paths;
+            if (paths.find(rt, campaign->countdown).active_in_hierarchy()) break;
+            player.step(engine::Runtime::fixed_step);
+        }
+        ok = ok && fly(rt, player, *campaign, campaign->level_start, level, 60, nullptr, note);
+        char plan[32];
+        std::snprintf(plan, sizeof plan, "level%02d.yaml", level);
+        ok = ok && fly(rt, player, *campaign, plan, level, run.seconds, &stretch, note);
+        if (!run.shots.empty() && ok) {
+            // A level done before the picture's moment is pictured as it ends.
+            if (!stretch.shot_taken) player.step_capturing(engine::Runtime::fixed_step, stretch.shot);
+            std::filesystem::create_directories(run.shots);
+            char name[32];
+            std::snprintf(name, sizeof name, "level%02d.png", level);
+            if (!desktop::Screenshot::write_png(stretch.shot, (std::filesystem::path(run.shots) / name).string(), note))
+                std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
+        }
+        std::vector<double>& times = stretch.times;
+        desktop::FrameSplit split = player.timings().average();
+        player.close();
+        if (!ok || times.empty()) {
+            std::printf("level=%d failed=\"%s\"\n", level, note.c_str());
+            ++failures;
+            continue;
+        }
+        std::sort(times.begin(), times.end());
+        auto rank = [&](double q) {
+            auto r = static_cast<std::size_t>(std::ceil(q * static_cast<double>(times.size())));
+            return times[std::max<std::size_t>(r, 1) - 1];
+        };
+        std::printf("level=%d frame_ms_p50=%.2f frame_ms_p95=%.2f draw_calls=%d triangles=%lld frames=%zu "
+                    "last_s_logic_ms=%.2f physics_ms=%.2f ui_ms=%.2f draw_ms=%.2f\n",
+                    level, rank(0.5), rank(0.95), stretch.draw_calls, stretch.triangles, times.size(),
+                    split.logic * 1000, split.physics * 1000, split.ui * 1000, split.draw * 1000);
+        std::fflush(stdout);
+    }
+    return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int k = 1; k < argc; ++k)
+    LevelsRun levels;
+    bool play_levels = false;
+    for (int k = 1; k < argc; ++k) {
         if (std::strncmp(argv[k], "--screenshot=", 13) == 0) return write_screenshot(argv[k] + 13);
+        if (std::strcmp(argv[k], "--levels") == 0) play_levels = true;
+        if (std::strncmp(argv[k], "--levels=", 9) == 0) {
+            play_levels = true;
+            if (std::sscanf(argv[k] + 9, "%d-%d", &levels.first, &levels.last) != 2 || levels.first < 1 ||
+                levels.last > 15 || levels.first > levels.last) {
+                std::fprintf(stderr, "desktop_frame_bench: --levels=A-B with 1 <= A <= B <= 15\n");
+                return 2;
+            }
+        }
+        if (std::strncmp(argv[k], "--seconds=", 10) == 0) levels.seconds = std::atof(argv[k] + 10);
+        if (std::strncmp(argv[k], "--shots=", 8) == 0) levels.shots = argv[k] + 8;
+        if (std::strncmp(argv[k], "--assets=", 9) == 0) levels.assets = argv[k] + 9;
+    }
+    if (play_levels) return run_levels(levels);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "desktop/draw/primitive_mesh.hpp"
 
@@ -21,22 +22,28 @@ const Vec3 sun_direction = [] {
 const char* lit_vs = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec3 i_position;
-layout(location = 3) in vec4 i_rotation;
-layout(location = 4) in vec3 i_scale;
+layout(location = 2) in vec4 i_row0;
+layout(location = 3) in vec4 i_row1;
+layout(location = 4) in vec4 i_row2;
 layout(location = 5) in vec4 i_color;
+layout(location = 6) in vec4 a_color;
+layout(location = 7) in float a_paint;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_color;
 out vec4 v_light;
-vec3 qrot(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
 void main() {
-    vec3 world = i_position + qrot(i_rotation, a_position * i_scale);
+    vec4 p = vec4(a_position, 1.0);
+    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    // Normals by the cofactors of the linear part: right under any scale.
+    mat3 a = transpose(mat3(i_row0.xyz, i_row1.xyz, i_row2.xyz));
+    vec3 c0 = cross(a[1], a[2]), c1 = cross(a[2], a[0]), c2 = cross(a[0], a[1]);
+    float det = dot(a[0], c0);
+    v_normal = (c0 * a_normal.x + c1 * a_normal.y + c2 * a_normal.z) * sign(det);
     v_world = world;
-    v_normal = qrot(i_rotation, a_normal / i_scale);
-    v_color = i_color;
+    v_color = mix(a_color, a_color * i_color, a_paint);
     v_light = u_light_view_proj * vec4(world, 1.0);
     gl_Position = u_view_proj * vec4(world, 1.0);
 }
@@ -84,13 +91,13 @@ void main() {
 
 const char* depth_vs = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec3 i_position;
-layout(location = 3) in vec4 i_rotation;
-layout(location = 4) in vec3 i_scale;
+layout(location = 2) in vec4 i_row0;
+layout(location = 3) in vec4 i_row1;
+layout(location = 4) in vec4 i_row2;
 uniform mat4 u_light_view_proj;
-vec3 qrot(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
 void main() {
-    gl_Position = u_light_view_proj * vec4(i_position + qrot(i_rotation, a_position * i_scale), 1.0);
+    vec4 p = vec4(a_position, 1.0);
+    gl_Position = u_light_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
 }
 )";
 
@@ -190,33 +197,20 @@ bool GlRenderer::init(std::string& error) {
         !rain_.build("rain", rain_vs, rain_fs, error))
         return false;
 
+    meshes_.clear();
+    meshes_.emplace_back(); // MeshKind::None draws nothing
     for (int k = 1; k < mesh_kinds; ++k) {
         PrimitiveMesh pm = PrimitiveMesh::build(static_cast<engine::MeshKind>(k));
-        Mesh& m = meshes_[k];
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vertices);
-        glGenBuffers(1, &m.indices);
-        glGenBuffers(1, &m.instances);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pm.vertices.size() * sizeof(MeshVertex)),
-                     pm.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pm.indices.size() * sizeof(std::uint16_t)),
-                     pm.indices.data(), GL_STATIC_DRAW);
-        m.index_count = static_cast<int>(pm.indices.size());
-        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-        for (GLuint a = 2; a <= 5; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
+        std::vector<MeshVertexColored> vertices;
+        for (const MeshVertex& v : pm.vertices)
+            vertices.push_back({{v.position[0], v.position[1], v.position[2]},
+                                {v.normal[0], v.normal[1], v.normal[2]},
+                                {1, 1, 1, 1},
+                                1});
+        std::vector<std::uint32_t> indices(pm.indices.begin(), pm.indices.end());
+        make_mesh(vertices, indices);
     }
+    meshes_[static_cast<int>(engine::MeshKind::Plane)].casts_shadow = false;
 
     glGenVertexArrays(1, &empty_vao_);
 
@@ -250,6 +244,48 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
+int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vertices);
+    glGenBuffers(1, &m.indices);
+    glGenBuffers(1, &m.instances);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertexColored)), vertices.data(),
+                 GL_STATIC_DRAW);
+    auto attribute = [](GLuint a, int n, std::size_t offset) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertexColored), reinterpret_cast<void*>(offset));
+    };
+    attribute(0, 3, offsetof(MeshVertexColored, position));
+    attribute(1, 3, offsetof(MeshVertexColored, normal));
+    attribute(6, 4, offsetof(MeshVertexColored, color));
+    attribute(7, 1, offsetof(MeshVertexColored, paint));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    m.index_count = static_cast<int>(indices.size());
+    m.paint = std::any_of(vertices.begin(), vertices.end(), [](const MeshVertexColored& v) { return v.paint > 0; });
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const MeshVertexColored& v : vertices) {
+        lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
+        hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+    }
+    if (!vertices.empty()) {
+        m.centre = (lo + hi) * 0.5f;
+        m.radius = length(hi - lo) * 0.5f;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    for (GLuint a = 2; a <= 5; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    meshes_.push_back(std::move(m));
+    return static_cast<int>(meshes_.size() - 1);
+}
+
 bool GlRenderer::make_shadow_map(int size) {
     glGenTextures(1, &shadow_texture_);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
@@ -278,8 +314,12 @@ void GlRenderer::shutdown() {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
         GLuint buffers[] = {m.vertices, m.indices, m.instances};
         glDeleteBuffers(3, buffers);
-        m = Mesh{};
     }
+    meshes_.clear();
+    for (auto& [name, model] : models_.loaded())
+        if (model)
+            for (DrawPart& part : model->parts)
+                part.gpu = -1;
     GLuint vaos[] = {empty_vao_, quad_vao_, rain_vao_};
     glDeleteVertexArrays(3, vaos);
     GLuint buffers[] = {quad_vertices_, particle_instances_, rain_vertices_};
@@ -295,9 +335,37 @@ void GlRenderer::shutdown() {
     ready_ = false;
 }
 
+namespace {
+
+void put(float* rows, const engine::Affine& a) {
+    for (int k = 0; k < 12; ++k)
+        rows[k] = a.m[k];
+}
+
+// The vehicle an object belongs to: itself or its nearest ancestor with a vehicle.
+const engine::VehicleData* vehicle_of(engine::World& world, std::uint32_t index, std::uint32_t& owner) {
+    for (std::uint32_t k = index; k != 0; k = world.slot(k).parent) {
+        const engine::ObjectData& o = world.slot(k);
+        if (o.vehicle) {
+            owner = k;
+            return &*o.vehicle;
+        }
+    }
+    return nullptr;
+}
+
+bool emitting_below(engine::World& world, std::uint32_t index) {
+    const engine::ObjectData& o = world.slot(index);
+    if (o.particles && o.particles->playing && world.active_in_hierarchy(index)) return true;
+    return std::any_of(o.children.begin(), o.children.end(), [&](std::uint32_t c) { return emitting_below(world, c); });
+}
+
+} // namespace
+
 void GlRenderer::collect(engine::Runtime& rt) {
     for (Mesh& m : meshes_) {
         m.opaque.clear();
+        m.shadow.clear();
         m.blended.clear();
     }
     engine::World& world = rt.world();
@@ -305,24 +373,115 @@ void GlRenderer::collect(engine::Runtime& rt) {
     stats_.objects = 0;
     for (std::uint32_t i : world.order()) {
         const engine::ObjectData& o = world.slot(i);
-        if (o.destroyed || !o.renderer || !o.renderer->enabled || o.renderer->mesh == engine::MeshKind::None) continue;
+        if (o.destroyed || !o.renderer || !o.renderer->enabled) continue;
+        const engine::RendererData& r = *o.renderer;
+        if (r.mesh == engine::MeshKind::None && r.model.empty()) continue;
         if (!world.active_in_hierarchy(i)) continue;
         Vec3 ws = world.world_scale(i);
-        Vec3 s{ws.x * o.renderer->size.x, ws.y * o.renderer->size.y, ws.z * o.renderer->size.z};
-        if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f || std::fabs(s.z) < 1e-6f) continue;
-        std::uint32_t mat = o.renderer->material.id;
+        if (std::fabs(ws.x * r.size.x) < 1e-6f || std::fabs(ws.y * r.size.y) < 1e-6f ||
+            std::fabs(ws.z * r.size.z) < 1e-6f)
+            continue;
+        std::uint32_t mat = r.material.id;
         Color c = mat != 0 && mat < colors.size() ? colors[mat] : Color{0.8f, 0.8f, 0.8f, 1};
         Vec3 p = world.world_position(i);
         Quat q = world.world_rotation(i);
-        Instance inst{{p.x, p.y, p.z}, {q.x, q.y, q.z, q.w}, {s.x, s.y, s.z}, {c.r, c.g, c.b, c.a}};
-        Mesh& m = meshes_[static_cast<int>(o.renderer->mesh)];
-        (c.a < 0.999f ? m.blended : m.opaque).push_back(inst);
+        if (r.offset.x != 0 || r.offset.y != 0 || r.offset.z != 0)
+            p = p + rotate(q, {r.offset.x * ws.x, r.offset.y * ws.y, r.offset.z * ws.z});
+        if (!r.model.empty()) {
+            if (DrawModel* model = models_.get(r.model, rt.log_lines)) {
+                add_model(rt, i, *model, r, engine::Affine::from_trs(p, q, ws), ws, c);
+                ++stats_.objects;
+                continue;
+            }
+        }
+        if (r.mesh == engine::MeshKind::None) continue;
+        Instance inst;
+        put(inst.rows, engine::Affine::from_trs(p, q, {ws.x * r.size.x, ws.y * r.size.y, ws.z * r.size.z}));
+        inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
+        place(meshes_[static_cast<int>(r.mesh)], inst, c.a < 0.999f, r.shadows);
         ++stats_.objects;
     }
 }
 
+void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& model, const engine::RendererData& r,
+                           const engine::Affine& object, Vec3 object_scale, Color c) {
+    engine::World& world = rt.world();
+    // The fit: the model's bounds into the renderer's size (docs/scene-format.md, "Models").
+    Vec3 e = model.hi - model.lo;
+    auto ratio = [](float size, float extent) { return extent > 1e-4f ? size / extent : 1.0f; };
+    Vec3 f{ratio(r.size.x, e.x), ratio(r.size.y, e.y), ratio(r.size.z, e.z)};
+    Vec3 centre = (model.lo + model.hi) * 0.5f;
+    Vec3 shift{-centre.x * f.x, -centre.y * f.y, -centre.z * f.z};
+    if (r.fit == engine::ModelFit::Base) {
+        f.y = (f.x + f.z) * 0.5f;
+        shift.y = -model.lo.y * f.y - r.size.y * 0.5f;
+    }
+    engine::Affine fit;
+    fit.m = {f.x, 0, 0, shift.x, 0, f.y, 0, shift.y, 0, 0, f.z, shift.z};
+    engine::Affine to_world = object * fit;
+
+    for (DrawPart& part : model.parts)
+        if (part.gpu < 0) part.gpu = make_mesh(part.vertices, part.indices);
+
+    if (model.moves) {
+        std::uint32_t owner = 0;
+        const engine::VehicleData* v = vehicle_of(world, index, owner);
+        SceneObject h = world.handle(index);
+        Vec3 forward = object.apply_direction({0, 0, 1});
+        float fl = length(forward);
+        forward = fl > 0 ? forward * (1 / fl) : Vec3{0, 0, 1};
+        const PoseAngles& angles =
+            pose_.advance(index, h.generation(), rt.delta, world.world_position(index), forward, v ? v->steer : 0,
+                          v ? v->params.max_steer_degrees : 0, v && emitting_below(world, owner));
+        node_scratch_.assign(model.nodes.size(), engine::Affine{});
+        float drawn = std::fabs(f.y * object_scale.y);
+        for (std::size_t n = 0; n < model.nodes.size(); ++n) {
+            const DrawNode& d = model.nodes[n];
+            engine::Affine local = d.local;
+            float a = ModelPose::angle(angles, d.motion, d.radius * drawn);
+            if (d.motion == NodeMotion::Wheel || d.motion == NodeMotion::Reel)
+                local = local * engine::Affine::rotation_x(a);
+            else if (d.motion == NodeMotion::Steer || d.motion == NodeMotion::Pipe)
+                local = local * engine::Affine::rotation_y(a);
+            node_scratch_[n] = d.parent >= 0 ? node_scratch_[d.parent] * local : local;
+        }
+    } else if (!model.told_still) {
+        std::uint32_t owner = 0;
+        if (vehicle_of(world, index, owner) && owner == index) {
+            rt.log_lines.push_back("Model '" + model.name + "' has no wheel, steer, reel or pipe nodes; '" +
+                                   world.slot(index).name + "' is drawn still");
+            model.told_still = true;
+        }
+    }
+
+    for (DrawPart& part : model.parts) {
+        Instance inst;
+        put(inst.rows, part.node >= 0 ? to_world * node_scratch_[part.node] : to_world);
+        inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
+        Mesh& m = meshes_[part.gpu];
+        place(m, inst, part.blended || (m.paint && c.a < 0.999f), r.shadows);
+    }
+}
+
+void GlRenderer::place(Mesh& m, const Instance& inst, bool blended, bool shadows) {
+    const float* a = inst.rows;
+    Vec3 c{a[0] * m.centre.x + a[1] * m.centre.y + a[2] * m.centre.z + a[3],
+           a[4] * m.centre.x + a[5] * m.centre.y + a[6] * m.centre.z + a[7],
+           a[8] * m.centre.x + a[9] * m.centre.y + a[10] * m.centre.z + a[11]};
+    float s0 = a[0] * a[0] + a[4] * a[4] + a[8] * a[8], s1 = a[1] * a[1] + a[5] * a[5] + a[9] * a[9],
+          s2 = a[2] * a[2] + a[6] * a[6] + a[10] * a[10];
+    float r = m.radius * std::sqrt(std::max({s0, s1, s2}));
+    bool seen = cull_.in_view(c, r);
+    if (blended) {
+        if (seen) m.blended.push_back(inst);
+        return;
+    }
+    if (seen) m.opaque.push_back(inst);
+    if (shadows && m.casts_shadow && cull_.in_light(c, r)) m.shadow.push_back(inst);
+}
+
 void GlRenderer::upload(Mesh& m) {
-    std::size_t n = m.opaque.size() + m.blended.size();
+    std::size_t n = m.opaque.size() + m.shadow.size() + m.blended.size();
     glBindBuffer(GL_ARRAY_BUFFER, m.instances);
     if (n > m.capacity) {
         m.capacity = std::max<std::size_t>(n + n / 2, 64);
@@ -331,8 +490,11 @@ void GlRenderer::upload(Mesh& m) {
     if (!m.opaque.empty())
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m.opaque.size() * sizeof(Instance)),
                         m.opaque.data());
-    if (!m.blended.empty())
+    if (!m.shadow.empty())
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m.opaque.size() * sizeof(Instance)),
+                        static_cast<GLsizeiptr>(m.shadow.size() * sizeof(Instance)), m.shadow.data());
+    if (!m.blended.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((m.opaque.size() + m.shadow.size()) * sizeof(Instance)),
                         static_cast<GLsizeiptr>(m.blended.size() * sizeof(Instance)), m.blended.data());
 }
 
@@ -341,15 +503,16 @@ void GlRenderer::draw_range(Mesh& m, std::size_t first, std::size_t count) {
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.instances);
     auto at = [&](std::size_t field) { return reinterpret_cast<void*>(first * sizeof(Instance) + field); };
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, position)));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, rotation)));
-    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, scale)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, rows)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, rows) + 4 * sizeof(float)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, rows) + 8 * sizeof(float)));
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, color)));
-    glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+    glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats_.draw_calls;
+    if (counting_) stats_.triangles += static_cast<long long>(m.index_count / 3) * static_cast<long long>(count);
 }
 
-Mat4 GlRenderer::light_view_proj(const View& view) const {
+LightBox GlRenderer::light_box(const View& view) const {
     float r = settings.shadow_radius;
     Vec3 ahead{view.forward.x, 0, view.forward.z};
     float l = length(ahead);
@@ -364,8 +527,18 @@ Mat4 GlRenderer::light_view_proj(const View& view) const {
     float texel = 2 * r / static_cast<float>(shadow_size_ > 0 ? shadow_size_ : 1);
     float a = dot(focus, right), b = dot(focus, up);
     focus = focus + right * (std::floor(a / texel) * texel - a) + up * (std::floor(b / texel) * texel - b);
-    Vec3 eye = focus - f * 120.0f;
-    return orthographic(-r, r, -r, r, 1.0f, 260.0f) * view_from(eye, right, up, f);
+    LightBox box;
+    box.eye = focus - f * 120.0f;
+    box.right = right;
+    box.up = up;
+    box.f = f;
+    box.half_width = r;
+    return box;
+}
+
+Mat4 GlRenderer::light_view_proj(const LightBox& b) {
+    return orthographic(-b.half_width, b.half_width, -b.half_width, b.half_width, b.near_plane, b.far_plane) *
+           view_from(b.eye, b.right, b.up, b.f);
 }
 
 void GlRenderer::shadow_pass(const Mat4& lvp) {
@@ -377,8 +550,8 @@ void GlRenderer::shadow_pass(const Mat4& lvp) {
     glPolygonOffset(1.5f, 3.0f);
     depth_.use();
     glUniformMatrix4fv(depth_.uniform("u_light_view_proj"), 1, GL_FALSE, lvp.m);
-    for (int k = 1; k < mesh_kinds; ++k)
-        if (k != static_cast<int>(engine::MeshKind::Plane)) draw_range(meshes_[k], 0, meshes_[k].opaque.size());
+    for (Mesh& m : meshes_)
+        draw_range(m, m.opaque.size(), m.shadow.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -403,9 +576,12 @@ void GlRenderer::draw_sky(const View& view, float aspect) {
 void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField& field, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
     stats_.draw_calls = 0;
+    stats_.triangles = 0;
+    LightBox light = light_box(view);
+    cull_ = CullVolumes(view, static_cast<float>(width) / static_cast<float>(height), light);
     collect(rt);
-    for (int k = 1; k < mesh_kinds; ++k)
-        upload(meshes_[k]);
+    for (Mesh& m : meshes_)
+        upload(m);
 
     // Rain greys the sky and dims the sun.
     float wet = field.raining() ? 1.0f : 0.0f;
@@ -414,9 +590,11 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     Vec3 sun_color = mix3({0.92f, 0.88f, 0.78f}, {0.45f, 0.46f, 0.48f}, wet);
     float fog_density = settings.fog_density * (1.0f + wet);
 
-    Mat4 lvp = light_view_proj(view);
+    Mat4 lvp = light_view_proj(light);
     bool shadows = settings.shadows && shadow_fbo_;
+    counting_ = false;
     if (shadows) shadow_pass(lvp);
+    counting_ = true;
 
     glViewport(0, 0, width, height);
     glClearColor(horizon.x, horizon.y, horizon.z, 1);
@@ -444,8 +622,8 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
     glUniform1i(lit_.uniform("u_shadow_map"), 0);
-    for (int k = 1; k < mesh_kinds; ++k)
-        draw_range(meshes_[k], 0, meshes_[k].opaque.size());
+    for (Mesh& m : meshes_)
+        draw_range(m, 0, m.opaque.size());
     // The sky only where nothing opaque was drawn: it lies at the far plane.
     sky_.use();
     set3(sky_.uniform("u_horizon"), horizon);
@@ -456,8 +634,8 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (int k = 1; k < mesh_kinds; ++k)
-        draw_range(meshes_[k], meshes_[k].opaque.size(), meshes_[k].blended.size());
+    for (Mesh& m : meshes_)
+        draw_range(m, m.opaque.size() + m.shadow.size(), m.blended.size());
     glDisable(GL_CULL_FACE);
     glUseProgram(particle_.id());
     set3(particle_.uniform("u_fog_color"), horizon);

@@ -1,14 +1,20 @@
 #pragma once
 // Draws the 3D scene: every renderer that is enabled on an object active in the hierarchy,
-// as its unit mesh scaled by the renderer's size times the object's world scale, placed
-// by its world transform and coloured by its material's colour (a renderer with no
-// material is light grey; colours with alpha below 1 are blended after the opaque ones).
-// One directional sun with a shadow map, a sky gradient, distance fog, particles and rain.
-// Instanced: one draw call per mesh kind and pass, whatever the number of objects.
+// as its model (assets/models/<model>.gltf fitted to the renderer's size) or else its unit
+// mesh scaled by the renderer's size, times the object's world scale, placed by its world
+// transform and coloured by its material's colour (a renderer with no material is light
+// grey; colours with alpha below 1 are blended after the opaque ones; a model's own
+// materials keep their colours except "paint"). Models' moving parts follow their vehicle
+// (model_pose.hpp). One directional sun with a shadow map, a sky gradient, distance fog,
+// particles and rain. Instanced: one draw call per mesh kind or model part and pass,
+// whatever the number of objects.
 #include <string>
 #include <vector>
 
+#include "desktop/draw/cull_volumes.hpp"
 #include "desktop/draw/gl_program.hpp"
+#include "desktop/draw/model_library.hpp"
+#include "desktop/draw/model_pose.hpp"
 #include "desktop/draw/particle_field.hpp"
 #include "desktop/draw/view_camera.hpp"
 #include "engine/core/runtime.hpp"
@@ -27,6 +33,7 @@ struct RenderStats {
     int objects = 0;
     int draw_calls = 0;
     int particles = 0;
+    long long triangles = 0; // drawn in the view's passes (the shadow pass not counted)
 };
 
 class GlRenderer {
@@ -43,32 +50,46 @@ public:
 
     RenderSettings settings;
     const RenderStats& stats() const { return stats_; }
+    // Where models are loaded from (default assets/models); before the first draw.
+    void set_models_directory(const std::string& dir) { models_.set_directory(dir); }
 
 private:
     struct Instance {
-        float position[3];
-        float rotation[4];
-        float scale[3];
+        float rows[12]; // the affine transform from the mesh to the world, row by row
         float color[4];
     };
     struct Mesh {
         unsigned vao = 0, vertices = 0, indices = 0, instances = 0;
         int index_count = 0;
         std::size_t capacity = 0; // instances the buffer holds
-        std::vector<Instance> opaque, blended;
+        bool casts_shadow = true;
+        bool paint = true; // some vertices take the instance's colour
+        Vec3 centre;       // the bounding sphere of its vertices
+        float radius = 0;
+        // Seen by the view, casting into the shadow map, blended: uploaded in that order.
+        std::vector<Instance> opaque, shadow, blended;
     };
-    static constexpr int mesh_kinds = 5; // indexed by engine::MeshKind
+    static constexpr int mesh_kinds = 5; // the first meshes, indexed by engine::MeshKind
 
+    int make_mesh(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices);
     void collect(engine::Runtime& rt);
+    void place(Mesh& m, const Instance& inst, bool blended, bool shadows);
+    void add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& model, const engine::RendererData& r,
+                   const engine::Affine& object, Vec3 object_scale, Color c);
     void upload(Mesh& m);
     void draw_range(Mesh& m, std::size_t first, std::size_t count);
     void shadow_pass(const Mat4& light_view_proj);
-    Mat4 light_view_proj(const View& view) const;
+    LightBox light_box(const View& view) const;
+    static Mat4 light_view_proj(const LightBox& box);
     void draw_sky(const View& view, float aspect);
     void draw_particles(const View& view, const Mat4& view_proj, const ParticleField& field);
     bool make_shadow_map(int size);
 
-    Mesh meshes_[mesh_kinds];
+    std::vector<Mesh> meshes_;
+    ModelLibrary models_;
+    ModelPose pose_;
+    std::vector<engine::Affine> node_scratch_;
+    CullVolumes cull_;
     GlProgram lit_, depth_, sky_, particle_, rain_;
     unsigned empty_vao_ = 0;
     unsigned shadow_fbo_ = 0, shadow_texture_ = 0;
@@ -78,6 +99,7 @@ private:
     unsigned rain_vao_ = 0, rain_vertices_ = 0;
     std::vector<float> scratch_;
     RenderStats stats_;
+    bool counting_ = true; // the view's passes count their triangles
     bool ready_ = false;
 };
 

@@ -33,6 +33,7 @@ bool DesktopPlayer::open(std::string& error) {
         close();
         return false;
     }
+    renderer_.set_models_directory(options_.assets_dir + "/models");
     renderer_.settings.shadows = options_.shadows;
     renderer_.settings.shadow_size = window_.software() ? 1024 : 2048;
     renderer_.settings.shadow_taps = window_.software() ? 1 : 4;

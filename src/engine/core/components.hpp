@@ -53,12 +53,18 @@ struct ChaseCameraData {
 };
 
 enum class MeshKind { None, Box, Cylinder, Sphere, Plane };
+// How a model fills the renderer's size (docs/scene-format.md, "Models").
+enum class ModelFit { Box, Base };
 
 struct RendererData {
     bool enabled = true;
     Material material;
     MeshKind mesh = MeshKind::Box;
     Vec3 size{1, 1, 1};
+    std::string model; // assets/models/<model>.gltf drawn in place of the mesh; empty: the mesh
+    ModelFit fit = ModelFit::Box;
+    Vec3 offset;         // where the size box's centre sits in the object's own frame
+    bool shadows = true; // casts a shadow (things flat on the ground need not)
 };
 
 // A clip of an animator: what a trigger does to an object over time.

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/scene/asset_files.hpp"
+#include "engine/scene/model_file.hpp"
 #include "engine/scene/yaml_values.hpp"
 
 namespace hb::engine {
@@ -814,31 +815,69 @@ void SceneReader::read_chase_camera(Id v, std::uint32_t obj) {
 
 void SceneReader::read_renderer(Id v, std::uint32_t obj) {
     RendererData r;
-    for_entries(v, "renderer setting", {"mesh", "size", "material", "enabled"}, [&](std::string_view k, Id, Id x) {
-        if (k == "mesh") {
-            auto s = read_string(x, "renderer mesh");
-            if (!s) return;
-            static const std::vector<std::pair<std::string_view, MeshKind>> meshes{{"none", MeshKind::None},
-                                                                                   {"box", MeshKind::Box},
-                                                                                   {"cylinder", MeshKind::Cylinder},
-                                                                                   {"sphere", MeshKind::Sphere},
-                                                                                   {"plane", MeshKind::Plane}};
-            auto m = std::find_if(meshes.begin(), meshes.end(), [&](auto& e) { return e.first == *s; });
-            if (m != meshes.end())
-                r.mesh = m->second;
-            else
-                fail(x, "unknown mesh " + in_quotes(*s) + " (none, box, cylinder, sphere or plane)" +
-                            did_you_mean(*s, {"box", "cylinder", "sphere", "plane"}));
-        }
-        if (k == "size")
-            if (auto s = read_vec3(x, "renderer size", true)) r.size = *s;
-        if (k == "material")
-            if (auto m = read_asset_name(x, FieldKind::Material, "renderer material"))
-                object(obj).renderer_material = *m;
-        if (k == "enabled")
-            if (auto b = read_bool(x, "renderer enabled")) r.enabled = *b;
-    });
+    for_entries(
+        v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit", "offset", "shadows"},
+        [&](std::string_view k, Id, Id x) {
+            if (k == "mesh") {
+                auto s = read_string(x, "renderer mesh");
+                if (!s) return;
+                static const std::vector<std::pair<std::string_view, MeshKind>> meshes{{"none", MeshKind::None},
+                                                                                       {"box", MeshKind::Box},
+                                                                                       {"cylinder", MeshKind::Cylinder},
+                                                                                       {"sphere", MeshKind::Sphere},
+                                                                                       {"plane", MeshKind::Plane}};
+                auto m = std::find_if(meshes.begin(), meshes.end(), [&](auto& e) { return e.first == *s; });
+                if (m != meshes.end())
+                    r.mesh = m->second;
+                else
+                    fail(x, "unknown mesh " + in_quotes(*s) + " (none, box, cylinder, sphere or plane)" +
+                                did_you_mean(*s, {"box", "cylinder", "sphere", "plane"}));
+            }
+            if (k == "size")
+                if (auto s = read_vec3(x, "renderer size", true)) r.size = *s;
+            if (k == "material")
+                if (auto m = read_asset_name(x, FieldKind::Material, "renderer material"))
+                    object(obj).renderer_material = *m;
+            if (k == "enabled")
+                if (auto b = read_bool(x, "renderer enabled")) r.enabled = *b;
+            if (k == "model") read_model(x, r);
+            if (k == "offset")
+                if (auto o = read_vec3(x, "renderer offset")) r.offset = *o;
+            if (k == "shadows")
+                if (auto b = read_bool(x, "renderer shadows")) r.shadows = *b;
+            if (k == "fit") {
+                auto s = read_string(x, "renderer fit");
+                if (!s) return;
+                if (*s == "box")
+                    r.fit = ModelFit::Box;
+                else if (*s == "base")
+                    r.fit = ModelFit::Base;
+                else
+                    fail(x,
+                         "unknown model fit " + in_quotes(*s) + " (box or base)" + did_you_mean(*s, {"box", "base"}));
+            }
+        });
     object(obj).renderer = r;
+}
+
+void SceneReader::read_model(Id x, RendererData& r) {
+    auto name = read_string(x, "renderer model");
+    if (!name) return;
+    if (name->empty()) return; // the mesh, as without the key (a template's way to say "no model")
+    std::string what = "renderer model " + in_quotes(*name);
+    if (!valid_model_name(*name)) {
+        fail(x, what + ": a model name is letters, digits, '_' and '-' (the file models/NAME.gltf)");
+        return;
+    }
+    r.model = *name;
+    if (options_.assets_directory.empty()) return;
+    auto [it, fresh] = model_checks_.try_emplace(*name);
+    if (fresh) {
+        std::string error;
+        if (!ModelFile::load(options_.assets_directory / "models", *name, error))
+            it->second = error.empty() ? "unusable" : error;
+    }
+    if (!it->second.empty()) fail(x, what + ": " + it->second);
 }
 
 void SceneReader::read_animator(Id v, std::uint32_t obj) {

@@ -90,6 +90,7 @@ private:
     void read_vehicle(Id v, std::uint32_t obj);
     void read_chase_camera(Id v, std::uint32_t obj);
     void read_renderer(Id v, std::uint32_t obj);
+    void read_model(Id v, RendererData& r);
     void read_animator(Id v, std::uint32_t obj);
     std::optional<AnimClip> read_clip(Id v, std::uint32_t obj, std::optional<std::uint32_t>& target);
     void read_particles(Id v, std::uint32_t obj);
@@ -154,6 +155,9 @@ private:
     std::unordered_map<Id, Id> copied_;
     std::uint64_t made_bytes_ = 0;
     bool text_overflow_ = false;
+    // Each model the file names is loaded and checked once: its name -> why it cannot be
+    // used (empty when it can).
+    std::unordered_map<std::string, std::string> model_checks_;
 };
 
 } // namespace hb::engine

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "desktop/desktop_fixture.hpp"
+#include "support/gltf_writer.hpp"
 
 namespace hb::test {
 namespace {
@@ -91,6 +92,57 @@ TEST_F(RenderTest, ObjectsAppearWhereTheViewPutsThem) {
         EXPECT_TRUE(reddish(p.at(c.x, c.y))) << show(p.at(c.x, c.y));
         EXPECT_FALSE(reddish(p.at(1280 - c.x, 720 - c.y)) && (c.x != 640 || c.y != 360)) << "also mirrored";
     }
+}
+
+// A model: its left half in the renderer's colour (paint), its right half its own black.
+TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMaterial) {
+    namespace fs = std::filesystem;
+    fs::path assets = fs::temp_directory_path() / ("hb_render_models_" + std::to_string(::getpid()));
+    fs::create_directories(assets / "models");
+    GltfBox paint, own;
+    // glTF's +X is the model's left.
+    paint.lo[0] = 0, paint.lo[1] = 0, paint.lo[2] = 0, paint.hi[0] = 0.5f, paint.hi[1] = 0.5f, paint.hi[2] = 0.5f;
+    own = paint;
+    own.lo[0] = -0.5f, own.hi[0] = 0;
+    own.material = "tyre";
+    own.color[0] = own.color[1] = own.color[2] = 0.02f;
+    GltfWriter::write(assets / "models", "crate", {paint, own});
+    camera_at({0, 1, -6});
+    SceneObject crate = box("Crate", {0, 1, 0}, {4, 2, 1}, "Red", {0.9f, 0.1f, 0.08f, 1});
+    data(crate).renderer->model = "crate";
+    SceneObject missing = box("Missing", {0, 3.2f, 0}, {1, 1, 1}, "Red", {0.9f, 0.1f, 0.08f, 1});
+    data(missing).renderer->model = "no_such_model";
+    // A vehicle drawn with a model that has no wheels to turn.
+    SceneObject cart = box("Cart", {8, 1, 0}, {1, 1, 1}, "Red", {0.9f, 0.1f, 0.08f, 1});
+    data(cart).renderer->model = "crate";
+    data(cart).vehicle = engine::VehicleData{};
+    start();
+    desktop::DesktopOptions o = quiet_options();
+    o.assets_dir = assets.string();
+    bool opened = open_player(o);
+    Pixels p;
+    if (opened) {
+        p = capture(); // models load as they are first drawn
+        capture();
+    }
+    fs::remove_all(assets);
+    if (!opened) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+    // Four metres wide at six metres: 104 pixels a metre.
+    EXPECT_TRUE(reddish(p.at(640 - 100, 360))) << "the painted half " << show(p.at(640 - 100, 360));
+    EXPECT_TRUE(reddish(p.at(640 - 190, 360))) << "out to the size's edge " << show(p.at(640 - 190, 360));
+    Pixels::Rgb dark = p.at(640 + 100, 360);
+    EXPECT_LT(dark.r + dark.g + dark.b, 60) << "its own black " << show(dark);
+    EXPECT_FALSE(reddish(p.at(640 - 230, 360))) << "past the size " << show(p.at(640 - 230, 360));
+    EXPECT_TRUE(reddish(p.at(640, 360 - 230))) << "a model that cannot be loaded draws the mesh "
+                                               << show(p.at(640, 360 - 230));
+    auto told = [&](const std::string& text) {
+        return std::count_if(rt->log_lines.begin(), rt->log_lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(told("Model 'no_such_model' couldn't be loaded: there is no file no_such_model.gltf"), 1)
+        << "once, however often it is drawn";
+    EXPECT_EQ(told("Model 'crate' has no wheel, steer, reel or pipe nodes; 'Cart' is drawn still"), 1);
+    EXPECT_EQ(told("Model 'crate' couldn't"), 0);
 }
 
 TEST_F(RenderTest, SeeThroughColoursAreBlendedOverWhatIsBehind) {

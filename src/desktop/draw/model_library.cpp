@@ -1,0 +1,84 @@
+#include "desktop/draw/model_library.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hb::desktop {
+
+DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& name) {
+    DrawModel m;
+    m.name = name;
+    m.lo = file.lo;
+    m.hi = file.hi;
+    m.triangles = file.triangles;
+    // The moving node each node hangs from (itself when it moves), or -1.
+    std::vector<int> mover(file.nodes.size(), -1);
+    m.nodes.resize(file.nodes.size());
+    for (std::size_t n = 0; n < file.nodes.size(); ++n) {
+        const engine::ModelNode& fn = file.nodes[n];
+        DrawNode& d = m.nodes[n];
+        d.parent = fn.parent;
+        d.local = fn.local;
+        d.motion = node_motion(fn.name);
+        if (d.motion != NodeMotion::None) {
+            mover[n] = static_cast<int>(n);
+            m.moves = true;
+        } else if (fn.parent >= 0) {
+            mover[n] = mover[fn.parent];
+        }
+        // A wheel's radius: how far its geometry reaches from its own x axis (the axle).
+        for (int pi : fn.primitives)
+            for (const Vec3& p : file.primitives[pi].positions)
+                d.radius = std::max(d.radius, std::sqrt(p.y * p.y + p.z * p.z));
+    }
+    // Parts: (mover, blended) -> vertices. Baked nodes go into the model's frame; a moving
+    // node's and its still descendants' into the mover's frame.
+    std::map<std::pair<int, bool>, DrawPart> parts;
+    for (std::size_t n = 0; n < file.nodes.size(); ++n) {
+        int mv = mover[n];
+        engine::Affine to_frame = file.rest_to_model(static_cast<int>(n));
+        if (mv >= 0) {
+            // From the node to its mover: the rest chain below the mover.
+            engine::Affine a;
+            for (int k = static_cast<int>(n); k != mv; k = file.nodes[k].parent)
+                a = file.nodes[k].local * a;
+            to_frame = a;
+        }
+        for (int pi : file.nodes[n].primitives) {
+            const engine::ModelPrimitive& p = file.primitives[pi];
+            DrawPart& part = parts[{mv, p.blended}];
+            part.node = mv;
+            part.blended = p.blended;
+            auto base = static_cast<std::uint32_t>(part.vertices.size());
+            for (std::size_t k = 0; k < p.positions.size(); ++k) {
+                Vec3 v = to_frame.apply(p.positions[k]);
+                Vec3 nn = to_frame.apply_direction(p.normals[k]);
+                float l = length(nn);
+                if (l > 0) nn = nn * (1 / l);
+                part.vertices.push_back({{v.x, v.y, v.z},
+                                         {nn.x, nn.y, nn.z},
+                                         {p.color.r, p.color.g, p.color.b, p.color.a},
+                                         p.paint ? 1.0f : 0.0f});
+            }
+            for (std::uint32_t i : p.indices)
+                part.indices.push_back(base + i);
+        }
+    }
+    for (auto& [key, part] : parts)
+        m.parts.push_back(std::move(part));
+    return m;
+}
+
+DrawModel* ModelLibrary::get(const std::string& name, std::vector<std::string>& log) {
+    auto it = models_.find(name);
+    if (it != models_.end()) return it->second.get();
+    std::string error;
+    std::unique_ptr<DrawModel> model;
+    if (auto file = engine::ModelFile::load(dir_, name, error))
+        model = std::make_unique<DrawModel>(build(*file, name));
+    else
+        log.push_back("Model '" + name + "' couldn't be loaded: " + error + "; its renderers draw their mesh");
+    return models_.emplace(name, std::move(model)).first->second.get();
+}
+
+} // namespace hb::desktop

@@ -1,0 +1,67 @@
+#pragma once
+// A model of assets/models/: a glTF 2.0 file read with its buffers, checked and turned into
+// the scenes' frame (+X right, +Y up, +Z forward; glTF keeps +X to the left, so x is
+// mirrored). The scene reader loads each model a scene names to check it, headless too;
+// the desktop renderer loads the same to draw it.
+//
+// A model is refused when its file is missing or not glTF, when a buffer lies outside the
+// models directory (through "..", an absolute path or a symbolic link), when it has no
+// triangles, or when its bounds are not finite, flat in every direction or over a kilometre.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace hb::engine {
+
+// An affine transform, row-major: the 3x3 linear part and the translation in column 3.
+struct Affine {
+    std::array<float, 12> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+    Vec3 apply(Vec3 p) const;
+    Vec3 apply_direction(Vec3 d) const;
+    friend Affine operator*(const Affine& a, const Affine& b);
+    static Affine from_trs(Vec3 t, Quat r, Vec3 s);
+    static Affine rotation_x(float radians);
+    static Affine rotation_y(float radians);
+};
+
+struct ModelPrimitive {
+    std::vector<Vec3> positions, normals; // in the node's own frame
+    std::vector<std::uint32_t> indices;   // triangles, counter-clockwise seen from outside
+    Color color{1, 1, 1, 1};
+    bool paint = false;   // takes the renderer's material colour (its glTF material's name starts with "paint")
+    bool blended = false; // the material blends (alpha below 1)
+};
+
+struct ModelNode {
+    std::string name;
+    int parent = -1;
+    Affine local;                // relative to the parent, at rest
+    std::vector<int> primitives; // into ModelFile::primitives
+};
+
+class ModelFile {
+public:
+    // `name` is the model's name (letters, digits, '_' and '-'): the file <dir>/<name>.gltf.
+    // Empty with `error` set when the model cannot be used.
+    static std::optional<ModelFile> load(const std::filesystem::path& dir, std::string_view name, std::string& error);
+
+    // The node's transform from its own frame to the model's, at rest.
+    Affine rest_to_model(int node) const;
+
+    std::vector<ModelNode> nodes; // parents before their children
+    std::vector<ModelPrimitive> primitives;
+    Vec3 lo, hi; // the bounds of every triangle at rest, in the model's frame
+    std::size_t triangles = 0;
+};
+
+// Whether `name` may name a model: letters, digits, '_' and '-', not empty.
+bool valid_model_name(std::string_view name);
+
+} // namespace hb::engine

@@ -1,0 +1,2 @@
+// Allowed: drawing reads the model files the scene reader checks.
+#include "engine/scene/model_file.hpp"
