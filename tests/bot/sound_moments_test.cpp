@@ -108,7 +108,8 @@ TEST_F(SoundMoments, RunningOutOfTimeSoundsTheFailureOnce) {
     for (int k = 0; k < 120; ++k)
         rt().frame(engine::Runtime::fixed_step);
     EXPECT_EQ(count("fail"), 1) << heard();
-    EXPECT_EQ(silent->plays.size(), 1u) << "nothing else happened: " << heard();
+    EXPECT_EQ(count("tick"), 15) << "the countdown's last fifteen seconds: " << heard();
+    EXPECT_EQ(silent->plays.size(), 16u) << "nothing else happened: " << heard();
 }
 
 } // namespace

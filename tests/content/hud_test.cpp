@@ -117,36 +117,19 @@ TEST_F(LevelPresentation, TheCountdownTurnsRedAndPulsesInItsLastFifteenSeconds) 
     EXPECT_EQ(sprite("/HUD/TimeText"), "ClockCalm");
 }
 
-// The tick is asked of the level's sound-effect player by name, once a second while the
-// countdown runs in its last fifteen seconds; a scene without the clip stays silent.
+// The tick is asked of the level's sound-effect player by name: one for each whole second
+// from 15 down to 1 while the countdown runs, none before.
 TEST_F(LevelPresentation, TheCountdownTicksEachOfItsLastFifteenSeconds) {
     level(1);
     ok();
-    frames(1);
-    SFXHandler* sfx = SFXHandler::ins.get();
-    ASSERT_TRUE(sfx);
-    frames(1);
-    int before = count(audio.plays, "tick");
-    Cutter::ins->time = 20;
-    seconds(22);
-    EXPECT_EQ(count(audio.plays, "tick"), before) << "the level scene has no tick clip: nothing plays";
-
-    // With the clip there: one tick for each whole second from 15 down to 1.
-    SceneObject o = object("Ticks");
-    o.keep_across_loads();
-    audio_source(o);
-    auto* ticks = add<SFXHandler>(o);
-    ticks->allClips.push_back(clip("tick"));
-    world().run_creation(o);
-    level(1);
-    // The level's own handler registers last on its load; ours stands in for a scene with the clip.
-    SFXHandler::ins = ticks;
-    ok();
+    frames(2);
+    ASSERT_TRUE(SFXHandler::ins.get());
+    const int before = count(audio.plays, "tick");
     Cutter::ins->time = 20;
     seconds(4);
-    EXPECT_EQ(count(audio.plays, "tick"), 0);
+    EXPECT_EQ(count(audio.plays, "tick"), before);
     seconds(17);
-    EXPECT_EQ(count(audio.plays, "tick"), 15);
+    EXPECT_EQ(count(audio.plays, "tick") - before, 15);
     ASSERT_TRUE(at("/UI/LevelFailPanel").active_in_hierarchy());
 }
 

@@ -94,7 +94,6 @@ public:
     SdlAudioDevice* audio() const { return audio_.get(); }
     bool overlay_shown() const { return overlay_; }
     const UiDrawer& ui() const { return ui_; }
-    const AdOverlay& ads() const { return ads_; }
     const ServiceNotices& service_notices() const { return service_notices_; }
     // Draws the state of the last frame again, without running the runtime, and reads it
     // back; with `texts` false every text is left out (for measuring what texts sit on).
