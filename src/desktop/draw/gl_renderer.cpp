@@ -266,6 +266,7 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
     m.index_count = static_cast<int>(indices.size());
+    m.closed = encloses_volume(vertices, indices);
     m.paint = std::any_of(vertices.begin(), vertices.end(), [](const MeshVertexColored& v) { return v.paint > 0; });
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (const MeshVertexColored& v : vertices) {
@@ -545,13 +546,21 @@ void GlRenderer::shadow_pass(const Mat4& lvp) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW); // the light's view flips handedness as the eye's does
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     depth_.use();
     glUniformMatrix4fv(depth_.uniform("u_light_view_proj"), 1, GL_FALSE, lvp.m);
-    for (Mesh& m : meshes_)
+    for (Mesh& m : meshes_) {
+        if (m.closed)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         draw_range(m, m.opaque.size(), m.shadow.size());
+    }
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -580,8 +589,19 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     LightBox light = light_box(view);
     cull_ = CullVolumes(view, static_cast<float>(width) / static_cast<float>(height), light);
     collect(rt);
-    for (Mesh& m : meshes_)
+    // Nearest first: on software GL the depth test then turns away most of what lies behind
+    // before it is shaded, which on a crowded field is most of the frame's work.
+    auto nearer = [&view](const Instance& a, const Instance& b) {
+        auto d2 = [&view](const Instance& i) {
+            float x = i.rows[3] - view.eye.x, y = i.rows[7] - view.eye.y, z = i.rows[11] - view.eye.z;
+            return x * x + y * y + z * z;
+        };
+        return d2(a) < d2(b);
+    };
+    for (Mesh& m : meshes_) {
+        std::sort(m.opaque.begin(), m.opaque.end(), nearer);
         upload(m);
+    }
 
     // Rain greys the sky and dims the sun.
     float wet = field.raining() ? 1.0f : 0.0f;

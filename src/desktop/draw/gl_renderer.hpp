@@ -63,6 +63,7 @@ private:
         int index_count = 0;
         std::size_t capacity = 0; // instances the buffer holds
         bool casts_shadow = true;
+        bool closed = false; // encloses_volume: the shadow pass draws its far side only
         bool paint = true; // some vertices take the instance's colour
         Vec3 centre;       // the bounding sphere of its vertices
         float radius = 0;

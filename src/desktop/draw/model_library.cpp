@@ -1,9 +1,30 @@
 #include "desktop/draw/model_library.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace hb::desktop {
+
+bool encloses_volume(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices) {
+    if (indices.empty() || indices.size() % 3 != 0) return false;
+    std::map<std::array<float, 3>, std::uint32_t> corner_of;
+    std::vector<std::uint32_t> corner(vertices.size());
+    for (std::size_t k = 0; k < vertices.size(); ++k) {
+        const float* p = vertices[k].position;
+        corner[k] = corner_of.try_emplace({p[0], p[1], p[2]}, static_cast<std::uint32_t>(corner_of.size())).first->second;
+    }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> crossings; // +1 one way, -1 the other
+    for (std::size_t t = 0; t < indices.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            std::uint32_t i = indices[t + e], j = indices[t + (e + 1) % 3];
+            if (i >= vertices.size() || j >= vertices.size()) return false;
+            std::uint32_t a = corner[i], b = corner[j];
+            if (a == b) continue;
+            crossings[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : -1;
+        }
+    return std::all_of(crossings.begin(), crossings.end(), [](const auto& c) { return c.second == 0; });
+}
 
 DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& name) {
     DrawModel m;

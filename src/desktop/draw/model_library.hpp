@@ -24,6 +24,12 @@ struct MeshVertexColored {
     float paint;    // 1: takes the renderer's colour
 };
 
+// True when the triangles close round what they hold: every edge is crossed once each way
+// (positions compared exactly, so the flat-shaded copies of a corner count as one). The
+// shadow pass draws only the far side of such a surface, half the depth to write; an open
+// one (a plane, a crossed-quad tuft) needs both sides.
+bool encloses_volume(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices);
+
 struct DrawNode {
     int parent = -1;
     engine::Affine local; // at rest

@@ -7,6 +7,7 @@
 
 #include "desktop/draw/cull_volumes.hpp"
 #include "desktop/draw/model_library.hpp"
+#include "desktop/draw/primitive_mesh.hpp"
 #include "support/gltf_writer.hpp"
 
 namespace hb::test {
@@ -111,6 +112,40 @@ TEST(ModelLibrary, MovingNodesAreTheirOwnPartsAndSeeThroughMaterialsTooTheStillR
     }
     EXPECT_EQ(wheel_parts, 1);
     EXPECT_EQ(blended, 1);
+}
+
+// Only a surface that closes round its volume may lose its near side in the shadow pass;
+// anything open, torn or wound the wrong way somewhere keeps both sides.
+TEST(EnclosesVolume, OnlyASurfaceClosedAndWoundOneWayCounts) {
+    auto unit = [](engine::MeshKind kind) {
+        desktop::PrimitiveMesh pm = desktop::PrimitiveMesh::build(kind);
+        std::pair<std::vector<desktop::MeshVertexColored>, std::vector<std::uint32_t>> m;
+        for (const desktop::MeshVertex& v : pm.vertices)
+            m.first.push_back({{v.position[0], v.position[1], v.position[2]}, {}, {1, 1, 1, 1}, 1});
+        m.second.assign(pm.indices.begin(), pm.indices.end());
+        return m;
+    };
+    auto box = unit(engine::MeshKind::Box);
+    auto torn = box; // one face gone
+    torn.second.resize(torn.second.size() - 6);
+    auto flipped = box; // one triangle wound the other way
+    std::swap(flipped.second[1], flipped.second[2]);
+    auto two = box; // two boxes apart are still closed
+    for (auto v : box.first) {
+        v.position[0] += 3;
+        two.first.push_back(v);
+    }
+    for (std::uint32_t i : box.second)
+        two.second.push_back(i + static_cast<std::uint32_t>(box.first.size()));
+    auto plane = unit(engine::MeshKind::Plane);
+    struct Case {
+        const char* what;
+        const std::pair<std::vector<desktop::MeshVertexColored>, std::vector<std::uint32_t>>& mesh;
+        bool closed;
+    } cases[] = {{"box", box, true},         {"two boxes", two, true},   {"box without a face", torn, false},
+                 {"box with a triangle turned", flipped, false}, {"plane", plane, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(desktop::encloses_volume(c.mesh.first, c.mesh.second), c.closed) << c.what;
 }
 
 TEST(CullVolumes, ThingsOutsideTheViewOrTheShadowBoxAreLeftOut) {
