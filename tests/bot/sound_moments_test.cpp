@@ -13,6 +13,7 @@
 #include "game_session.hpp"
 #include "level/cutter.hpp"
 #include "state/keys.hpp"
+#include "support/game_start.hpp"
 
 namespace hb::bot {
 namespace {
@@ -20,14 +21,9 @@ namespace {
 class SoundMoments : public ::testing::Test {
 protected:
     void SetUp() override {
-        SessionOptions options;
-        options.assets = HB_ASSETS;
-        options.strict = true;
-        options.memory_prefs = true;
-        std::ostringstream err;
-        session = GameSession::read_scenes(options, err);
-        ASSERT_TRUE(session) << err.str();
-        ASSERT_TRUE(session->start(err)) << err.str();
+        std::string why;
+        session = test::start_game(why);
+        ASSERT_TRUE(session) << why;
         silent = dynamic_cast<engine::SilentAudioDevice*>(session->services().audio);
         ASSERT_NE(silent, nullptr);
         std::string error;

@@ -12,20 +12,16 @@
 #include "game_session.hpp"
 #include "level/cutter.hpp"
 #include "state/keys.hpp"
+#include "support/game_start.hpp"
 
 namespace hb::test {
 
 class FarmFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        SessionOptions o;
-        o.assets = HB_ASSETS;
-        o.strict = true;
-        o.memory_prefs = true;
-        std::ostringstream err;
-        session = GameSession::read_scenes(o, err);
-        ASSERT_TRUE(session) << err.str();
-        ASSERT_TRUE(session->start(err)) << err.str();
+        std::string why;
+        session = start_game(why);
+        ASSERT_TRUE(session) << why;
     }
     void TearDown() override {
         session.reset();

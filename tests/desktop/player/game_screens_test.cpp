@@ -8,6 +8,7 @@
 #include "desktop/desktop_fixture.hpp"
 #include "game_session.hpp"
 #include "state/keys.hpp"
+#include "support/game_start.hpp"
 
 namespace hb::test {
 namespace {
@@ -49,14 +50,9 @@ class GameScreensTest : public ::testing::Test, protected PlayerHands {
 protected:
     void SetUp() override {
         use_test_drivers();
-        SessionOptions o;
-        o.assets = HB_ASSETS;
-        o.strict = true;
-        o.memory_prefs = true;
-        std::ostringstream err;
-        session = GameSession::read_scenes(o, err);
-        ASSERT_TRUE(session) << err.str();
-        ASSERT_TRUE(session->start(err)) << err.str();
+        std::string why;
+        session = start_game(why);
+        ASSERT_TRUE(session) << why;
     }
     void TearDown() override {
         player.reset();
@@ -107,7 +103,8 @@ protected:
     int ink_in(const Pixels& p, SceneObject o) {
         desktop::Rect r = rect_of(o);
         const engine::ObjectData* d = world().get(o);
-        Color text = d && d->widget->color.a > 0 && !d->panel && !d->button ? d->widget->color : Color{0.2f, 0.2f, 0.2f, 1};
+        Color text =
+            d && d->widget->color.a > 0 && !d->panel && !d->button ? d->widget->color : Color{0.2f, 0.2f, 0.2f, 1};
         Pixels::Rgb want = rgb_of(text);
         int ink = 0;
         for (int y = std::max(0, static_cast<int>(r.y0)); y < std::min(p.height, static_cast<int>(r.y1)); ++y)

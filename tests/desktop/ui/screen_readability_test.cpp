@@ -26,6 +26,7 @@
 #include "level/cutter.hpp"
 #include "outcome/level_complete_manager.hpp"
 #include "state/keys.hpp"
+#include "support/game_start.hpp"
 
 namespace hb::test {
 namespace {
@@ -70,14 +71,9 @@ class ScreenReadability : public ::testing::Test, protected PlayerHands {
 protected:
     void SetUp() override {
         use_test_drivers();
-        SessionOptions o;
-        o.assets = HB_ASSETS;
-        o.strict = true;
-        o.memory_prefs = true;
-        std::ostringstream err;
-        session = GameSession::read_scenes(o, err);
-        ASSERT_TRUE(session) << err.str();
-        ASSERT_TRUE(session->start(err)) << err.str();
+        std::string why;
+        session = start_game(why);
+        ASSERT_TRUE(session) << why;
         std::string error;
         ASSERT_TRUE(rt().load_now("Splash", error)) << error;
     }
@@ -151,7 +147,8 @@ protected:
         if (ads.mrec_visible()) out.push_back({"the MREC", ads.mrec(), -1});
         if (rt().vehicle_settings.steering_wheel)
             out.push_back({"the steering wheel", desktop::SteeringWheel::rect(layout), -1});
-        if (player->service_notices().current()) out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
+        if (player->service_notices().current())
+            out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
         if (player->overlay_shown())
             out.push_back({"the frame-time panel", desktop::UiDrawer::diagnostics_rect(layout), -1});
         return out;
@@ -328,7 +325,8 @@ protected:
         case 10:
             return {"/Levels/Level10/ThresherHud/ReverseOnly", "/Levels/Level10/ThresherHud/Walk"};
         case 11:
-            return {"/Cameras/CombineView/HarvesterCam/HarvestHud/Cut", "/Cameras/CombineView/HarvesterCam/HarvestHud/Unload"};
+            return {"/Cameras/CombineView/HarvesterCam/HarvestHud/Cut",
+                    "/Cameras/CombineView/HarvesterCam/HarvestHud/Unload"};
         case 13:
             return {"/Levels/Level13/CombineCrew/HarvesterCam/HarvestHud/Cut"};
         default:
