@@ -94,6 +94,26 @@ TEST(BadSceneFiles, TemplatesThatNestWithoutEndStopAtTheObjectDepthLimit) {
                                   "nests at most 50"));
 }
 
+// Aliases nest lists in lists past what the file itself nests: each of 449 anchors is 98 lists
+// deep around an alias of the one before, so the last stands for lists 44,000 deep in fewer
+// than ten million values. A template's copy of it went down all of them, one call inside the
+// next: the start overflowed a stack of 4 MiB. Refused at the alias that passes the depth.
+TEST(BadSceneFiles, AliasesThatNestPastTheDepthLimitAreRefusedWhereTheyPassIt) {
+    Project p;
+    std::string yaml = "chain:\n";
+    const std::string open(98, '['), close(98, ']');
+    for (int k = 0; k < 449; ++k)
+        yaml +=
+            "  - &a" + std::to_string(k) + " " + open + (k == 0 ? "$p" : "*a" + std::to_string(k - 1)) + close + "\n";
+    yaml += "templates:\n  T:\n    params: {p: 1}\n    object: {name: X, components: {renderer: *a448}}\n"
+            "objects:\n  - template: T\n";
+    write_bytes(p.scene(), yaml);
+    BinaryOutcome r = p.run();
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err, p.load_error("3:107: lists and maps nest more than 100 deep here (aliases written out); a scene "
+                                  "file nests at most 100"));
+}
+
 // A FIFO waits for a writer on open: the start waited for ever.
 TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
     {
