@@ -68,6 +68,21 @@ namespace {
 constexpr float max_extent = 1000;           // metres: nothing on the farm is bigger
 constexpr std::size_t max_file = 256u << 20; // bytes of one file of a model
 
+// "it is larger than 256 MiB ...": a file past max_file is refused, not read in part. One
+// byte more than the bound is read to tell the two apart.
+std::string too_large() {
+    const std::string mib = std::to_string(max_file >> 20) + " MiB";
+    return "it is larger than " + mib + "; a file of a model is at most " + mib;
+}
+std::optional<std::string> read_model_file(const std::filesystem::path& path, std::string& why) {
+    auto bytes = read_regular_file(path, why, max_file + 1);
+    if (bytes && bytes->size() > max_file) {
+        why = too_large();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 // Whether a file the glTF reader asks for stays inside the models directory (symbolic links
 // followed): the one check of the assets, on the path relative to the directory.
 bool inside(const std::filesystem::path& dir, const std::string& path) {
@@ -79,7 +94,8 @@ bool inside(const std::filesystem::path& dir, const std::string& path) {
 // What the glTF reader may open: files inside the models directory, nothing else.
 struct Guard {
     std::filesystem::path dir;
-    std::string refused;
+    std::string refused;   // a file outside the directory it asked for
+    std::string too_large; // a file past max_file
 };
 
 bool guarded_exists(const std::string& path, void* user) {
@@ -104,8 +120,9 @@ bool guarded_read(std::vector<unsigned char>* out, std::string* err, const std::
         return false;
     }
     std::string why;
-    auto bytes = read_regular_file(path, why, max_file);
+    auto bytes = read_model_file(path, why);
     if (!bytes) {
+        if (why == too_large()) g->too_large = path;
         if (err) *err += path + ": " + why;
         return false;
     }
@@ -273,7 +290,7 @@ std::optional<ModelFile> ModelFile::load(const std::filesystem::path& dir, std::
         error = "there is no file " + file_name + " in " + dir.string();
         return std::nullopt;
     }
-    auto text = read_regular_file(file, error, max_file);
+    auto text = read_model_file(file, error);
     if (!text) {
         error = file_name + ": " + error;
         return std::nullopt;
@@ -290,6 +307,8 @@ std::optional<ModelFile> ModelFile::load(const std::filesystem::path& dir, std::
         if (!guard.refused.empty())
             error = "its buffer " + std::filesystem::path(guard.refused).filename().string() + " lies outside " +
                     dir.string();
+        else if (!guard.too_large.empty())
+            error = "its buffer " + std::filesystem::path(guard.too_large).filename().string() + ": " + too_large();
         else
             error = "not a glTF 2.0 file: " + (err.empty() ? std::string("unreadable") : err);
         while (!error.empty() && (error.back() == '\n' || error.back() == ' '))

@@ -19,6 +19,19 @@ bool plain_scene_name(std::string_view name) {
                        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ' '; });
 }
 
+// A file of the scenes, at most max_file_bytes of it: one byte more is read to tell a file of
+// just that size from a larger one, which is refused (`what` says which file it is).
+std::optional<std::string> read_scene_format_file(const std::filesystem::path& path, const std::string& what,
+                                                  std::string& why) {
+    auto text = read_regular_file(path, why, SceneFiles::max_file_bytes + 1);
+    if (text && text->size() > SceneFiles::max_file_bytes) {
+        const std::string mib = std::to_string(SceneFiles::max_file_bytes >> 20) + " MiB";
+        why = "it is larger than " + mib + "; " + what + " is at most " + mib;
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::vector<Diagnostic> one_error(const std::string& file, std::string message) {
     return {Diagnostic{file, 1, 1, std::move(message), true}};
 }
@@ -37,7 +50,7 @@ std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets
                                              SceneLoadOptions options, std::vector<Diagnostic>& diagnostics) {
     std::string file = (assets / "build.yaml").string();
     std::string why;
-    auto text = read_regular_file(assets / "build.yaml", why);
+    auto text = read_scene_format_file(assets / "build.yaml", "the build list", why);
     if (!text) {
         // No file at all is the common case (a wrong --assets): no reason needed.
         std::error_code ec;
@@ -151,7 +164,7 @@ std::optional<std::string> SceneFiles::read_scene_text(std::string_view name,
         return std::nullopt;
     }
     std::string why;
-    auto text = read_regular_file(scene_file(name), why);
+    auto text = read_scene_format_file(scene_file(name), "a scene file", why);
     if (!text) {
         auto d = one_error(scene_file(name).string(), "cannot read the scene file: " + why);
         diagnostics.insert(diagnostics.end(), d.begin(), d.end());

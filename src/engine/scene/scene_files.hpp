@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/diagnostic_log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/scene/diagnostic_log.hpp"
 #include "engine/scene/scene_load_options.hpp"
 #include "engine/scene/scene_plan.hpp"
 
@@ -20,6 +20,11 @@ namespace hb::engine {
 
 class SceneFiles : public SceneSource {
 public:
+    // The most bytes a scene file or the build list may have. The largest scene of the game
+    // is under 100 KB; a file is read whole before it is looked at, so one of gigabytes
+    // (even one with nothing on disk) is refused by its size.
+    static constexpr std::size_t max_file_bytes = 64u << 20;
+
     // Reads the build list. Null, with the reasons in `diagnostics`, when it is unusable or
     // names a scene without a file. The audio directory and the project's tags (from the
     // build list) fill in what `options` leaves empty.

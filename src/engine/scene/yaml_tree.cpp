@@ -63,6 +63,7 @@ std::string YamlTree::bytes_limit_text() {
 void YamlTree::add_weight(Node& to, const Node& child) {
     to.values = saturating_add(to.values, child.values);
     to.bytes = saturating_add(to.bytes, child.bytes);
+    if (child.depth >= to.depth && child.depth < UINT16_MAX) to.depth = static_cast<std::uint16_t>(child.depth + 1);
 }
 
 class YamlTreeBuilder : public YAML::EventHandler {
@@ -87,6 +88,11 @@ public:
         if (it == anchors_.end()) throw YAML::ParserException(mark, "an alias to a collection that contains it");
         YamlTree::Node& target = tree_.nodes_[it->second];
         target.aliased = true;
+        // Written out here, the alias nests its lists and maps inside the ones open around it.
+        if (open_.size() + target.depth > YamlTree::max_depth)
+            throw Refusal{pos_of(mark), "lists and maps nest more than " + std::to_string(YamlTree::max_depth) +
+                                            " deep here (aliases written out); a scene file nests at most " +
+                                            std::to_string(YamlTree::max_depth)};
         count(mark, target.values, target.bytes, "the aliases expand the file to more than ");
         attach(it->second);
     }
@@ -266,6 +272,7 @@ YamlTree::Id YamlTree::add_container(Kind kind, TextPos pos, const std::vector<I
     Node n;
     n.kind = kind;
     n.pos = pos;
+    n.depth = 1;
     n.first = static_cast<std::uint32_t>(links_.size());
     n.size = static_cast<std::uint32_t>(kind == Kind::Map ? children.size() / 2 : children.size());
     for (Id c : children) {

@@ -28,6 +28,9 @@ public:
         bool has_dollar = false; // a '$' somewhere in the node's scalars (a template value)
         bool invalid = false;    // stands for a value whose mistake is already reported
         bool aliased = false;    // an alias names it: reachable from more than one place
+        // Lists and maps inside each other in the node, itself included, with every alias
+        // written out (0 for a scalar): what the readers' recursion goes down.
+        std::uint16_t depth = 0;
         TextPos pos;
         std::string text;        // scalars
         std::uint32_t first = 0; // children in links(): items, or key, value, key, value ...

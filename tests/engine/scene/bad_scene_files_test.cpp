@@ -94,6 +94,26 @@ TEST(BadSceneFiles, TemplatesThatNestWithoutEndStopAtTheObjectDepthLimit) {
                                   "nests at most 50"));
 }
 
+// Aliases nest lists in lists past what the file itself nests: each of 449 anchors is 98 lists
+// deep around an alias of the one before, so the last stands for lists 44,000 deep in fewer
+// than ten million values. A template's copy of it went down all of them, one call inside the
+// next: the start overflowed a stack of 4 MiB. Refused at the alias that passes the depth.
+TEST(BadSceneFiles, AliasesThatNestPastTheDepthLimitAreRefusedWhereTheyPassIt) {
+    Project p;
+    std::string yaml = "chain:\n";
+    const std::string open(98, '['), close(98, ']');
+    for (int k = 0; k < 449; ++k)
+        yaml +=
+            "  - &a" + std::to_string(k) + " " + open + (k == 0 ? "$p" : "*a" + std::to_string(k - 1)) + close + "\n";
+    yaml += "templates:\n  T:\n    params: {p: 1}\n    object: {name: X, components: {renderer: *a448}}\n"
+            "objects:\n  - template: T\n";
+    write_bytes(p.scene(), yaml);
+    BinaryOutcome r = p.run();
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err, p.load_error("3:107: lists and maps nest more than 100 deep here (aliases written out); a scene "
+                                  "file nests at most 100"));
+}
+
 // A FIFO waits for a writer on open: the start waited for ever.
 TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
     {
@@ -113,6 +133,44 @@ TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
         EXPECT_EQ(r.err, (p.assets() / "build.yaml").string() +
                              ":1:10: scene \"Bomb\": scenes/Bomb.yaml is not a regular file\n");
     }
+}
+
+// A file far larger than any scene (here 8 GiB with nothing on disk) was read whole before a
+// byte of it was looked at: std::bad_alloc, and the start aborted. Refused by its size.
+TEST(BadSceneFiles, ABuildListOrSceneFarLargerThanAnySceneIsRefusedByItsSize) {
+    struct Case {
+        const char* name;
+        fs::path (*file)(const Project&);
+        std::string error; // after "FILE:1:1: "
+    };
+    const Case cases[] = {
+        {"the build list", [](const Project& p) { return p.assets() / "build.yaml"; },
+         "cannot read the build list: it is larger than 64 MiB; the build list is at most 64 MiB"},
+        {"a scene", [](const Project& p) { return p.scene(); },
+         "cannot read the scene file: it is larger than 64 MiB; a scene file is at most 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        const fs::path file = c.file(p);
+        write_bytes(file, "scenes: [Bomb]\n");
+        fs::resize_file(file, std::uintmax_t{8} << 30);
+        BinaryOutcome r = p.run();
+        EXPECT_EQ(r.code, 2) << r.err;
+        const std::string diagnostic = file.string() + ":1:1: " + c.error + "\n";
+        EXPECT_EQ(r.err, file == p.scene()
+                             ? "<stdin>: the first scene of the build, \"Bomb\", couldn't be loaded: " + diagnostic
+                             : diagnostic);
+    }
+    // A file of just the bound is read, and here refused for what it holds: the zeros that
+    // made it long.
+    Project p;
+    write_bytes(p.scene(), "objects: [{name: Barn}]\n");
+    fs::resize_file(p.scene(), (std::uintmax_t{64} << 20));
+    BinaryOutcome r = p.run();
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err, p.load_error("2:1: a NUL byte (0x00) in the text; a scene file holds no control bytes but tab and "
+                                  "line ends"));
 }
 
 // The clips a scene names are checked at load, headless too, at the place that names them.

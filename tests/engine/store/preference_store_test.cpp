@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
+#include "engine/services/system_application.hpp"
 #include "engine/store/memory_preference_store.hpp"
 #include "engine/store/sqlite_analytics.hpp"
 #include "engine/store/sqlite_preference_store.hpp"
@@ -629,6 +631,43 @@ TEST(SqlitePreferenceStore, ASecondCopyIsRefusedWhileTheFirstHasTheFile) {
     auto second = open_store(file);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->get_int("LevelUnlocked"), 5);
+}
+
+// A program the game starts (the opener of an address, through the game's own spawn) may
+// outlive the game. It must not take the copy lock with it: the next start of the game would
+// be refused as "already in use by another copy" for as long as that program ran.
+TEST(SqlitePreferenceStore, AProgramTheGameStartedDoesNotKeepTheStoreFromTheNextStart) {
+    ScratchDir dir;
+    const fs::path file = dir / "haybrook.db", opener = dir / "opener", pid_file = dir / "opener.pid";
+    // Says who it is, then stays on as the program that replaced it, as an opener may.
+    write_bytes(opener, "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 30\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    store->set_int("LevelUnlocked", 6);
+    engine::SystemApplication app;
+    app.opener = opener.string();
+    ASSERT_TRUE(app.open(pid_file.string()));
+    pid_t pid = 0;
+    for (int wait = 0; wait < 1000 && pid <= 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string said = read_bytes(pid_file);
+        if (!said.empty() && said.back() == '\n') pid = static_cast<pid_t>(std::atoi(said.c_str()));
+    }
+    ASSERT_GT(pid, 0) << "the opener did not start";
+    struct EndOnExit { // the game's own reaper collects it
+        pid_t pid;
+        ~EndOnExit() { ::kill(pid, SIGKILL); }
+    } end{pid};
+
+    store.reset(); // the game ends; the program it started runs on
+    ASSERT_EQ(::kill(pid, 0), 0) << "the opener ended too soon to show anything";
+    std::string error;
+    engine::StoreProblem problem = engine::StoreProblem::None;
+    auto next = SqlitePreferenceStore::open(file, error, &problem);
+    ASSERT_TRUE(next) << error;
+    EXPECT_EQ(problem, engine::StoreProblem::None);
+    EXPECT_EQ(next->get_int("LevelUnlocked"), 6);
 }
 
 } // namespace
