@@ -296,7 +296,7 @@ std::optional<ModelFile> ModelFile::load(const std::filesystem::path& dir, std::
         return std::nullopt;
     }
 
-    Guard guard{dir, {}};
+    Guard guard{dir, {}, {}};
     tinygltf::TinyGLTF reader;
     reader.SetFsCallbacks({guarded_exists, guarded_expand, guarded_read, guarded_write, &guard});
     reader.SetImageLoader(no_images, nullptr);
