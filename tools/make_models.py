@@ -45,7 +45,6 @@ PALETTE = {
     "bark": (0.36, 0.25, 0.16, 1),
     "straw": (0.9, 0.8, 0.45, 1),
     "stubble": (0.82, 0.72, 0.42, 1),
-    "stubble_cut": (0.93, 0.86, 0.6, 1),
     "stubble_ground": (0.6, 0.52, 0.3, 1),
     "grain": (0.88, 0.7, 0.3, 1),
     "sack": (0.82, 0.74, 0.56, 1),
@@ -681,10 +680,11 @@ def wheat():
 
 
 def stubble(cols, rows):
-    """What a cut block of wheat leaves: dry straw-brown ground with a few short cut stubs
-    where each tuft stood, `cols` by `rows` tufts a metre apart, in metres with the ground at
+    """What a cut block of wheat leaves: dry straw-brown ground with short cut stubs where
+    each tuft stood, `cols` by `rows` tufts a metre apart, in metres with the ground at
     y = 0. Laid under the standing wheat, it shows where stalks have been cut. Few triangles
-    a tuft: open three-sided stubs with their cut tops, and no underside."""
+    a tuft (the block is drawn whole, under the standing stalks too): three stubs or four,
+    each a three-sided spike, and no underside."""
     m = Mesh()
     hx, hz = cols / 2, rows / 2
     m.poly([(-hx, 0.015, -hz), (-hx, 0.015, hz), (hx, 0.015, hz), (hx, 0.015, -hz)], "stubble_ground")
@@ -692,10 +692,10 @@ def stubble(cols, rows):
     for i in range(cols):
         for j in range(rows):
             cx, cz = -hx + i + 0.5, -hz + j + 0.5
-            # The same spots as the tuft's stalks, jittered per tuft so the rows do not look printed.
+            # Where the tuft's stalks stood, jittered per tuft so the rows do not look printed.
             seed = (i * 7919 + j * 104729) % 997
             for k, (x, z) in enumerate(spots):
-                if (seed + k) % 5 == 4:
+                if (seed + k) % 5 in (3, 4) and k != 0:
                     continue
                 jx = ((seed * (k + 3)) % 13 - 6) * 0.012
                 jz = ((seed * (k + 5)) % 11 - 5) * 0.012
@@ -704,12 +704,11 @@ def stubble(cols, rows):
                 ring = []
                 for s in range(3):
                     a = 2 * math.pi * (s + 0.25 * k) / 3
-                    ring.append((math.cos(a) * 0.035, math.sin(a) * 0.035))
+                    ring.append((px + math.cos(a) * 0.04, pz + math.sin(a) * 0.04))
+                tip = (px, h, pz)
                 for s in range(3):
                     (ax, az), (bx, bz) = ring[s], ring[(s + 1) % 3]
-                    m.poly([(px + ax, 0.0, pz + az), (px + bx, 0.0, pz + bz), (px + bx * 0.8, h, pz + bz * 0.8),
-                            (px + ax * 0.8, h, pz + az * 0.8)], "stubble", (px, h / 2, pz))
-                m.poly([(px + u * 0.8, h, pz + v * 0.8) for (u, v) in ring], "stubble_cut", (px, 0, pz))
+                    m.poly([(ax, 0.0, az), (bx, 0.0, bz), tip], "stubble", (px, h / 3, pz))
     return [Node("stubble", m)]
 
 
