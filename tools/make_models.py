@@ -13,7 +13,8 @@ A primitive whose material is named "paint" takes the colour of the renderer's m
 the scene, so the game's material switches (a sprayed stalk, a ploughed patch) show on the
 model; every other material keeps its own colour. Nodes the player animates are named
 wheel* (rolls with the ground speed), steer* (turns with the steering), reel* (turns while
-the vehicle works) and pipe* (swings out while the vehicle unloads): see docs/scene-format.md.
+the vehicle works), pipe* (swings out while the vehicle unloads) and sway* (bends in the
+wind, the more the higher above the model's foot): see docs/scene-format.md.
 """
 import json
 import math
@@ -43,6 +44,8 @@ PALETTE = {
     "leaf_dark": (0.16, 0.36, 0.15, 1),
     "bark": (0.36, 0.25, 0.16, 1),
     "straw": (0.9, 0.8, 0.45, 1),
+    "stubble": (0.82, 0.72, 0.42, 1),
+    "stubble_ground": (0.6, 0.52, 0.3, 1),
     "grain": (0.88, 0.7, 0.3, 1),
     "sack": (0.82, 0.74, 0.56, 1),
     "soil_dark": (0.3, 0.2, 0.12, 1),
@@ -672,7 +675,41 @@ def wheat():
                    radius2=0.02, caps=False)
         m.cylinder((top[0], top[1] + 0.06, top[2]), 0.02, 0.12, "y", "paint", seg=3, radius2=0.1, caps=False)
         m.cylinder((top[0], top[1] + 0.24, top[2]), 0.1, 0.24, "y", "paint", seg=3, radius2=0.0, caps=False)
-    return [Node("wheat", m)]
+    # sway*: the player bends it in the wind, the more the higher (docs/scene-format.md).
+    return [Node("sway_wheat", m)]
+
+
+def stubble(cols, rows):
+    """What a cut block of wheat leaves: dry straw-brown ground with short cut stubs where
+    each tuft stood, `cols` by `rows` tufts a metre apart, in metres with the ground at
+    y = 0. Laid under the standing wheat, it shows where stalks have been cut. Few triangles
+    a tuft (the block is drawn whole, under the standing stalks too): three stubs or four,
+    each a three-sided spike, and no underside."""
+    m = Mesh()
+    hx, hz = cols / 2, rows / 2
+    m.poly([(-hx, 0.015, -hz), (-hx, 0.015, hz), (hx, 0.015, hz), (hx, 0.015, -hz)], "stubble_ground")
+    spots = [(0.0, 0.0), (0.28, 0.2), (-0.26, 0.24), (0.2, -0.28), (-0.24, -0.22)]
+    for i in range(cols):
+        for j in range(rows):
+            cx, cz = -hx + i + 0.5, -hz + j + 0.5
+            # Where the tuft's stalks stood, jittered per tuft so the rows do not look printed.
+            seed = (i * 7919 + j * 104729) % 997
+            for k, (x, z) in enumerate(spots):
+                if (seed + k) % 5 in (3, 4) and k != 0:
+                    continue
+                jx = ((seed * (k + 3)) % 13 - 6) * 0.012
+                jz = ((seed * (k + 5)) % 11 - 5) * 0.012
+                h = 0.1 + ((seed + 31 * k) % 7) * 0.012
+                px, pz = cx + x + jx, cz + z + jz
+                ring = []
+                for s in range(3):
+                    a = 2 * math.pi * (s + 0.25 * k) / 3
+                    ring.append((px + math.cos(a) * 0.04, pz + math.sin(a) * 0.04))
+                tip = (px, h, pz)
+                for s in range(3):
+                    (ax, az), (bx, bz) = ring[s], ring[(s + 1) % 3]
+                    m.poly([(ax, 0.0, az), (bx, 0.0, bz), tip], "stubble", (px, h / 3, pz))
+    return [Node("stubble", m)]
 
 
 # ---- farm props and buildings ---------------------------------------------------------------
@@ -893,6 +930,8 @@ MODELS = {
     "patch_lines": lambda: patch("lines"),
     "patch_seeded": lambda: patch("seeded"),
     "wheat": wheat,
+    "stubble_32": lambda: stubble(24, 32),
+    "stubble_18": lambda: stubble(24, 18),
     "cow": cow,
     "logs": logs,
     "bales": bales,

@@ -19,6 +19,12 @@ const Vec3 sun_direction = [] {
     return s * (1.0f / length(s));
 }();
 
+// Where the wind blows the wheat: from the south-west, along the fields' rows at a slant.
+const Vec3 wind_direction = [] {
+    Vec3 w{0.6f, 0, 0.8f};
+    return w * (1.0f / length(w));
+}();
+
 const char* lit_vs = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -28,8 +34,11 @@ layout(location = 4) in vec4 i_row2;
 layout(location = 5) in vec4 i_color;
 layout(location = 6) in vec4 a_color;
 layout(location = 7) in float a_paint;
+layout(location = 8) in float a_sway;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
+uniform float u_time;   // game seconds: the same frame sways the same
+uniform vec2 u_wind;    // where the wind blows, in x and z
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_color;
@@ -37,6 +46,16 @@ out vec4 v_light;
 void main() {
     vec4 p = vec4(a_position, 1.0);
     vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    if (a_sway > 0.0) {
+        // Gusts roll across the field downwind; each tuft bends as a whole, by where it stands.
+        vec2 at = vec2(i_row0.w, i_row2.w);
+        float phase = dot(at, u_wind) * 0.35 - u_time * 1.6 + sin(at.x * 0.13 + at.y * 0.07) * 1.5;
+        float gust = 0.5 + 0.5 * sin(phase);
+        float flutter = sin(u_time * 3.7 + at.x * 1.3 + at.y * 0.9);
+        float bend = 0.16 * a_sway * a_sway * (0.25 + 0.75 * gust * gust + 0.2 * flutter);
+        world.xz += u_wind * bend;
+        world.y -= 0.4 * bend * bend;
+    }
     // Normals by the cofactors of the linear part: right under any scale.
     mat3 a = transpose(mat3(i_row0.xyz, i_row1.xyz, i_row2.xyz));
     vec3 c0 = cross(a[1], a[2]), c1 = cross(a[2], a[0]), c2 = cross(a[0], a[1]);
@@ -262,6 +281,7 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     attribute(1, 3, offsetof(MeshVertexColored, normal));
     attribute(6, 4, offsetof(MeshVertexColored, color));
     attribute(7, 1, offsetof(MeshVertexColored, paint));
+    attribute(8, 1, offsetof(MeshVertexColored, sway));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
@@ -277,6 +297,9 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
         m.centre = (lo + hi) * 0.5f;
         m.radius = length(hi - lo) * 0.5f;
     }
+    // A swaying top leans out of its bounds: a little room so it is not culled at the view's edge.
+    if (std::any_of(vertices.begin(), vertices.end(), [](const MeshVertexColored& v) { return v.sway > 0; }))
+        m.radius *= 1.15f;
     glBindBuffer(GL_ARRAY_BUFFER, m.instances);
     for (GLuint a = 2; a <= 5; ++a) {
         glEnableVertexAttribArray(a);
@@ -635,6 +658,8 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     set3(lit_.uniform("u_sky_ambient"), mix3({0.42f, 0.46f, 0.52f}, {0.40f, 0.42f, 0.45f}, wet));
     set3(lit_.uniform("u_ground_ambient"), mix3({0.26f, 0.24f, 0.20f}, {0.24f, 0.24f, 0.24f}, wet));
     set3(lit_.uniform("u_eye"), view.eye);
+    glUniform1f(lit_.uniform("u_time"), static_cast<float>(std::fmod(rt.game_time, 3600.0)));
+    glUniform2f(lit_.uniform("u_wind"), wind_direction.x, wind_direction.z);
     set3(lit_.uniform("u_fog_color"), horizon);
     glUniform1f(lit_.uniform("u_fog_density"), fog_density);
     glUniform1i(lit_.uniform("u_shadows"), shadows ? (settings.shadow_taps > 1 ? 4 : 1) : 0);

@@ -5,9 +5,9 @@
 // transform and coloured by its material's colour (a renderer with no material is light
 // grey; colours with alpha below 1 are blended after the opaque ones; a model's own
 // materials keep their colours except "paint"). Models' moving parts follow their vehicle
-// (model_pose.hpp). One directional sun with a shadow map, a sky gradient, distance fog,
-// particles and rain. Instanced: one draw call per mesh kind or model part and pass,
-// whatever the number of objects.
+// (model_pose.hpp), and their sway nodes bend in the wind in game time. One directional
+// sun with a shadow map, a sky gradient, distance fog, particles and rain. Instanced: one
+// draw call per mesh kind or model part and pass, whatever the number of objects.
 #include <string>
 #include <vector>
 
@@ -64,8 +64,8 @@ private:
         std::size_t capacity = 0; // instances the buffer holds
         bool casts_shadow = true;
         bool closed = false; // encloses_volume: the shadow pass draws its far side only
-        bool paint = true; // some vertices take the instance's colour
-        Vec3 centre;       // the bounding sphere of its vertices
+        bool paint = true;   // some vertices take the instance's colour
+        Vec3 centre;         // the bounding sphere of its vertices
         float radius = 0;
         // Seen by the view, casting into the shadow map, blended: uploaded in that order.
         std::vector<Instance> opaque, shadow, blended;

@@ -12,7 +12,8 @@ bool encloses_volume(const std::vector<MeshVertexColored>& vertices, const std::
     std::vector<std::uint32_t> corner(vertices.size());
     for (std::size_t k = 0; k < vertices.size(); ++k) {
         const float* p = vertices[k].position;
-        corner[k] = corner_of.try_emplace({p[0], p[1], p[2]}, static_cast<std::uint32_t>(corner_of.size())).first->second;
+        corner[k] =
+            corner_of.try_emplace({p[0], p[1], p[2]}, static_cast<std::uint32_t>(corner_of.size())).first->second;
     }
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> crossings; // +1 one way, -1 the other
     for (std::size_t t = 0; t < indices.size(); t += 3)
@@ -34,6 +35,7 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
     m.triangles = file.triangles;
     // The moving node each node hangs from (itself when it moves), or -1.
     std::vector<int> mover(file.nodes.size(), -1);
+    std::vector<char> swaying(file.nodes.size(), 0);
     m.nodes.resize(file.nodes.size());
     for (std::size_t n = 0; n < file.nodes.size(); ++n) {
         const engine::ModelNode& fn = file.nodes[n];
@@ -41,6 +43,8 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
         d.parent = fn.parent;
         d.local = fn.local;
         d.motion = node_motion(fn.name);
+        swaying[n] = node_sways(fn.name) || (fn.parent >= 0 && swaying[fn.parent]);
+        m.sways = m.sways || swaying[n];
         if (d.motion != NodeMotion::None) {
             mover[n] = static_cast<int>(n);
             m.moves = true;
@@ -55,9 +59,11 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
     // Parts: (mover, blended) -> vertices. Baked nodes go into the model's frame; a moving
     // node's and its still descendants' into the mover's frame.
     std::map<std::pair<int, bool>, DrawPart> parts;
+    float height = m.hi.y - m.lo.y;
     for (std::size_t n = 0; n < file.nodes.size(); ++n) {
         int mv = mover[n];
-        engine::Affine to_frame = file.rest_to_model(static_cast<int>(n));
+        engine::Affine to_model = file.rest_to_model(static_cast<int>(n));
+        engine::Affine to_frame = to_model;
         if (mv >= 0) {
             // From the node to its mover: the rest chain below the mover.
             engine::Affine a;
@@ -76,10 +82,14 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
                 Vec3 nn = to_frame.apply_direction(p.normals[k]);
                 float l = length(nn);
                 if (l > 0) nn = nn * (1 / l);
+                float sway = 0;
+                if (swaying[n] && height > 1e-6f)
+                    sway = std::clamp((to_model.apply(p.positions[k]).y - m.lo.y) / height, 0.0f, 1.0f);
                 part.vertices.push_back({{v.x, v.y, v.z},
                                          {nn.x, nn.y, nn.z},
                                          {p.color.r, p.color.g, p.color.b, p.color.a},
-                                         p.paint ? 1.0f : 0.0f});
+                                         p.paint ? 1.0f : 0.0f,
+                                         sway});
             }
             for (std::uint32_t i : p.indices)
                 part.indices.push_back(base + i);

@@ -22,6 +22,7 @@ struct MeshVertexColored {
     float normal[3];
     float color[4]; // the material's colour; for paint, a factor on the renderer's colour
     float paint;    // 1: takes the renderer's colour
+    float sway = 0; // 0 at the model's foot to 1 at its top on a sway* node; 0 elsewhere
 };
 
 // True when the triangles close round what they hold: every edge is crossed once each way
@@ -51,6 +52,7 @@ struct DrawModel {
     std::vector<DrawNode> nodes;
     std::vector<DrawPart> parts;
     bool moves = false; // has a wheel, steer, reel or pipe node
+    bool sways = false; // has a sway node
     bool told_still = false;
     std::size_t triangles = 0;
 };

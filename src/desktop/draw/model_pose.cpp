@@ -29,6 +29,10 @@ NodeMotion node_motion(std::string_view name) {
     return NodeMotion::None;
 }
 
+bool node_sways(std::string_view name) {
+    return starts_with(name, "sway");
+}
+
 const PoseAngles& ModelPose::advance(std::uint32_t object, std::uint32_t generation, float seconds, Vec3 position,
                                      Vec3 forward, float steer, float max_steer_degrees, bool unloading) {
     if (object >= entries_.size()) entries_.resize(object + 1);

@@ -9,6 +9,9 @@
 //   reel*   turns about its own x while the vehicle moves, as fast as a wheel of its radius
 //   pipe*   swings out about its own y, a quarter turn over two seconds, while a particle
 //           emitter on the vehicle plays (the grain stream), and back when it stops
+//   sway*   bends in the wind (the renderer's vertex shader, not a pose): each vertex
+//           sideways by the square of its height above the model's foot, as a share of
+//           the model's height; what hangs from it sways with it
 // Names match from their start, in any case. Angles are kept per object and advance in game
 // time, so they hold while the game is paused.
 #include <cstdint>
@@ -22,6 +25,7 @@ namespace hb::desktop {
 enum class NodeMotion { None, Wheel, Steer, Reel, Pipe };
 
 NodeMotion node_motion(std::string_view node_name);
+bool node_sways(std::string_view node_name);
 
 struct PoseAngles {
     float roll = 0;  // radians travelled by a wheel of unit radius

@@ -45,6 +45,10 @@ public:
     // rain falls in a box around `eye`.
     void update(engine::World& world, float seconds, Vec3 eye);
     void clear();
+    // One more particle from the player's own effects (wheel_dust.hpp); none past max_particles.
+    void add(const Particle& p) {
+        if (particles_.size() < max_particles) particles_.push_back(p);
+    }
 
     const std::vector<Particle>& particles() const { return particles_; }
     const std::vector<RainDrop>& rain() const { return rain_; }

@@ -277,6 +277,7 @@ void DesktopPlayer::draw_frame() {
     window_.window_size(ww, wh);
     view_ = camera_.update(rt_, rt_.delta);
     particles_.update(rt_.world(), rt_.delta, view_.eye);
+    dust_.update(rt_.world(), driven_, rt_.delta, particles_);
     renderer_.draw(rt_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 

@@ -16,21 +16,22 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ui/ad_overlay.hpp"
-#include "desktop/ui/canvas_layout.hpp"
-#include "desktop/player/desktop_input.hpp"
-#include "desktop/ui/frame_timings.hpp"
 #include "desktop/draw/gl_renderer.hpp"
-#include "desktop/player/gl_window.hpp"
 #include "desktop/draw/particle_field.hpp"
 #include "desktop/draw/screenshot.hpp"
+#include "desktop/draw/view_camera.hpp"
+#include "desktop/draw/wheel_dust.hpp"
+#include "desktop/player/desktop_input.hpp"
+#include "desktop/player/gl_window.hpp"
 #include "desktop/player/sdl_audio_device.hpp"
 #include "desktop/player/service_notices.hpp"
-#include "desktop/ui/steering_wheel.hpp"
 #include "desktop/player/timed_physics.hpp"
+#include "desktop/ui/ad_overlay.hpp"
+#include "desktop/ui/canvas_layout.hpp"
+#include "desktop/ui/frame_timings.hpp"
+#include "desktop/ui/steering_wheel.hpp"
 #include "desktop/ui/ui_drawer.hpp"
 #include "desktop/ui/ui_pointer.hpp"
-#include "desktop/draw/view_camera.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace hb::desktop {
@@ -124,6 +125,7 @@ private:
     CanvasLayout layout_;
     AdOverlay ads_;
     ParticleField particles_;
+    WheelDust dust_;
     ViewCamera camera_;
     View view_;
     FrameTimings timings_;

@@ -114,6 +114,80 @@ TEST(ModelLibrary, MovingNodesAreTheirOwnPartsAndSeeThroughMaterialsTooTheStillR
     EXPECT_EQ(blended, 1);
 }
 
+// A sway node bends by its height over the whole model's: zero at the model's foot, one at
+// its top; what hangs from it sways too, a node of its own name only from its start.
+TEST(ModelLibrary, SwayNodesAndWhatHangsFromThemBendByTheirHeightTheRestStandsStill) {
+    for (auto [name, sways] : {std::pair{"sway_wheat", true}, {"Sway", true}, {"wheat_sway", false}, {"", false}})
+        EXPECT_EQ(desktop::node_sways(name), sways) << name;
+    EXPECT_EQ(desktop::node_motion("sway_wheat"), NodeMotion::None) << "no pose: the shader bends it";
+
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("hb_draw_sway_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto box = [](Vec3 lo, Vec3 hi, std::string mat, std::string node, std::string parent, Vec3 at) {
+        GltfBox b;
+        b.lo[0] = lo.x, b.lo[1] = lo.y, b.lo[2] = lo.z;
+        b.hi[0] = hi.x, b.hi[1] = hi.y, b.hi[2] = hi.z;
+        b.material = std::move(mat);
+        b.node = std::move(node);
+        b.parent = std::move(parent);
+        b.translation[0] = at.x, b.translation[1] = at.y, b.translation[2] = at.z;
+        return b;
+    };
+    // A clod on the ground (still), a stalk from 0 to 2 swaying, an ear hung 2 up from it.
+    GltfWriter::write(dir, "tuft",
+                      {box({-1, 0, -1}, {1, 0.5f, 1}, "soil", "clod", "", {}),
+                       box({-0.1f, 0, -0.1f}, {0.1f, 2, 0.1f}, "paint", "sway_stalk", "", {}),
+                       box({-0.2f, 0, -0.2f}, {0.2f, 2, 0.2f}, "ear", "ear", "sway_stalk", {0, 2, 0})});
+    std::string error;
+    auto file = engine::ModelFile::load(dir, "tuft", error);
+    fs::remove_all(dir);
+    ASSERT_TRUE(file) << error;
+    desktop::DrawModel m = desktop::ModelLibrary::build(*file, "tuft");
+    EXPECT_TRUE(m.sways);
+    EXPECT_FALSE(m.moves) << "swaying needs no per-object pose";
+    ASSERT_EQ(m.parts.size(), 1u) << "baked together with the still clod";
+    int clod = 0, stalk = 0, ear = 0;
+    for (const auto& v : m.parts[0].vertices) {
+        float y = v.position[1];
+        bool wide = std::fabs(v.position[0]) > 0.5f, ear_sized = std::fabs(std::fabs(v.position[0]) - 0.2f) < 1e-4f;
+        if (wide) {
+            ++clod;
+            EXPECT_EQ(v.sway, 0) << "the clod stands still";
+        } else if (ear_sized) {
+            ++ear;
+            EXPECT_NEAR(v.sway, y / 4, 1e-5) << "the ear, at " << y;
+        } else {
+            ++stalk;
+            EXPECT_NEAR(v.sway, y / 4, 1e-5) << "the stalk, at " << y;
+        }
+    }
+    EXPECT_EQ(clod, 24);
+    EXPECT_EQ(stalk, 24);
+    EXPECT_EQ(ear, 24);
+}
+
+// The shipped wheat sways from its foot to its ears; nothing else the farm draws does.
+TEST(ShippedModels, TheWheatSwaysAndNothingElse) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(HB_ASSETS) / "models";
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".gltf") continue;
+        std::string name = e.path().stem().string(), error;
+        auto file = engine::ModelFile::load(dir, name, error);
+        ASSERT_TRUE(file) << error;
+        desktop::DrawModel m = desktop::ModelLibrary::build(*file, name);
+        EXPECT_EQ(m.sways, name == "wheat") << name;
+        if (name != "wheat") continue;
+        float lowest = 1, highest = 0;
+        for (const auto& part : m.parts)
+            for (const auto& v : part.vertices)
+                lowest = std::min(lowest, v.sway), highest = std::max(highest, v.sway);
+        EXPECT_FLOAT_EQ(lowest, 0) << "the foot stays in the ground";
+        EXPECT_FLOAT_EQ(highest, 1) << "the ears bend furthest";
+    }
+}
+
 // Only a surface that closes round its volume may lose its near side in the shadow pass;
 // anything open, torn or wound the wrong way somewhere keeps both sides.
 TEST(EnclosesVolume, OnlyASurfaceClosedAndWoundOneWayCounts) {
@@ -142,8 +216,11 @@ TEST(EnclosesVolume, OnlyASurfaceClosedAndWoundOneWayCounts) {
         const char* what;
         const std::pair<std::vector<desktop::MeshVertexColored>, std::vector<std::uint32_t>>& mesh;
         bool closed;
-    } cases[] = {{"box", box, true},         {"two boxes", two, true},   {"box without a face", torn, false},
-                 {"box with a triangle turned", flipped, false}, {"plane", plane, false}};
+    } cases[] = {{"box", box, true},
+                 {"two boxes", two, true},
+                 {"box without a face", torn, false},
+                 {"box with a triangle turned", flipped, false},
+                 {"plane", plane, false}};
     for (const Case& c : cases)
         EXPECT_EQ(desktop::encloses_volume(c.mesh.first, c.mesh.second), c.closed) << c.what;
 }
