@@ -289,14 +289,7 @@ void DesktopPlayer::draw_frame() {
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
     UiViewport vp{ww, wh, dw, dh, mouse_inside_ ? mouse_x_ : -1, mouse_y_, mouse_down_};
-    Diagnostics diag;
-    if (overlay_) {
-        diag.split = timings_.average();
-        diag.stats = renderer_.stats();
-        diag.renderer = window_.renderer_name() + " / " + window_.video_driver();
-        diag.held_in_background = background_;
-        diag.gamepad = input_.has_gamepad();
-    }
+    Diagnostics diag = diagnostics();
     ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.unscaled_delta);
     double ui_done = now_seconds();
     draw_seconds_ += scene_done - start;
@@ -309,6 +302,17 @@ void DesktopPlayer::draw_frame() {
     }
 }
 
+Diagnostics DesktopPlayer::diagnostics() const {
+    Diagnostics diag;
+    if (!overlay_) return diag;
+    diag.split = timings_.average();
+    diag.stats = renderer_.stats();
+    diag.renderer = window_.renderer_name() + " / " + window_.video_driver();
+    diag.held_in_background = background_;
+    diag.gamepad = input_.has_gamepad();
+    return diag;
+}
+
 void DesktopPlayer::redraw(Pixels& out, bool texts) {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     window_.drawable_size(dw, dh);
@@ -317,14 +321,7 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     PointerContext pc = pointer_context();
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};
-    Diagnostics diag;
-    if (overlay_) {
-        diag.split = timings_.average();
-        diag.stats = renderer_.stats();
-        diag.renderer = window_.renderer_name() + " / " + window_.video_driver();
-        diag.held_in_background = background_;
-        diag.gamepad = input_.has_gamepad();
-    }
+    Diagnostics diag = diagnostics();
     ui_.set_texts_hidden(!texts);
     ui_.draw(scene, overlay_ ? &diag : nullptr, vp, 0);
     ui_.set_texts_hidden(false);

@@ -112,6 +112,7 @@ private:
     void relayout();
     void watch_physics();
     PointerContext pointer_context();
+    Diagnostics diagnostics() const; // what the frame-time panel shows, when it is on
     bool turn(float seconds, Pixels* capture);
 
     engine::Runtime& rt_;

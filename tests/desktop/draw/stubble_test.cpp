@@ -21,11 +21,14 @@ class StubbleInTheFarm : public FarmFixture {};
 // from its model (no stubs squashed), touching nothing; the stalks are the ones they were.
 TEST_F(StubbleInTheFarm, EveryWheatBlockLaysItsStubbleUnderAllItsStalks) {
     load_level(1);
-    const std::pair<const char*, std::size_t> blocks[] = {
-        {"GreenWheat", 768}, {"LightWheat", 768}, {"FullWheat", 768}, {"Level11Wheat", 432}};
-    for (auto [name, stalks] : blocks) {
-        SCOPED_TRACE(name);
-        SceneObject block = at(std::string("/Wheat/") + name);
+    const std::pair<const char*, std::size_t> blocks[] = {{"/Wheat/GreenWheat", 768},
+                                                          {"/Wheat/LightWheat", 768},
+                                                          {"/Wheat/FullWheat", 768},
+                                                          {"/Wheat/Level11Wheat", 432},
+                                                          {"/Levels/Level13/Wheat", 768}};
+    for (auto [path, stalks] : blocks) {
+        SCOPED_TRACE(path);
+        SceneObject block = at(path);
         std::vector<SceneObject> stubble;
         std::size_t counted = 0;
         float lo_x = 1e9f, hi_x = -1e9f, lo_z = 1e9f, hi_z = -1e9f;
