@@ -35,10 +35,12 @@ layout(location = 5) in vec4 i_color;
 layout(location = 6) in vec4 a_color;
 layout(location = 7) in float a_paint;
 layout(location = 8) in float a_sway;
+layout(location = 9) in float a_beam;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
 uniform float u_time;   // game seconds: the same frame sways the same
 uniform vec2 u_wind;    // where the wind blows, in x and z
+uniform vec3 u_eye;
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_color;
@@ -63,6 +65,9 @@ void main() {
     v_normal = (c0 * a_normal.x + c1 * a_normal.y + c2 * a_normal.z) * sign(det);
     v_world = world;
     v_color = mix(a_color, a_color * i_color, a_paint);
+    // A light beam marks a place from afar; close by (the zone the vehicle stands in) it would
+    // only fog the view, so it is gone within 12 m of the eye and whole from 40 m.
+    v_color.a *= mix(1.0, clamp((distance(world, u_eye) - 12.0) / 28.0, 0.0, 1.0), a_beam);
     v_light = u_light_view_proj * vec4(world, 1.0);
     gl_Position = u_view_proj * vec4(world, 1.0);
 }
@@ -282,6 +287,7 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     attribute(6, 4, offsetof(MeshVertexColored, color));
     attribute(7, 1, offsetof(MeshVertexColored, paint));
     attribute(8, 1, offsetof(MeshVertexColored, sway));
+    attribute(9, 1, offsetof(MeshVertexColored, beam));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);

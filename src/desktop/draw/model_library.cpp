@@ -89,7 +89,8 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
                                          {nn.x, nn.y, nn.z},
                                          {p.color.r, p.color.g, p.color.b, p.color.a},
                                          p.paint ? 1.0f : 0.0f,
-                                         sway});
+                                         sway,
+                                         p.beam ? 1.0f : 0.0f});
             }
             for (std::uint32_t i : p.indices)
                 part.indices.push_back(base + i);

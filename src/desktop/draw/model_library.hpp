@@ -23,6 +23,7 @@ struct MeshVertexColored {
     float color[4]; // the material's colour; for paint, a factor on the renderer's colour
     float paint;    // 1: takes the renderer's colour
     float sway = 0; // 0 at the model's foot to 1 at its top on a sway* node; 0 elsewhere
+    float beam = 0; // 1: a light beam, which fades out near the eye
 };
 
 // True when the triangles close round what they hold: every edge is crossed once each way

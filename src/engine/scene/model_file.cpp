@@ -371,6 +371,7 @@ std::optional<ModelFile> ModelFile::load(const std::filesystem::path& dir, std::
                         p.color = {static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]),
                                    static_cast<float>(f[3])};
                     p.paint = gm.name.rfind("paint", 0) == 0;
+                    p.beam = gm.name.size() >= 4 && gm.name.compare(gm.name.size() - 4, 4, "beam") == 0;
                     p.blended = gm.alphaMode == "BLEND" && p.color.a < 0.999f;
                 }
                 m.triangles += p.indices.size() / 3;

@@ -37,6 +37,7 @@ struct ModelPrimitive {
     Color color{1, 1, 1, 1};
     bool paint = false;   // takes the renderer's material colour (its glTF material's name starts with "paint")
     bool blended = false; // the material blends (alpha below 1)
+    bool beam = false;    // a light beam (its material's name ends in "beam"): fades near the eye
 };
 
 struct ModelNode {

@@ -158,6 +158,47 @@ TEST_F(RenderTest, SeeThroughColoursAreBlendedOverWhatIsBehind) {
     EXPECT_GT(c.r, 40) << "and the crate shows through " << show(c);
 }
 
+// A light beam shows where a zone is from across the farm, but the beam of the zone the
+// vehicle stands in would only fog the view: close to the eye it is not drawn.
+TEST_F(RenderTest, ALightBeamShowsFromAfarAndFadesNearTheEye) {
+    namespace fs = std::filesystem;
+    fs::path assets = fs::temp_directory_path() / ("hb_render_beam_" + std::to_string(::getpid()));
+    fs::create_directories(assets / "models");
+    GltfBox beam;
+    beam.lo[0] = beam.lo[1] = beam.lo[2] = -0.5f;
+    beam.hi[0] = beam.hi[1] = beam.hi[2] = 0.5f;
+    beam.material = "paint_beam";
+    beam.color[3] = 0.6f;
+    GltfWriter::write(assets / "models", "beam", {beam});
+    camera_at({0, 1, -6});
+    // 5 m from the eye, below the view's centre; 50 m away, above it.
+    SceneObject near = box("Near", {0, 0.6f, -1}, {1, 0.6f, 1}, "Blue", {0.1f, 0.2f, 0.95f, 1});
+    SceneObject far = box("Far", {0, 6, 44}, {6, 3, 1}, "Blue", {0.1f, 0.2f, 0.95f, 1});
+    data(near).renderer->model = "beam";
+    data(far).renderer->model = "beam";
+    start();
+    desktop::DesktopOptions o = quiet_options();
+    o.assets_dir = assets.string();
+    bool opened = open_player(o);
+    Pixels with, without;
+    if (opened) {
+        capture(); // models load as they are first drawn
+        with = capture();
+        near.deactivate();
+        far.deactivate();
+        without = capture();
+    }
+    fs::remove_all(assets);
+    if (!opened) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+    auto change = [](Pixels::Rgb a, Pixels::Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    EXPECT_LT(change(with.at(640, 410), without.at(640, 410)), 12)
+        << "near: " << show(with.at(640, 410)) << " over " << show(without.at(640, 410));
+    EXPECT_GT(change(with.at(640, 298), without.at(640, 298)), 60)
+        << "far: " << show(with.at(640, 298)) << " over " << show(without.at(640, 298));
+}
+
 TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
     camera_at({0, 1, -6});
     SceneObject off = box("Disabled", {0, 1, 0}, {2, 2, 2}, "Red", {0.9f, 0.1f, 0.08f, 1});
