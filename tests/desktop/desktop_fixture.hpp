@@ -47,26 +47,7 @@ protected:
         return false;
     }
 
-    void push_mouse(Uint32 type, int x, int y) {
-        // Under a real X server the real pointer sends its own motion too: keep it where the
-        // test's pointer is, so that what arrives late agrees with the test.
-        SDL_WarpMouseInWindow(player->window().sdl(), x, y);
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = player->window().id();
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.windowID = player->window().id();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        SDL_PushEvent(&e);
-    }
+    void push_mouse(Uint32 type, int x, int y) { player->window().push_mouse(type, x, y); }
     // A click as the player makes one: move there, press, a frame, release, a frame.
     void click(float x, float y) {
         push_mouse(SDL_MOUSEMOTION, static_cast<int>(x), static_cast<int>(y));

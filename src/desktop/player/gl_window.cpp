@@ -88,6 +88,25 @@ unsigned GlWindow::id() const {
     return window_ ? SDL_GetWindowID(window_) : 0;
 }
 
+void GlWindow::push_mouse(unsigned type, int x, int y) const {
+    SDL_WarpMouseInWindow(window_, x, y);
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = id();
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
 void GlWindow::window_size(int& w, int& h) const {
     w = h = 0;
     if (window_) SDL_GetWindowSize(window_, &w, &h);

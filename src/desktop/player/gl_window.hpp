@@ -31,6 +31,10 @@ public:
 
     SDL_Window* sdl() const { return window_; }
     unsigned id() const;
+    // A left-button press or release, or a motion (`type`: SDL's event type), at (x, y) in
+    // window points, put on SDL's queue as the mouse would send it. The real pointer is moved
+    // there too: under a real X server it reports its own motion, which must agree.
+    void push_mouse(unsigned type, int x, int y) const;
     // In window points (mouse coordinates) and in framebuffer pixels.
     void window_size(int& w, int& h) const;
     void drawable_size(int& w, int& h) const;

@@ -78,24 +78,7 @@ void KeyboardPilot::close_ads() {
 }
 
 void KeyboardPilot::push_mouse(Uint32 type, float x, float y) {
-    int px = static_cast<int>(x), py = static_cast<int>(y);
-    // Under a real X server the pointer reports its own motion too: keep it where the clicks are.
-    SDL_WarpMouseInWindow(player_.window().sdl(), px, py);
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.windowID = player_.window().id();
-        e.motion.x = px;
-        e.motion.y = py;
-    } else {
-        e.button.windowID = player_.window().id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = px;
-        e.button.y = py;
-    }
-    SDL_PushEvent(&e);
+    player_.window().push_mouse(type, static_cast<int>(x), static_cast<int>(y));
 }
 
 void KeyboardPilot::advance_click() {
