@@ -1,5 +1,5 @@
-// Opening the preference store: what the start of the game costs, by the size of the file.
-// Target: a few milliseconds for a store of the game's size.
+// Opening the preference store: what the start of the game costs, by the size of the file;
+// and what one save costs. Target: a few milliseconds for a store of the game's size.
 //
 // A store of the game's size holds its nine keys and the events of a long season (two per
 // level played: 300 here); the larger ones hold 10,000 keys, or 10,000 events. Each is
@@ -146,6 +146,23 @@ BENCHMARK(BM_Check)
     ->ArgsProduct({{10000}, {0}, {0, 1}})
     ->ArgsProduct({{9}, {10000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// One save as the game makes it: a key written in its own durable transaction, on a store
+// of the game's size. The first write of the run is left out (a store of an older layout is
+// upgraded by it).
+void BM_Write(benchmark::State& state) {
+    static const StoreFile file(9, 300);
+    if (!file.error().empty()) return state.SkipWithError(file.error().c_str());
+    std::string error;
+    auto store = SqlitePreferenceStore::open(file.path(), error);
+    if (!store) return state.SkipWithError(error.c_str());
+    store->set_int("LevelUnlocked", 1);
+    int n = 2;
+    for (auto _ : state)
+        store->set_int("LevelUnlocked", n++);
+    if (!store->last_error().empty()) state.SkipWithError(store->last_error().c_str());
+}
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
