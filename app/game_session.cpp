@@ -54,6 +54,7 @@ bool GameSession::start(std::ostream& err) {
             return false;
         }
         events_ = &sink->events;
+        store_file_ = store.get();
         prefs_ = std::move(store);
         analytics_ = std::move(sink);
     }
@@ -83,6 +84,10 @@ GameSession::~GameSession() {
     // The physics goes before the runtime whose world it listens to.
     physics_.reset();
     runtime_.reset();
+}
+
+int GameSession::failed_saves() const {
+    return store_file_ ? store_file_->failed_saves() : 0;
 }
 
 ConsoleRecords GameSession::records() const {

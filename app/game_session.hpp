@@ -15,6 +15,10 @@
 #include "engine/scene/scene_files.hpp"
 #include "engine/services/simulated_ad_network.hpp"
 
+namespace hb::engine {
+class SqlitePreferenceStore;
+}
+
 struct SessionOptions {
     std::filesystem::path assets; // empty: the project's assets
     bool strict = false;
@@ -41,6 +45,8 @@ public:
     hb::engine::SimulatedAdNetwork& ads() { return *ads_; }
     hb::engine::ConsoleRecords records() const;
     hb::engine::Services& services() { return services_; }
+    // How many saves of this run did not reach the store's file (each was said as it failed).
+    int failed_saves() const;
     // The audio device and application (the desktop player swaps in its own).
     void use_audio(hb::engine::AudioDevice* device) { services_.audio = device; }
     void use_application(hb::engine::Application* app) { services_.app = app; }
@@ -52,6 +58,7 @@ private:
     hb::ClassTable classes_;
     std::unique_ptr<hb::engine::SceneFiles> scenes_;
     std::unique_ptr<hb::PreferenceStore> prefs_;
+    const hb::engine::SqlitePreferenceStore* store_file_ = nullptr; // prefs_, when it is the file
     std::unique_ptr<hb::Analytics> analytics_;
     const std::vector<std::string>* events_ = nullptr;
     std::unique_ptr<hb::engine::SimulatedAdNetwork> ads_;

@@ -41,7 +41,7 @@ const char* usage =
     "  --frames N         stop the window after N frames\n"
     "  --window WxH       the window's size at the start, in pixels (default 1280x720)\n"
     "  --help             this text\n"
-    "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store.\n"
+    "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store, 3 a save failed.\n"
     "The console's commands are described in docs/console.md.\n";
 
 std::string quoted(std::string_view s) {
@@ -186,6 +186,17 @@ SessionOptions session_options(const RunnerOptions& o) {
     return s;
 }
 
+// A run in which a save failed ends with exit_save_failed, whatever else it ends with; the
+// failures were each said as they happened, this says how the run ends.
+int with_saves(const GameSession& session, int code, std::ostream& err) {
+    const int failed = session.failed_saves();
+    if (failed == 0) return code;
+    err << "haybrook: " << failed << (failed == 1 ? " save" : " saves")
+        << " of this run did not reach the preference store's file (said above); exit code " << exit_save_failed
+        << "\n";
+    return exit_save_failed;
+}
+
 // Headless, the console runs the script (or standard input). With `window`, the script (if
 // any) runs first and then the window takes over the same runtime.
 using WindowRun = std::function<int(Runtime&, const std::filesystem::path& assets)>;
@@ -237,18 +248,18 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
             l = lines[next++];
             return true;
         });
-        if (!window || code != 0) return code;
+        if (!window || code != 0) return with_saves(*session, code, err);
     } else if (!window) {
         ScriptReader reader(in);
-        return console.run([&](ScriptLine& l) { return reader.next(l); });
+        return with_saves(*session, console.run([&](ScriptLine& l) { return reader.next(l); }), err);
     }
     // The window opens on the scene the script left, or else on the first of the build list.
     std::string load_error;
     if (rt.active_build_index() < 0 && !build.empty() && !rt.load_now(build.front(), load_error)) {
         err << "haybrook: the scene " << quoted(build.front()) << " couldn't be loaded: " << load_error << "\n";
-        return Console::exit_script_error;
+        return with_saves(*session, Console::exit_script_error, err);
     }
-    return window(rt, session->assets_dir());
+    return with_saves(*session, window(rt, session->assets_dir()), err);
 }
 
 // The autopilot: from the splash through the menus, then the levels asked for in order.
@@ -266,7 +277,7 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
     std::string load_error;
     if (!rt.load_now(session->scenes().build_list().front(), load_error)) {
         err << "haybrook: " << load_error << "\n";
-        return 2;
+        return with_saves(*session, 2, err);
     }
     std::vector<hb::bot::LevelResult> results;
     if (o.keyboard) {
@@ -278,7 +289,7 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
         if (!hb::desktop::KeyboardPilot::play_campaign(rt, d, std::move(*campaign_plan), o.autoplay_first,
                                                        o.autoplay_last, stderr, results, error)) {
             err << "haybrook: the desktop player could not start: " << error << "\n";
-            return 2;
+            return with_saves(*session, 2, err);
         }
 #endif
     } else {
@@ -290,7 +301,7 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
         out << hb::bot::Campaign::line(r) << "\n";
         all = all && r.complete;
     }
-    return all ? 0 : 1;
+    return with_saves(*session, all ? 0 : 1, err);
 }
 
 } // namespace

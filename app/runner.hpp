@@ -27,7 +27,12 @@ struct RunnerOptions {
 // is wrong and at which argument.
 bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& out, std::string& error);
 
+// The program's exit code when a save of the run did not reach the store's file; it wins
+// over 0, 1 and 2, for the progress is not what the run left behind.
+constexpr int exit_save_failed = 3;
+
 // The whole program, with its standard streams passed in. Exit codes: 0 success, 1 an
-// expectation of the script failed, 2 bad options, a bad script or a store that failed.
+// expectation of the script failed, 2 bad options, a bad script or a store that failed to
+// open, 3 a save that failed (exit_save_failed).
 int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
 int run_haybrook(int argc, char** argv);

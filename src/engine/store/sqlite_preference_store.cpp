@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace hb::engine {
 
@@ -47,21 +50,75 @@ void report_store_failure(const std::string& line) {
 
 namespace {
 
+// CRC-32 (the polynomial of zip and PNG), chainable: crc32_add(crc32_add(0, a), b) is the
+// CRC of a followed by b. It finds every flip of up to 32 bits in a row.
+std::uint32_t crc32_add(std::uint32_t crc, const void* data, std::size_t size) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    const auto* p = static_cast<const unsigned char*>(data);
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::uint32_t crc32_add_u32(std::uint32_t crc, std::uint32_t v) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return crc32_add(crc, bytes, sizeof bytes);
+}
+
+} // namespace
+
+// The key's length comes first, so that no key and value run together into another pair;
+// the type's tag tells the integer 53 from the string "5".
+std::uint32_t SqlitePreferenceStore::value_checksum(std::string_view key, std::variant<int, std::string_view> value) {
+    std::uint32_t crc = crc32_add_u32(0, static_cast<std::uint32_t>(key.size()));
+    crc = crc32_add(crc, key.data(), key.size());
+    if (const int* number = std::get_if<int>(&value)) {
+        const unsigned char tag = 'i';
+        crc = crc32_add(crc, &tag, 1);
+        return crc32_add_u32(crc, static_cast<std::uint32_t>(*number));
+    }
+    const unsigned char tag = 's';
+    crc = crc32_add(crc, &tag, 1);
+    std::string_view text = std::get<std::string_view>(value);
+    return crc32_add(crc, text.data(), text.size());
+}
+
+namespace {
+
 // `value` has no declared type on purpose: a column without one keeps what is stored as
 // it is, so the string "5" stays a string and never turns into the integer 5. The type of
 // the stored value is the type of the key.
-constexpr const char* schema_sql = R"(
-CREATE TABLE preference (
+//
+// The tables are written as the game makes them, and a file's schema must match one of its
+// layouts exactly (check_layout): what SQLite keeps in its schema is this text.
+constexpr const char* preference_v1_sql = R"(CREATE TABLE preference (
     key TEXT PRIMARY KEY NOT NULL,
     value NOT NULL CHECK (typeof(value) = 'text'
                           OR (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))
-);
-CREATE TABLE analytics_event (
+))";
+// Layout 2: each value with the checksum of its key, type and value (value_checksum).
+constexpr const char* preference_v2_sql = R"(CREATE TABLE preference (
+    key TEXT PRIMARY KEY NOT NULL,
+    value NOT NULL CHECK (typeof(value) = 'text'
+                          OR (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)),
+    checksum INTEGER NOT NULL CHECK (checksum BETWEEN 0 AND 4294967295)
+))";
+constexpr const char* analytics_event_sql = R"(CREATE TABLE analytics_event (
     id INTEGER PRIMARY KEY,
     name TEXT NOT NULL,
     time_ms INTEGER NOT NULL
-);
-)";
+))";
 
 std::string message_of(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
@@ -174,7 +231,7 @@ bool build_schema(const std::string& path, std::string& why) {
     std::string sql = "BEGIN;";
     sql += "PRAGMA application_id = " + std::to_string(SqlitePreferenceStore::application_id) + ";";
     sql += "PRAGMA user_version = " + std::to_string(SqlitePreferenceStore::schema_version) + ";";
-    sql += schema_sql;
+    sql += std::string(preference_v2_sql) + ";" + analytics_event_sql + ";";
     sql += "COMMIT;";
     return configure_journal(db.get(), why) && exec(db.get(), sql, why);
 }
@@ -333,12 +390,130 @@ bool check_header(const fs::path& path, const std::string& where, std::string& e
     return true;
 }
 
+// A name read from the file, for an error line: quoted, control bytes shown as \xNN, short.
+std::string printable(std::string_view name) {
+    std::string out = "\"";
+    for (unsigned char c : name.substr(0, 60)) {
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + (name.size() > 60 ? "...\"" : "\"");
+}
+
+std::string_view column_text(sqlite3_stmt* s, int column) {
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return text ? std::string_view(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, column))
+                : std::string_view();
+}
+
+// Whether the row's value (an integer or a string) matches the checksum stored beside it.
+bool checksum_holds(sqlite3_stmt* s, std::string_view key, int value_column, int checksum_column) {
+    if (sqlite3_column_type(s, checksum_column) != SQLITE_INTEGER) return false;
+    const sqlite3_int64 stored = sqlite3_column_int64(s, checksum_column);
+    switch (sqlite3_column_type(s, value_column)) {
+    case SQLITE_INTEGER: {
+        sqlite3_int64 v = sqlite3_column_int64(s, value_column);
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+        return stored == SqlitePreferenceStore::value_checksum(key, static_cast<int>(v));
+    }
+    case SQLITE_TEXT:
+        return stored == SqlitePreferenceStore::value_checksum(key, column_text(s, value_column));
+    default:
+        return false;
+    }
+}
+
+// The file's schema must be exactly what the game makes for the file's layout: the two
+// tables, as written above, and the key index SQLite makes for the first. Anything else in
+// it runs inside the game's own statements (a trigger deletes every key on the next save) or
+// is not the game's to keep: a trigger, a view, an index, a table of some other program, or
+// one of ours changed. Such a file is refused, as it is.
+bool check_layout(sqlite3* db, long long version, const std::string& where, std::string& error,
+                  StoreProblem& problem) {
+    struct Object {
+        const char* type;
+        const char* name;
+        const char* table;
+        const char* sql; // null: SQLite's own index, which has no SQL
+        bool seen = false;
+    };
+    Object expected[] = {
+        {"table", "preference", "preference", version == 1 ? preference_v1_sql : preference_v2_sql},
+        {"index", "sqlite_autoindex_preference_1", "preference", nullptr},
+        {"table", "analytics_event", "analytics_event", analytics_event_sql},
+    };
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &raw, nullptr);
+    SqliteStatement stmt(raw);
+    while ((rc == SQLITE_OK || rc == SQLITE_ROW) && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const std::string type(column_text(raw, 0)), name(column_text(raw, 1));
+        Object* ours = nullptr;
+        for (Object& o : expected)
+            if (type == o.type && name == o.name) ours = &o;
+        if (!ours) {
+            error = where + "preference store changed by another program (it holds the " + type + " " +
+                    printable(name) + ", which the game does not make)";
+            return false;
+        }
+        const bool has_sql = sqlite3_column_type(raw, 3) != SQLITE_NULL;
+        if (column_text(raw, 2) != ours->table || has_sql != (ours->sql != nullptr) || (has_sql && column_text(raw, 3) != ours->sql)) {
+            error = where + "preference store changed by another program (its " + type + " " + printable(name) +
+                    " is not as the game makes it)";
+            return false;
+        }
+        ours->seen = true;
+    }
+    if (rc != SQLITE_DONE) {
+        problem = problem_of(db);
+        error = problem == StoreProblem::InUse ? in_use(where, db)
+                                               : where + "damaged preference store (" + message_of(db) + ")";
+        return false;
+    }
+    for (const Object& o : expected) {
+        if (o.seen) continue;
+        error = where + "damaged preference store (no such " + o.type + ": " + o.name + ")";
+        return false;
+    }
+    return true;
+}
+
+// Every value of a checksummed store is checked before the game reads any. A value that
+// fails its checksum is neither a value nor a missing key (a missing key reads 0, and the
+// game would save what it derives from that 0 over the player's progress): the file is
+// refused as damaged.
+bool check_values(sqlite3* db, const std::string& where, std::string& error, StoreProblem& problem) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value, checksum FROM preference", -1, &raw, nullptr);
+    SqliteStatement stmt(raw);
+    while ((rc == SQLITE_OK || rc == SQLITE_ROW) && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const std::string_view key = column_text(raw, 0);
+        if (sqlite3_column_type(raw, 0) != SQLITE_TEXT || !checksum_holds(raw, key, 1, 2)) {
+            error = where + "damaged preference store (the stored value of " + printable(key) +
+                    " fails its checksum)";
+            return false;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        problem = problem_of(db);
+        error = problem == StoreProblem::InUse ? in_use(where, db)
+                                               : where + "damaged preference store (" + message_of(db) + ")";
+        return false;
+    }
+    return true;
+}
+
 // Checks that an opened file with our marker is a sound store, reading only: nothing is
 // written to a file that fails here. The single exception is SQLite's own recovery: a hot
-// journal left by a crash in the middle of a write is rolled back on the first read.
-bool check_store(sqlite3* db, const std::string& where, std::string& error, StoreProblem& problem) {
+// journal left by a crash in the middle of a write is rolled back on the first read. Gives
+// the file's layout in `version`.
+bool check_store(sqlite3* db, const std::string& where, long long& version, std::string& error,
+                 StoreProblem& problem) {
     std::string why;
-    long long version = 0;
     problem = StoreProblem::Unusable;
     // The first read waits out (for busy_timeout_ms) a lock that a writer holds.
     if (!query_int(db, "PRAGMA user_version", version, why)) {
@@ -350,10 +525,11 @@ bool check_store(sqlite3* db, const std::string& where, std::string& error, Stor
         error = where + "preference store of a newer version of the game (layout " + std::to_string(version) + ")";
         return false;
     }
-    if (version != SqlitePreferenceStore::schema_version) {
+    if (version != SqlitePreferenceStore::schema_version && version != SqlitePreferenceStore::unchecked_schema_version) {
         error = where + "damaged preference store (unknown layout " + std::to_string(version) + ")";
         return false;
     }
+    if (!check_layout(db, version, where, error, problem)) return false;
     // The full check, not the quick one: only it compares the key index with the table. A
     // damaged index passes the quick check, and then reads miss keys that are there, or find
     // one key's value under another, and writes leave a key twice.
@@ -372,17 +548,7 @@ bool check_store(sqlite3* db, const std::string& where, std::string& error, Stor
         error = where + "damaged preference store (" + verdict + ")";
         return false;
     }
-    for (const char* probe :
-         {"SELECT key, value FROM preference LIMIT 0", "SELECT id, name, time_ms FROM analytics_event LIMIT 0"}) {
-        sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v2(db, probe, -1, &raw, nullptr);
-        SqliteStatement stmt(raw);
-        if (rc != SQLITE_OK) {
-            error = where + "damaged preference store (" + message_of(db) + ")";
-            return false;
-        }
-    }
-    return true;
+    return version == SqlitePreferenceStore::unchecked_schema_version || check_values(db, where, error, problem);
 }
 
 SqliteStatement prepare(sqlite3* db, const char* sql) {
@@ -416,7 +582,8 @@ namespace {
 
 // Opens and checks a store file for `open` and `open_connection`; with `lock`, takes the
 // copy lock too, before anything else can wait on another copy's writes.
-SqliteConnection open_checked(const fs::path& path, std::string& error, StoreProblem* problem_out, int* lock) {
+SqliteConnection open_checked(const fs::path& path, std::string& error, StoreProblem* problem_out, int* lock,
+                              int* layout = nullptr) {
     StoreProblem ignored;
     StoreProblem& problem = problem_out ? *problem_out : ignored;
     problem = StoreProblem::Access;
@@ -452,7 +619,8 @@ SqliteConnection open_checked(const fs::path& path, std::string& error, StorePro
         error = where + "cannot open the preference store (" + why + ")";
         return {};
     }
-    if (!check_store(db.get(), where, error, problem)) return {};
+    long long version = 0;
+    if (!check_store(db.get(), where, version, error, problem)) return {};
     // SQLite falls back to reading only when the file is write-protected; the game would
     // then lose every write, so it is refused here instead.
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
@@ -465,9 +633,7 @@ SqliteConnection open_checked(const fs::path& path, std::string& error, StorePro
     // it writes the journal beside the file, which a directory the game may not write into
     // cannot hold (every save of the run would fail). Either way the file is refused now.
     // The file itself is not written: the rollback only drops the journal.
-    const std::string probe =
-        "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(SqlitePreferenceStore::schema_version) +
-        "; ROLLBACK;";
+    const std::string probe = "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(version) + "; ROLLBACK;";
     if (!configure_journal(db.get(), why) || !exec(db.get(), probe, why)) {
         problem = problem_of(db.get());
         if (problem == StoreProblem::InUse)
@@ -480,6 +646,7 @@ SqliteConnection open_checked(const fs::path& path, std::string& error, StorePro
         return {};
     }
     problem = StoreProblem::None;
+    if (layout) *layout = static_cast<int>(version);
     return db;
 }
 
@@ -496,14 +663,14 @@ SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, st
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::path& path, std::string& error,
                                                                    StoreProblem* problem) {
-    int lock = -1;
-    SqliteConnection db = open_checked(path, error, problem, &lock);
+    int lock = -1, layout = 0;
+    SqliteConnection db = open_checked(path, error, problem, &lock, &layout);
     if (!db) {
         if (lock >= 0) ::close(lock);
         return nullptr;
     }
-    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(db), lock));
-    if (!store->select_ || !store->upsert_) {
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(db), lock, layout));
+    if (!store->select_ || (layout == schema_version && !store->upsert_)) {
         if (problem) *problem = problem_of(store->db_.get());
         error = path.string() + ": cannot use the preference store (" + message_of(store->db_.get()) + ")";
         return nullptr;
@@ -511,11 +678,23 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::pat
     return store;
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, SqliteConnection db, int copy_lock)
-    : path_(std::move(path)), copy_lock_(copy_lock), db_(std::move(db)),
-      select_(prepare(db_.get(), "SELECT value FROM preference WHERE key = ?1")),
-      upsert_(prepare(db_.get(), "INSERT INTO preference (key, value) VALUES (?1, ?2) "
-                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value")) {}
+SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, SqliteConnection db, int copy_lock, int layout)
+    : path_(std::move(path)), copy_lock_(copy_lock), db_(std::move(db)), layout_(layout) {
+    prepare_statements();
+}
+
+// A store of the unchecked layout has no checksums to read and is written only once it has
+// them (upgrade_layout).
+void SqlitePreferenceStore::prepare_statements() {
+    if (layout_ == unchecked_schema_version) {
+        select_ = prepare(db_.get(), "SELECT value, NULL FROM preference WHERE key = ?1");
+        upsert_.reset();
+        return;
+    }
+    select_ = prepare(db_.get(), "SELECT value, checksum FROM preference WHERE key = ?1");
+    upsert_ = prepare(db_.get(), "INSERT INTO preference (key, value, checksum) VALUES (?1, ?2, ?3) "
+                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value, checksum = excluded.checksum");
+}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     select_.reset();
@@ -543,7 +722,17 @@ int SqlitePreferenceStore::read(std::string_view key) {
     sqlite3_stmt* s = select_.get();
     bind_text(s, 1, key);
     int rc = step(s);
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+    if (rc == SQLITE_DONE) return rc;
+    if (rc == SQLITE_ROW) {
+        if (layout_ == unchecked_schema_version || checksum_holds(s, key, 0, 1)) return rc;
+        // Damaged since the file was checked at the start: the value is no value, and no
+        // missing key either.
+        unreadable_.emplace(key);
+        report(path_.string() + ": could not read " + quoted(key) +
+               " (its stored value fails its checksum: the file is damaged); it is not saved again in this run, and "
+               "the next start refuses the file");
+        return SQLITE_CORRUPT;
+    }
     unreadable_.emplace(key);
     report(path_.string() + ": could not read " + quoted(key) + " (" + message_of(db_.get()) +
            "); it is not saved again until the game starts again, so its stored value is kept");
@@ -569,8 +758,7 @@ std::string SqlitePreferenceStore::get_string(std::string_view key) {
     ResetOnExit reset{s};
     if (read(key) != SQLITE_ROW) return {};
     if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return {};
-    const unsigned char* text = sqlite3_column_text(s, 0);
-    return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, 0));
+    return std::string(column_text(s, 0));
 }
 
 void SqlitePreferenceStore::set_int(std::string_view key, int value) {
@@ -581,13 +769,19 @@ void SqlitePreferenceStore::set_string(std::string_view key, std::string_view va
     set_value(key, value);
 }
 
-// The upsert replaces value and type together, so a key never holds both.
+// The upsert replaces value, type and checksum together, so a key never holds both types.
 void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, std::string_view> value) {
     if (unreadable_.count(key)) {
+        ++failed_saves_;
         report(path_.string() + ": did not save " + quoted(key) +
                " (its stored value could not be read in this run); the stored value is kept until the game starts "
                "again");
         return;
+    }
+    if (layout_ == unchecked_schema_version) {
+        std::string why;
+        int rc = upgrade_layout(why);
+        if (rc != SQLITE_OK) return save_failed(key, rc, why);
     }
     sqlite3_stmt* s = upsert_.get();
     ResetOnExit reset{s};
@@ -596,8 +790,98 @@ void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, st
         sqlite3_bind_int(s, 2, *number);
     else
         bind_text(s, 2, std::get<std::string_view>(value));
-    if (step(s) != SQLITE_DONE)
-        report(path_.string() + ": could not save " + quoted(key) + " (" + message_of(db_.get()) + ")");
+    sqlite3_bind_int64(s, 3, value_checksum(key, value));
+    int rc = step(s);
+    if (rc != SQLITE_DONE) save_failed(key, rc, message_of(db_.get()));
+}
+
+// Gives a store of the unchecked layout its checksums, in one transaction with every key:
+// the table is made again in the checksummed layout and each row copied with its checksum.
+// Either all of it is in the file or none of it (a failure leaves the old layout, and the
+// next write tries again).
+int SqlitePreferenceStore::upgrade_layout(std::string& why) {
+    sqlite3* db = db_.get();
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < busy_attempts; ++attempt) {
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (!is_busy(rc)) break;
+    }
+    if (rc != SQLITE_OK) {
+        why = message_of(db);
+        return rc;
+    }
+    struct Row {
+        std::string key;
+        std::optional<int> number;
+        std::string text;
+    };
+    std::vector<Row> rows;
+    {
+        SqliteStatement all = prepare(db, "SELECT key, value FROM preference");
+        rc = all ? SQLITE_ROW : sqlite3_errcode(db);
+        while (rc == SQLITE_ROW && (rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+            Row row{std::string(column_text(all.get(), 0)), std::nullopt, {}};
+            if (sqlite3_column_type(all.get(), 1) == SQLITE_INTEGER)
+                row.number = static_cast<int>(sqlite3_column_int64(all.get(), 1));
+            else
+                row.text = column_text(all.get(), 1);
+            rows.push_back(std::move(row));
+        }
+    }
+    std::string sql = std::string("DROP TABLE preference; ") + preference_v2_sql + "; PRAGMA user_version = " +
+                      std::to_string(schema_version) + ";";
+    if (rc == SQLITE_DONE) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        SqliteStatement insert = prepare(db, "INSERT INTO preference (key, value, checksum) VALUES (?1, ?2, ?3)");
+        rc = insert ? SQLITE_DONE : sqlite3_errcode(db);
+        for (std::size_t n = 0; n < rows.size() && rc == SQLITE_DONE; ++n) {
+            const Row& row = rows[n];
+            sqlite3_stmt* s = insert.get();
+            bind_text(s, 1, row.key);
+            std::variant<int, std::string_view> value = row.text;
+            if (row.number) {
+                sqlite3_bind_int(s, 2, *row.number);
+                value = *row.number;
+            } else {
+                bind_text(s, 2, row.text);
+            }
+            sqlite3_bind_int64(s, 3, value_checksum(row.key, value));
+            rc = sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        if (rc == SQLITE_DONE) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        why = message_of(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    }
+    layout_ = schema_version;
+    prepare_statements();
+    return upsert_ ? SQLITE_OK : sqlite3_errcode(db);
+}
+
+// A failed save is said with what it means for the file: still there and as it was before
+// the save, or gone from under the game (deleted, moved, or replaced by another file), when
+// nothing more of the run can be saved in it.
+void SqlitePreferenceStore::save_failed(std::string_view key, int rc, const std::string& why) {
+    ++failed_saves_;
+    const std::string start = path_.string() + ": could not save " + quoted(key);
+    struct stat now {}, ours {};
+    const bool gone = ::stat(path_.c_str(), &now) != 0 && errno == ENOENT;
+    const bool replaced = !gone && copy_lock_ >= 0 && ::fstat(copy_lock_, &ours) == 0 &&
+                          (now.st_dev != ours.st_dev || now.st_ino != ours.st_ino);
+    if (gone)
+        report(start + ": the store's file was deleted or moved away while the game ran, so this save and every later "
+                       "one of the run are lost");
+    else if (replaced)
+        report(start + ": the store's file was replaced by another file while the game ran; that file is left as it "
+                       "is, and this save and every later one of the run are lost");
+    else if (is_busy(rc))
+        report(start + " (" + why + ": another program held the file locked through every wait); the file keeps "
+                       "what it held before this save");
+    else
+        report(start + " (" + why + "); the file keeps what it held before this save");
 }
 
 void SqlitePreferenceStore::report(std::string line) {

@@ -5,12 +5,15 @@
 // (see SqliteAnalytics), each service on its own connection.
 //
 // A file that is not one of our stores (empty, text, another program's database, a
-// damaged or truncated store) is refused with its path and left exactly as it was: the
-// game must never quietly replace the player's progress with a fresh store.
+// damaged or truncated store, one whose schema another program changed) is refused with its
+// path and left exactly as it was: the game must never quietly replace the player's progress
+// with a fresh store. Every stored value carries a checksum, so a damaged value is never
+// taken for progress.
 //
 // One copy of the game at a time: the store holds a lock on its file for as long as it is
 // open, and a second copy of the game is refused at its start.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -46,9 +49,14 @@ enum class StoreProblem {
 class SqlitePreferenceStore : public PreferenceStore {
 public:
     // Marks the file as ours (`PRAGMA application_id`, "HayB") and gives its layout
-    // (`PRAGMA user_version`).
+    // (`PRAGMA user_version`): 2, each value with its checksum. A store of layout 1, from
+    // before the checksums, is read as it is and given its checksums on its first write.
     static constexpr int application_id = 0x48617942;
-    static constexpr int schema_version = 1;
+    static constexpr int schema_version = 2;
+    static constexpr int unchecked_schema_version = 1;
+
+    // The checksum stored beside a value: a CRC-32 of the key, the value's type and the value.
+    static std::uint32_t value_checksum(std::string_view key, std::variant<int, std::string_view> value);
 
     // Opens the store at `path`, creating it (and its parent directory) when it is missing.
     // Null on failure, with `error` naming the path and what is wrong with it, and
@@ -84,9 +92,14 @@ public:
     // default for the stored value, so a write of such a key could replace progress with
     // something derived from that default: every such write is refused until the next run.
     const std::set<std::string, std::less<>>& unreadable_keys() const { return unreadable_; }
+    // How many saves of this run did not reach the file (failed, or refused as above).
+    int failed_saves() const { return failed_saves_; }
 
 private:
-    SqlitePreferenceStore(std::filesystem::path path, SqliteConnection db, int copy_lock);
+    SqlitePreferenceStore(std::filesystem::path path, SqliteConnection db, int copy_lock, int layout);
+    void prepare_statements();
+    int upgrade_layout(std::string& why);
+    void save_failed(std::string_view key, int rc, const std::string& why);
     // Steps a bound statement, waiting out another program's lock busy_attempts times.
     int step(sqlite3_stmt* stmt);
     // Reads the key's stored value: SQLITE_ROW (the value is in the select's column),
@@ -100,6 +113,8 @@ private:
     // (an open file description's lock on the byte just past SQLite's own lock bytes), or -1.
     int copy_lock_ = -1;
     SqliteConnection db_;
+    int layout_;
+    int failed_saves_ = 0;
     SqliteStatement select_;
     SqliteStatement upsert_;
     std::string last_error_;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "engine/services/system_application.hpp"
@@ -200,6 +201,10 @@ void make_store_with_keys(const fs::path& p, int keys) {
         store->set_string("key" + std::to_string(k), std::string(200, 'a' + k % 26));
 }
 
+// A store as the game wrote it before values had checksums (layout 1): ten keys, integers
+// and strings (the empty one, a quoted one), and two events.
+const fs::path layout1_fixture = fs::path(__FILE__).parent_path() / "fixtures" / "layout1_store.db";
+
 void cut_to(const fs::path& p, std::uintmax_t size) {
     fs::resize_file(p, size);
 }
@@ -248,9 +253,59 @@ const std::vector<BadFile> bad_files = {
     {"store of a newer version",
      [](const fs::path& p) {
          make_store_with_keys(p, 1);
+         run_sql(p, "PRAGMA user_version = 3;");
+     },
+     "preference store of a newer version of the game (layout 3)"},
+    // Objects another program added: a trigger runs inside the game's own saves (this one
+    // deleted every key on the next save, and the save reported success).
+    {"store with a trigger",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         run_sql(p, "CREATE TRIGGER wipe AFTER INSERT ON preference BEGIN DELETE FROM preference; END;");
+     },
+     "preference store changed by another program (it holds the trigger \"wipe\", which the game does not make)"},
+    {"store with a view",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         run_sql(p, "CREATE VIEW keys AS SELECT key FROM preference;");
+     },
+     "preference store changed by another program (it holds the view \"keys\", which the game does not make)"},
+    {"store with an index of its own",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         run_sql(p, "CREATE INDEX by_value ON preference (value);");
+     },
+     "preference store changed by another program (it holds the index \"by_value\", which the game does not make)"},
+    {"store with another table",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         run_sql(p, "CREATE TABLE notes (text);");
+     },
+     "preference store changed by another program (it holds the table \"notes\", which the game does not make)"},
+    {"store whose event table was made again otherwise",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         run_sql(p, "DROP TABLE analytics_event; CREATE TABLE analytics_event (id INTEGER PRIMARY KEY, name, time_ms);");
+     },
+     "preference store changed by another program (its table \"analytics_event\" is not as the game makes it)"},
+    {"store of the old layout that claims the checksummed one",
+     [](const fs::path& p) {
+         write_bytes(p, read_bytes(layout1_fixture));
          run_sql(p, "PRAGMA user_version = 2;");
      },
-     "preference store of a newer version of the game (layout 2)"},
+     "preference store changed by another program (its table \"preference\" is not as the game makes it)"},
+    // LevelUnlocked 9 read 11: the value's checksum fails.
+    {"store with a bit flipped inside a value",
+     [](const fs::path& p) {
+         {
+             auto store = open_store(p);
+             ASSERT_TRUE(store);
+             store->set_int("LevelNumber", 3);
+             store->set_int("LevelUnlocked", 9);
+         }
+         change_stored_value(p, "LevelUnlocked", 9, 11);
+     },
+     "damaged preference store (the stored value of \"LevelUnlocked\" fails its checksum)"},
     {"store without its event table",
      [](const fs::path& p) {
          make_store_with_keys(p, 1);
@@ -397,7 +452,9 @@ TEST_F(SqlitePreferenceStoreFailure, FailedWriteAndReadAreReported) {
     ::testing::internal::CaptureStderr();
     store->set_int("LevelUnlocked", 5);
     std::string err = ::testing::internal::GetCapturedStderr();
-    const std::string expected = file.string() + ": could not save \"LevelUnlocked\" (no such table: preference)";
+    const std::string expected = file.string() +
+                                 ": could not save \"LevelUnlocked\" (no such table: preference); the file keeps what it "
+                                 "held before this save";
     EXPECT_EQ(store->last_error(), expected);
     EXPECT_EQ(err, expected + "\n");
     ASSERT_FALSE(rt->log_lines.empty());
@@ -414,10 +471,13 @@ TEST_F(SqlitePreferenceStoreFailure, FailedWriteAndReadAreReported) {
 TEST(SqlitePreferenceStore, OutOfRangeStoredIntegerReadsZeroAndIsReported) {
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
+    // In the checksummed layout such a value fails its checksum; a store of the old layout,
+    // not yet written in this run, has none.
+    write_bytes(file, read_bytes(layout1_fixture));
     auto store = open_store(file);
     ASSERT_TRUE(store);
     // The table refuses such a value; a hand-edited file could still carry one.
-    run_sql(file, "PRAGMA ignore_check_constraints = ON; INSERT INTO preference VALUES ('LevelNumber', 4294967296);");
+    run_sql(file, "PRAGMA ignore_check_constraints = ON; UPDATE preference SET value = 4294967296 WHERE key = 'LevelNumber';");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(store->get_int("LevelNumber"), 0);
     ::testing::internal::GetCapturedStderr();
@@ -668,6 +728,159 @@ TEST(SqlitePreferenceStore, AProgramTheGameStartedDoesNotKeepTheStoreFromTheNext
     ASSERT_TRUE(next) << error;
     EXPECT_EQ(problem, engine::StoreProblem::None);
     EXPECT_EQ(next->get_int("LevelUnlocked"), 6);
+}
+
+// What a store holds, in order, read with a plain connection: each key with its type and
+// value, or (`events`) each event.
+std::string contents_of(const fs::path& file, bool events = false) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "(cannot open)";
+    for (const char* sql : {events ? "SELECT id, name, time_ms FROM analytics_event ORDER BY id"
+                                   : "SELECT key, typeof(value), value FROM preference ORDER BY key"}) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            out += "(cannot read)";
+            continue;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < 3; ++c) {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                out += text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, c)) : "NULL";
+                out += c == 2 ? "\n" : "|";
+            }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// A store written before values had checksums opens and reads as it is, and a run that only
+// reads leaves it so; the first write gives every key its checksum, in the checksummed
+// layout, with no key lost, and the store then opens as any other.
+TEST(SqlitePreferenceStore, AStoreOfTheOldLayoutIsReadAndGivenItsChecksumsOnTheFirstWrite) {
+    ScratchDir dir;
+    const fs::path file = dir / "haybrook.db";
+    write_bytes(file, read_bytes(layout1_fixture));
+    const std::string before = read_bytes(file), held = contents_of(file);
+    ASSERT_EQ(query_int(file, "PRAGMA user_version"), 1);
+    ASSERT_EQ(query_int(file, "SELECT count(*) FROM preference"), 10);
+    {
+        auto store = open_store(file);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->get_int("LevelUnlocked"), 9);
+        EXPECT_EQ(store->get_string("one"), "5");
+        EXPECT_EQ(store->get_int("Min"), INT_MIN);
+    }
+    EXPECT_TRUE(read_bytes(file) == before) << "a run that only read changed the file";
+    {
+        auto store = open_store(file);
+        ASSERT_TRUE(store);
+        store->set_int("LevelNumber", 3);
+        EXPECT_EQ(store->last_error(), "");
+        EXPECT_EQ(store->get_int("LevelNumber"), 3);
+        EXPECT_EQ(store->get_int("LevelUnlocked"), 9);
+    }
+    EXPECT_EQ(query_int(file, "PRAGMA user_version"), SqlitePreferenceStore::schema_version);
+    std::string expected = held;
+    const std::string old_row = "LevelNumber|integer|2\n";
+    ASSERT_NE(expected.find(old_row), std::string::npos);
+    expected.replace(expected.find(old_row), old_row.size(), "LevelNumber|integer|3\n");
+    EXPECT_EQ(contents_of(file), expected);
+    EXPECT_EQ(query_int(file, "SELECT count(*) FROM preference WHERE checksum IS NULL"), 0);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"haybrook.db"});
+
+    auto store = open_store(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get_string("audio1"), "off");
+    EXPECT_EQ(store->get_string("it's \"LevelNumber\"; DROP TABLE preference; --"), "Bl\xC3\xA9 d'\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(store->get_int("Min"), INT_MIN);
+}
+
+// Random single-bit damage to a store of the game's keys and events, in the file and in a
+// crash's journal beside it. A damaged file is refused as it is, or it opens and holds
+// exactly the keys and values that were committed (the flip fell where no value is kept).
+// Before values had checksums, 185 of 250 flips in the file and 131 of 250 in the journal
+// opened with other contents. The events have no checksums: flips that change one are
+// counted and printed, not failed.
+TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherContents) {
+    ScratchDir dir;
+    const fs::path good = dir / "good.db", file = dir / "haybrook.db", journal = dir / "haybrook.db-journal";
+    {
+        auto store = open_store(good);
+        ASSERT_TRUE(store);
+        const std::pair<const char*, int> keys[] = {{"LevelNumber", 3}, {"LevelUnlocked", 9}, {"Simul", 1},
+                                                    {"Sound", 1},       {"sound", 2},         {"SoundOn", 2}};
+        for (const auto& [key, value] : keys)
+            store->set_int(key, value);
+        store->set_string("audio1", "off");
+        store->set_string("one", "5");
+        std::string error;
+        auto sink = engine::SqliteAnalytics::open(good, error);
+        ASSERT_TRUE(sink) << error;
+        for (int level = 1; level <= 9; ++level) {
+            sink->custom_event("Start" + std::to_string(level));
+            sink->custom_event("Complete" + std::to_string(level));
+        }
+    }
+    const std::string committed = contents_of(good), events = contents_of(good, true), file_bytes = read_bytes(good);
+    write_bytes(file, file_bytes);
+    ASSERT_NO_FATAL_FAILURE(leave_hot_journal(file));
+    const std::string crashed_bytes = read_bytes(file), journal_bytes = read_bytes(journal);
+
+    std::mt19937 rng(18);
+    const int flips = 250;
+    struct Count {
+        int refused = 0, same = 0, changed = 0, events_changed = 0;
+    } in_file, in_journal;
+    std::vector<std::string> faults;
+    // `damaged`: the file as it was before the open, when nothing may change it.
+    auto open_and_compare = [&](Count& count, const std::string& where, const std::string* damaged) {
+        std::string error;
+        auto store = SqlitePreferenceStore::open(file, error);
+        if (!store) {
+            ++count.refused;
+            if (damaged && read_bytes(file) != *damaged) faults.push_back(where + ": the refused file was changed");
+            return;
+        }
+        store.reset();
+        if (contents_of(file) == committed) {
+            ++count.same;
+        } else {
+            ++count.changed;
+            faults.push_back(where + ": opened with other keys or values");
+        }
+        if (contents_of(file, true) != events) ++count.events_changed;
+    };
+    for (int n = 0; n < flips; ++n) {
+        std::string damaged = file_bytes;
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(rng);
+        const int bit = std::uniform_int_distribution<int>(0, 7)(rng);
+        damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+        fs::remove(journal);
+        write_bytes(file, damaged);
+        open_and_compare(in_file, "file byte " + std::to_string(at) + " bit " + std::to_string(bit), &damaged);
+    }
+    for (int n = 0; n < flips; ++n) {
+        std::string damaged = journal_bytes;
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(rng);
+        const int bit = std::uniform_int_distribution<int>(0, 7)(rng);
+        damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+        write_bytes(file, crashed_bytes);
+        write_bytes(journal, damaged);
+        // SQLite's own recovery writes the file (the journal is rolled back): not kept as it was.
+        open_and_compare(in_journal, "journal byte " + std::to_string(at) + " bit " + std::to_string(bit), nullptr);
+    }
+    for (const auto& [name, c] : {std::pair{"file", in_file}, std::pair{"journal", in_journal}})
+        std::printf("%d bit flips in the %s: %d refused, %d opened as committed, %d with other keys or values; %d "
+                    "with an event changed\n",
+                    flips, name, c.refused, c.same, c.changed, c.events_changed);
+    std::string first;
+    for (std::size_t n = 0; n < faults.size() && n < 8; ++n)
+        first += "\n  " + faults[n];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << first;
+    EXPECT_GT(in_file.refused, 0);
+    EXPECT_GT(in_journal.refused + in_journal.same, 0);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "engine/store/sqlite_preference_store.hpp"
+
 namespace hb::test {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
@@ -105,18 +107,29 @@ private:
 };
 
 // Leaves a crash's hot journal beside a store: a child spills a large transaction into the
-// file (a one-page cache forces it out) and is killed with SIGKILL before committing.
+// file (a one-page cache forces it out) and is killed with SIGKILL before committing. Its
+// values carry their checksums, as the game's own writes do.
 inline void leave_hot_journal(const std::filesystem::path& file) {
     pid_t pid = ::fork();
     if (pid == 0) {
+        using Store = engine::SqlitePreferenceStore;
         sqlite3* db = nullptr;
         if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(2);
-        sqlite3_exec(db,
-                     "PRAGMA cache_size = 1; BEGIN;"
-                     "UPDATE preference SET value = 99 WHERE key = 'LevelUnlocked';"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
-                     "  INSERT INTO preference SELECT 'bulk' || i, printf('%.1000c', 'x') FROM n;",
-                     nullptr, nullptr, nullptr);
+        const std::string update = "PRAGMA cache_size = 1; BEGIN; UPDATE preference SET value = 99, checksum = " +
+                                   std::to_string(Store::value_checksum("LevelUnlocked", 99)) +
+                                   " WHERE key = 'LevelUnlocked';";
+        sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO preference VALUES (?1, ?2, ?3)", -1, &insert, nullptr);
+        const std::string value(1000, 'x');
+        for (int i = 1; i <= 500; ++i) {
+            const std::string key = "bulk" + std::to_string(i);
+            sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(insert, 3, Store::value_checksum(key, std::string_view(value)));
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
         ::kill(::getpid(), SIGKILL);
         ::_exit(3);
     }
@@ -124,6 +137,20 @@ inline void leave_hot_journal(const std::filesystem::path& file) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
     ASSERT_TRUE(std::filesystem::exists(file.string() + "-journal")) << "the child left no journal";
+}
+
+// Changes the byte that holds a small integer value of `key` (its record's body is the key,
+// then the value, then the checksum): a bit flipped inside a stored value.
+inline void change_stored_value(const std::filesystem::path& file, const std::string& key, char from, char to) {
+    std::string bytes = read_bytes(file);
+    std::size_t at = 0, found = std::string::npos;
+    while ((at = bytes.find(key, at)) != std::string::npos) {
+        if (at + key.size() < bytes.size() && bytes[at + key.size()] == from) found = at + key.size();
+        at += key.size();
+    }
+    ASSERT_NE(found, std::string::npos) << "no stored value " << int(from) << " of " << key;
+    bytes[found] = to;
+    write_bytes(file, bytes);
 }
 
 } // namespace hb::test
