@@ -70,9 +70,23 @@ const std::vector<BadStart> bad_starts = {
     {"a store of a newer version",
      [](const fs::path& p) {
          make_store(p);
-         run_sql(p, "PRAGMA user_version = 2;");
+         run_sql(p, "PRAGMA user_version = 3;");
      },
-     "preference store of a newer version of the game (layout 2)", StoreProblem::Unusable},
+     "preference store of a newer version of the game (layout 3)", StoreProblem::Unusable},
+    // Before, the next save ran the trigger: every key gone, the key just written read 0, exit 0.
+    {"a store with a trigger another program added",
+     [](const fs::path& p) {
+         make_store(p);
+         run_sql(p, "CREATE TRIGGER wipe AFTER INSERT ON preference BEGIN DELETE FROM preference; END;");
+     },
+     "preference store changed by another program (it holds the trigger \"wipe\", which the game does not make)",
+     StoreProblem::Unusable},
+    {"a store with a bit flipped inside a value",
+     [](const fs::path& p) {
+         make_store(p);
+         change_stored_value(p, "LevelUnlocked", 7, 5);
+     },
+     "damaged preference store (the stored value of \"LevelUnlocked\" fails its checksum)", StoreProblem::Unusable},
     {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "not a preference store (not a regular file)",
      StoreProblem::Unusable},
     {"a store another program holds locked", [](const fs::path& p) { make_store(p); },
@@ -396,6 +410,81 @@ TEST(StoreAtStart, ASecondCopyOfTheGameIsRefusedWhileOneIsWriting) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "pref LevelUnlocked: int 8, text \"\"\npref LevelNumber: int " + std::to_string(count - 1) +
                          ", text \"\"\n");
+}
+
+// A save that fails while the game runs ends the run with exit code 3, and the line says what
+// became of the file. The game is fed one save, then the file is taken from under it (or
+// locked past every wait), then another save.
+struct LostFile {
+    const char* name;
+    std::function<void(const fs::path&, HeldLock&)> act;
+    std::string says;
+};
+
+TEST(StoreAtStart, ASaveThatFailedEndsTheRunWithCodeThreeAndSaysWhatBecameOfTheFile) {
+    const std::vector<LostFile> cases = {
+        {"the file deleted", [](const fs::path& p, HeldLock&) { fs::remove(p); },
+         "could not save \"LevelUnlocked\": the store's file was deleted or moved away while the game ran, so this "
+         "save and every later one of the run are lost"},
+        {"the file replaced",
+         [](const fs::path& p, HeldLock&) {
+             const fs::path other = p.string() + ".other";
+             make_store(other);
+             fs::rename(other, p);
+         },
+         "could not save \"LevelUnlocked\": the store's file was replaced by another file while the game ran; that "
+         "file is left as it is, and this save and every later one of the run are lost"},
+        {"the file locked past every wait", [](const fs::path& p, HeldLock& lock) { lock.take(p, "BEGIN EXCLUSIVE"); },
+         "could not save \"LevelUnlocked\" (database is locked: another program held the file locked through every "
+         "wait); the file keeps what it held before this save"},
+    };
+    for (const LostFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const fs::path file = dir / "haybrook.db", errors = dir / "errors.txt";
+        int in[2], out[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, 2);
+            ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]), ::close(err);
+            ::execl(HB_BINARY, HB_BINARY, "--headless", "--prefs", file.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        auto say = [&](const std::string& line) { ASSERT_EQ(::write(in[1], line.data(), line.size()), ssize_t(line.size())); };
+        say("pref set LevelUnlocked 4\npref get LevelUnlocked\n");
+        std::string seen;
+        char buf[256];
+        while (seen.find('\n') == std::string::npos) {
+            ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(seen, "pref LevelUnlocked: int 4, text \"\"\n");
+        HeldLock lock;
+        c.act(file, lock);
+        say("pref set LevelUnlocked 5\n");
+        ::close(in[1]);
+        while (::read(out[0], buf, sizeof buf) > 0) {
+        }
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        lock.release();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 3);
+        const std::string err = read_bytes(errors);
+        EXPECT_EQ(err, file.string() + ": " + c.says +
+                           "\nhaybrook: 1 save of this run did not reach the preference store's file (said above); "
+                           "exit code 3\n");
+        EXPECT_THAT(err, ::testing::Not(::testing::HasSubstr("readonly")));
+    }
 }
 
 } // namespace
