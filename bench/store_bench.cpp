@@ -46,11 +46,12 @@ public:
         sqlite3_open(path_.c_str(), &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* key = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO preference VALUES (?1, ?2)", -1, &key, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO preference VALUES (?1, ?2, ?3)", -1, &key, nullptr);
         for (int k = 0; k < keys; ++k) {
             std::string name = k < 9 ? game_keys[k] : "key" + std::to_string(k);
             sqlite3_bind_text(key, 1, name.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(key, 2, k);
+            sqlite3_bind_int64(key, 3, SqlitePreferenceStore::value_checksum(name, k));
             sqlite3_step(key);
             sqlite3_reset(key);
         }
@@ -123,7 +124,7 @@ void BM_Check(benchmark::State& state) {
     const StoreFile& file = store_file(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!file.error().empty()) return state.SkipWithError(file.error().c_str());
     const char* const checks[] = {"PRAGMA quick_check", "PRAGMA integrity_check",
-                                  "BEGIN IMMEDIATE; PRAGMA user_version = 1; ROLLBACK;"};
+                                  "BEGIN IMMEDIATE; PRAGMA user_version = 2; ROLLBACK;"};
     const char* const names[] = {"quick check", "full check", "write probe"};
     const int which = static_cast<int>(state.range(2));
     sqlite3* db = nullptr;
