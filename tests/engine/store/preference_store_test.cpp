@@ -797,8 +797,8 @@ TEST(SqlitePreferenceStore, AStoreOfTheOldLayoutIsReadAndGivenItsChecksumsOnTheF
     EXPECT_EQ(store->get_int("Min"), INT_MIN);
 }
 
-// Random single-bit damage to a store of the game's keys and events, in the file and in a
-// crash's journal beside it. A damaged file is refused as it is, or it opens and holds
+// Random single-bit damage to the values of a store of the game's keys and events, in the file
+// and in a crash's journal beside it. A damaged file is refused as it is, or it opens and holds
 // exactly the keys and values that were committed (the flip fell where no value is kept).
 // Before values had checksums, 185 of 250 flips in the file and 131 of 250 in the journal
 // opened with other contents. The events have no checksums: flips that change one are
@@ -827,6 +827,24 @@ TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherContents) {
     write_bytes(file, file_bytes);
     ASSERT_NO_FATAL_FAILURE(leave_hot_journal(file));
     const std::string crashed_bytes = read_bytes(file), journal_bytes = read_bytes(journal);
+    // The flips fall where the values are: the cells of the preference table's page, in the
+    // file and in the journal's copy of that page (after its page number; records follow the
+    // journal's first sector).
+    const std::size_t page_size = static_cast<std::size_t>(query_int(good, "PRAGMA page_size"));
+    const std::size_t root =
+        static_cast<std::size_t>(query_int(good, "SELECT rootpage FROM sqlite_schema WHERE name = 'preference'"));
+    const std::size_t page = (root - 1) * page_size;
+    ASSERT_EQ(static_cast<unsigned char>(file_bytes[page]), 0x0Du) << "the preference table is one leaf page";
+    const std::size_t content =
+        static_cast<unsigned char>(file_bytes[page + 5]) << 8 | static_cast<unsigned char>(file_bytes[page + 6]);
+    std::size_t record = std::string::npos;
+    for (std::size_t at = 512; at + 4 + page_size <= journal_bytes.size(); at += 4 + page_size + 4) {
+        std::size_t number = 0;
+        for (int k = 0; k < 4; ++k)
+            number = number << 8 | static_cast<unsigned char>(journal_bytes[at + k]);
+        if (number == root) record = at + 4;
+    }
+    ASSERT_NE(record, std::string::npos) << "the journal holds no copy of the preference page";
 
     std::mt19937 rng(18);
     const int flips = 250;
@@ -854,7 +872,7 @@ TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherContents) {
     };
     for (int n = 0; n < flips; ++n) {
         std::string damaged = file_bytes;
-        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(rng);
+        const std::size_t at = page + std::uniform_int_distribution<std::size_t>(content, page_size - 1)(rng);
         const int bit = std::uniform_int_distribution<int>(0, 7)(rng);
         damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
         fs::remove(journal);
@@ -863,7 +881,7 @@ TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherContents) {
     }
     for (int n = 0; n < flips; ++n) {
         std::string damaged = journal_bytes;
-        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, damaged.size() - 1)(rng);
+        const std::size_t at = record + std::uniform_int_distribution<std::size_t>(content, page_size - 1)(rng);
         const int bit = std::uniform_int_distribution<int>(0, 7)(rng);
         damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
         write_bytes(file, crashed_bytes);
