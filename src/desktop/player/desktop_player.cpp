@@ -107,7 +107,10 @@ void DesktopPlayer::watch_physics() {
 }
 
 PointerContext DesktopPlayer::pointer_context() {
-    bool wheel_shown = rt_.vehicle_settings.steering_wheel && !ads_.covering();
+    // The wheel belongs to driving: over the menus, where nothing is driven, it is not there
+    // (the steering flags outlive the level that set them).
+    bool wheel_shown = rt_.vehicle_settings.steering_wheel && !ads_.covering() &&
+                       GameControls::driven_vehicle(rt_.world(), ViewCamera::find_camera(rt_.world()));
     return PointerContext{rt_, layout_, ads_, wheel_shown ? &wheel_ : nullptr};
 }
 
