@@ -19,9 +19,9 @@ LevelSections::Texts LevelSections::texts(const std::string& common, const std::
     for (std::size_t k = 0; k < n; ++k) {
         std::string heading = "Level " + hb::to_decimal(levels[k]);
         if (levels[k] == current)
-            out.body += "\n" + heading + ", this level: " + parts[k];
+            out.body += "\n" + heading + ": " + parts[k];
         else
-            out.others += (out.others.empty() ? "" : "\n") + heading + ": " + parts[k];
+            out.others += (out.others.empty() ? "" : "\n") + heading + " (another day): " + parts[k];
     }
     return out;
 }

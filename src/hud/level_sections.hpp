@@ -5,9 +5,9 @@
 #include "platform/platform.hpp"
 
 // Writes an instruction panel that several levels share: its body says what they have in
-// common and then the part of the level being played ("Level 13, this level: ..."); the
-// other levels' parts follow in the panel's second box, each under its level ("Level 7:
-// ..."), so the player reads today's job first and plainly.
+// common and then the part of the level being played ("Level 13: ..."); the other levels'
+// parts follow in the panel's second box ("Level 7 (another day): ..."), so the player
+// reads today's job first and plainly.
 class LevelSections : public hb::Behaviour {
 public:
     static void describe(hb::Describe<LevelSections>& d);

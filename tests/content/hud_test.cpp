@@ -219,9 +219,9 @@ TEST_F(LevelPresentation, TheSharedInstructionPanelReadsTheLevelBeingPlayedFirst
         std::string body = text("/UI/Instructions/Panel06/Body");
         std::string others = text("/UI/Instructions/Panel06/Keys");
         EXPECT_EQ(body.rfind("Drive onto the yellow square at the lorry", 0), 0u) << body;
-        EXPECT_NE(body.find("Level " + std::to_string(c.level) + ", this level: "), std::string::npos) << body;
+        EXPECT_NE(body.find("\nLevel " + std::to_string(c.level) + ": "), std::string::npos) << body;
         EXPECT_EQ(body.find("Level " + std::to_string(c.other)), std::string::npos) << body;
-        EXPECT_EQ(others.rfind("Level " + std::to_string(c.other) + ": ", 0), 0u) << others;
+        EXPECT_EQ(others.rfind("Level " + std::to_string(c.other) + " (another day): ", 0), 0u) << others;
     }
     EXPECT_NE(text("/UI/Instructions/Panel06/Body").find("692 stalks"), std::string::npos);
 }
