@@ -16,6 +16,7 @@
 #include "console/console_script.hpp"
 #include "engine/services/system_application.hpp"
 #include "game_session.hpp"
+#include "state/keys.hpp"
 
 #ifdef HB_HAVE_DESKTOP
 #include "desktop/player/desktop_player.hpp"
@@ -273,6 +274,16 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     if (!session->start(err)) return 2;
+    // The autopilot chooses its first level on the level grid as a player would, so that
+    // level must be open on this farm: say so before it waits in vain for the button.
+    if (int open = session->services().prefs->get_int(key::LevelUnlocked) + 1; o.autoplay_first > open) {
+        err << "haybrook: level " << o.autoplay_first << " is not open on this farm: levels 1 to " << open
+            << " are. Play from an open level (--autoplay " << open << "-" << o.autoplay_last
+            << "), or open the levels first for practice with the store's console: printf 'pref set LevelUnlocked "
+            << o.autoplay_first - 1 << "\\n' | haybrook --headless (with the same --prefs, not --memory-prefs; "
+            << "docs/desktop.md)\n";
+        return 2;
+    }
     Runtime& rt = session->runtime();
     std::string load_error;
     if (!rt.load_now(session->scenes().build_list().front(), load_error)) {

@@ -8,6 +8,7 @@
 #include "fieldwork/particle_system_cutter.hpp"
 #include "fieldwork/thresher_control.hpp"
 #include "fieldwork/tractor_cutter_anim.hpp"
+#include "fieldwork/unload_gate.hpp"
 #include "fieldwork/wheat_color_change.hpp"
 #include "game_classes.hpp"
 
@@ -23,4 +24,5 @@ void add_fieldwork_classes(hb::ClassTable& table) {
     table.add<Level10Trig>("Level10Trig");
     table.add<ParentTyre>("ParentTyre");
     table.add<Level3carriageFill>("Level3carriageFill");
+    table.add<UnloadGate>("UnloadGate");
 }

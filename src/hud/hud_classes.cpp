@@ -1,8 +1,11 @@
 #include "game_classes.hpp"
+#include "hud/best_time_record.hpp"
 #include "hud/countdown_warning.hpp"
 #include "hud/fail_cause.hpp"
 #include "hud/level_clock.hpp"
+#include "hud/level_grid.hpp"
 #include "hud/level_report.hpp"
+#include "hud/level_sections.hpp"
 #include "hud/panel_closer.hpp"
 #include "hud/progress_count.hpp"
 #include "hud/shown_with.hpp"
@@ -17,4 +20,7 @@ void add_hud_classes(hb::ClassTable& table) {
     table.add<LevelReport>("LevelReport");
     table.add<PanelCloser>("PanelCloser");
     table.add<ShownWith>("ShownWith");
+    table.add<LevelSections>("LevelSections");
+    table.add<BestTimeRecord>("BestTimeRecord");
+    table.add<LevelGrid>("LevelGrid");
 }

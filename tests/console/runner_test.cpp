@@ -185,6 +185,21 @@ TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
     }
 }
 
+TEST_F(RunnerBinary, TheAutopilotSaysWhenItsFirstLevelIsNotOpenAndHowToOpenIt) {
+    std::string prefs = (dir / "farm.db").string();
+    Outcome locked = run({"--headless", "--prefs", prefs, "--assets", HB_ASSETS, "--autoplay", "13-13"});
+    EXPECT_EQ(locked.code, 2);
+    EXPECT_EQ(lines(locked.err), 1) << locked.err;
+    EXPECT_NE(locked.err.find("level 13 is not open on this farm: levels 1 to 1 are"), std::string::npos) << locked.err;
+    EXPECT_NE(locked.err.find("pref set LevelUnlocked 12"), std::string::npos) << locked.err;
+
+    // Opened as the message says, the same level plays.
+    ASSERT_EQ(run({"--headless", "--prefs", prefs, "--assets", HB_ASSETS}, "pref set LevelUnlocked 12\n").code, 0);
+    Outcome open = run({"--headless", "--prefs", prefs, "--assets", HB_ASSETS, "--autoplay", "13-13"});
+    EXPECT_EQ(open.code, 0) << open.err;
+    EXPECT_NE(open.out.find("level=13 result=complete"), std::string::npos) << open.out;
+}
+
 TEST_F(RunnerBinary, ScriptsRunFromAFileOrStandardInput) {
     fs::path ok = write("ok.hb", "pref set LevelNumber 3\npref get LevelNumber\nexpect pref.int.LevelNumber == 3\n");
     Outcome r = run({"--headless", "--memory-prefs", "--script", ok.string()});

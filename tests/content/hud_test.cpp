@@ -208,5 +208,88 @@ TEST_F(LevelPresentation, LevelOneOffersNoButtonItsTaskDoesNotNeed) {
     }
 }
 
+TEST_F(LevelPresentation, TheSharedInstructionPanelReadsTheLevelBeingPlayedFirst) {
+    struct Case {
+        int level, other;
+    };
+    for (Case c : {Case{7, 13}, Case{13, 7}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        level(c.level);
+        ASSERT_TRUE(at("/UI/Instructions/Panel06").active_in_hierarchy());
+        std::string body = text("/UI/Instructions/Panel06/Body");
+        std::string others = text("/UI/Instructions/Panel06/Keys");
+        EXPECT_EQ(body.rfind("Drive onto the yellow square at the lorry", 0), 0u) << body;
+        EXPECT_NE(body.find("\nLevel " + std::to_string(c.level) + ": "), std::string::npos) << body;
+        EXPECT_EQ(body.find("Level " + std::to_string(c.other)), std::string::npos) << body;
+        EXPECT_EQ(others.rfind("Level " + std::to_string(c.other) + " (another day): ", 0), 0u) << others;
+    }
+    EXPECT_NE(text("/UI/Instructions/Panel06/Body").find("692 stalks"), std::string::npos);
+}
+
+TEST_F(LevelPresentation, LevelElevensGrainCannotBeUnloadedBeforeItsHarvest) {
+    level(11);
+    ok();
+    at("/Cameras/CombineView").activate(); // as the lorry's hitch does
+    frames(2);
+    SceneObject zone = at("/Levels/Level11/UnloadZone");
+    SceneObject sensor = at("/Levels/Level11/Harvester/UnloadSensor");
+    SceneObject unload = at("/Cameras/CombineView/HarvesterCam/HarvestHud/Unload");
+    Slider harvest = at("/Cameras/CombineView/HarvesterCam/HarvestHud/Progress").slider();
+    EXPECT_EQ(text("/Cameras/CombineView/HarvesterCam/HarvestHud/Progress/Count"), "Cut 0 / 120");
+    // The combine comes up beside the tractor with nothing cut: no unloading on offer.
+    auto come_alongside = [&] {
+        leave(zone, sensor);
+        enter(zone, sensor);
+        frames(2);
+    };
+    come_alongside();
+    EXPECT_FALSE(unload.active_self()) << "the grain can be unloaded with nothing harvested";
+    float total = 0;
+    for (int k = 0; k < 119; ++k)
+        total += 0.02f;
+    harvest.set_value(total);
+    frames(2);
+    come_alongside();
+    EXPECT_FALSE(unload.active_self()) << "119 stalks";
+    harvest.set_value(total + 0.02f);
+    frames(2);
+    come_alongside();
+    EXPECT_TRUE(unload.active_self()) << "120 stalks, beside the tractor";
+    EXPECT_EQ(text("/Cameras/CombineView/HarvesterCam/HarvestHud/Progress/Count"), "Cut 120 / 120");
+}
+
+TEST_F(LevelPresentation, TheLevelGridMarksFinishedLevelsWithTheirBestTimeLeft) {
+    // Finishing level 1 twice keeps the better time left.
+    for (float spent : {100.0f, 20.0f, 60.0f}) {
+        level(1);
+        ok();
+        seconds(spent);
+        LevelCompleteManager::i = 44;
+        frames(12);
+        ASSERT_TRUE(at("/UI/LevelCompletePanel").active_in_hierarchy());
+    }
+    int best = prefs.get_int("BestTimeLeft1");
+    EXPECT_GE(best, 159000);
+    EXPECT_LE(best, 160100);
+
+    prefs.set_int(key::LevelUnlocked, 2);
+    load("LevelSelection");
+    frames(2);
+    EXPECT_EQ(text("/Canvas/LevelScreen/Buttons/Level1/Mark"), "Done, 02:40 left");
+    EXPECT_EQ(text("/Canvas/LevelScreen/Buttons/Level2/Mark"), "Done") << "finished before times were kept";
+    EXPECT_EQ(text("/Canvas/LevelScreen/Buttons/Level3/Mark"), "");
+    EXPECT_EQ(text("/Canvas/LevelScreen/Hint"), "2 of 15 done. Finish level 3 to open the next one.");
+
+    prefs.set_int(key::LevelUnlocked, 14);
+    load("LevelSelection");
+    frames(2);
+    EXPECT_EQ(text("/Canvas/LevelScreen/Hint"), "Every level is open: play any again to beat its best time left.");
+    prefs.set_int(key::LevelUnlocked, 0);
+    load("LevelSelection");
+    frames(2);
+    EXPECT_EQ(text("/Canvas/LevelScreen/Hint"), "Finish a level to open the next one.");
+    EXPECT_EQ(text("/Canvas/LevelScreen/Buttons/Level1/Mark"), "");
+}
+
 } // namespace
 } // namespace hb::test

@@ -107,7 +107,10 @@ void DesktopPlayer::watch_physics() {
 }
 
 PointerContext DesktopPlayer::pointer_context() {
-    bool wheel_shown = rt_.vehicle_settings.steering_wheel && !ads_.covering();
+    // The wheel belongs to driving: over the menus, where nothing is driven, it is not there
+    // (the steering flags outlive the level that set them).
+    bool wheel_shown = rt_.vehicle_settings.steering_wheel && !ads_.covering() &&
+                       GameControls::driven_vehicle(rt_.world(), ViewCamera::find_camera(rt_.world()));
     return PointerContext{rt_, layout_, ads_, wheel_shown ? &wheel_ : nullptr};
 }
 
@@ -243,7 +246,10 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
         AudioListener heard = rt_.listener;
         heard.paused = heard.paused || background_;
         audio_->follow(heard);
-        audio_->follow_vehicle(driven_);
+        // Behind a full-screen ad, in a pause and under a panel that stops play the engine
+        // is not heard; the listener, which the game's rules set, stays as they left it.
+        bool play_stopped = ads_.covering() || rt_.scale == 0 || layout_.play_panel_shown(rt_.world());
+        audio_->follow_vehicle(play_stopped ? SceneObject{} : driven_);
         for (std::string& line : audio_->take_notices())
             show_notice(std::move(line));
     }

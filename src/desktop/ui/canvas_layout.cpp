@@ -68,4 +68,22 @@ int CanvasLayout::control_of(engine::World& world, int item) const {
     return -1;
 }
 
+bool CanvasLayout::play_panel_shown(engine::World& world) const {
+    float cx = canvas_.centre_x(), cy = canvas_.centre_y();
+    auto within = [&](int item, int panel) {
+        for (int k = item; k >= 0; k = items_[static_cast<std::size_t>(k)].parent)
+            if (k == panel) return true;
+        return false;
+    };
+    for (std::size_t p = 0; p < items_.size(); ++p) {
+        const engine::ObjectData* o = world.get(items_[p].object);
+        if (!o || !o->panel || !items_[p].rect.contains(cx, cy)) continue;
+        for (std::size_t k = p + 1; k < items_.size(); ++k) {
+            const engine::ObjectData* c = world.get(items_[k].object);
+            if (c && c->button && within(static_cast<int>(k), static_cast<int>(p))) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace hb::desktop

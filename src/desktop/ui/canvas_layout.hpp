@@ -54,6 +54,10 @@ public:
     // The button or slider that an item belongs to, on the item itself or its nearest widget
     // ancestor (a click on a button's image or label is the button's); -1 when none.
     int control_of(engine::World& world, int item) const;
+    // Whether a panel that stops play is up: one over the middle of the window that offers
+    // buttons of its own (the instruction, pause, fail and completion panels; not the fade
+    // of a hitch, not the HUD).
+    bool play_panel_shown(engine::World& world) const;
 
 private:
     Rect place_in(const Rect& parent, const engine::WidgetLayout& l) const;

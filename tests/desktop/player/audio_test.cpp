@@ -1,5 +1,6 @@
 #include "desktop/player/sdl_audio_device.hpp"
 
+#include <functional>
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -454,6 +455,47 @@ TEST_F(PlayerEngineTest, TheEngineFollowsTheVehicleThePlayerDrives) {
     tractor.destroy();
     step(2);
     EXPECT_EQ(device->engine_tone().gain, 0) << "nothing to drive, nothing heard";
+}
+
+TEST_F(PlayerEngineTest, TheEngineIsSilentInAPauseAndUnderAPanelThatStopsPlay) {
+    desktop::DesktopOptions o = quiet_options();
+    o.sound = true;
+    SceneObject tractor = object("Tractor");
+    vehicle(tractor);
+    chase_camera(object("TractorCam")).set_target(tractor);
+    // The fail panel: over the middle, with its own buttons. The hitch's fade: no buttons.
+    SceneObject failed = widget("LevelFailPanel", 0.5f, 0.5f, 0, 0, 560, 340, {0.9f, 0.8f, 0.7f, 1});
+    data(failed).panel = true;
+    button(widget("TryAgain", 0.5f, 0, 0, 60, 220, 60, {1, 1, 1, 1}, failed));
+    failed.deactivate();
+    SceneObject fade = widget("ScreenFade", 0.5f, 0.5f, 0, 0, 1920, 1080, {0, 0, 0, 1});
+    data(fade).panel = true;
+    fade.deactivate();
+    HB_OPEN_PLAYER_OR_SKIP(o);
+    desktop::SdlAudioDevice* device = player->audio();
+    if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    step();
+    const float idle = desktop::EngineSound::idle_gain;
+    struct Case {
+        const char* what;
+        std::function<void(bool)> set;
+        float gain;
+    };
+    const Case cases[] = {
+        {"paused", [&](bool on) { rt->scale = on ? 0.0f : 1.0f; }, 0},
+        {"the fail panel up", [&](bool on) { failed.set_active(on); }, 0},
+        {"the hitch's fade", [&](bool on) { fade.set_active(on); }, idle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set(true);
+        step(2);
+        EXPECT_FLOAT_EQ(device->engine_tone().gain, c.gain);
+        c.set(false);
+        step(2);
+        EXPECT_FLOAT_EQ(device->engine_tone().gain, idle) << "play goes on: the engine is heard again";
+    }
+    EXPECT_FLOAT_EQ(rt->listener.volume, 1) << "the listener is the game's: left as it was";
 }
 
 // The path the scene reader keeps for a clip (audio/moo.wav) is heard, not refused.

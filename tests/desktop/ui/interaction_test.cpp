@@ -74,6 +74,28 @@ TEST_F(InteractionTest, AClickOnAButtonRunsItsBinding) {
     EXPECT_EQ(player->pointer().clicks(), 2);
 }
 
+TEST_F(InteractionTest, TheSteeringWheelIsThereOnlyWhereAVehicleIsDriven) {
+    // A menu button where the wheel would stand (its centre 190, 260 in from the bottom left).
+    bound_button("Level11", 190 - 640, 260 - 360, "Hit", 11);
+    rt->vehicle_settings.steering_wheel = true; // as a level left it
+    start();
+    HB_OPEN_PLAYER_OR_SKIP();
+    step();
+    click(190, 720 - 260);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"Hit 11"}) << "a wheel over the menu took the click";
+    EXPECT_FALSE(player->wheel().held());
+
+    // In a level the wheel is there and takes the thumb.
+    vehicle(object("Tractor"));
+    step();
+    push_mouse(SDL_MOUSEBUTTONDOWN, 190, 720 - 260);
+    step();
+    EXPECT_TRUE(player->wheel().held());
+    push_mouse(SDL_MOUSEBUTTONUP, 190, 720 - 260);
+    step();
+    EXPECT_EQ(g_calls, std::vector<std::string>{"Hit 11"});
+}
+
 TEST_F(InteractionTest, APressLetGoElsewhereClicksNothing) {
     bound_button("Play", 0, 0, "Hit", 1);
     bound_button("Other", 0, 200, "Hit", 2);
