@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "console/binary_run.hpp"
+#include "support/wav_bytes.hpp"
 
 namespace hb::test {
 namespace {
@@ -195,9 +196,34 @@ TEST(BadSceneFiles, AClipThatLeadsOutOfTheAssetsOrIsNoRecordingIsALoadError) {
          },
          "\"farm/moo.wav\" leads outside the assets (to {outside}/elsewhere/moo.wav)"},
         {"a FIFO", [](const Project& p) { ::mkfifo((p.assets() / "audio/moo.wav").c_str(), 0600); },
-         "cannot read \"moo.wav\": Not a regular file"},
+         "\"moo.wav\" cannot be read: Not a regular file"},
         {"a text file", [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", "moo\n"); },
          "\"moo.wav\" is not a WAVE file (it does not begin RIFF ... WAVE)"},
+        // A good header before 1.5 GB of samples (sparse): the mixer's loader crashed on it.
+        {"a WAV of 1.5 GB",
+         [](const Project& p) {
+             write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.data_bytes = (3u << 29) - 44}, ""));
+             fs::resize_file(p.assets() / "audio/moo.wav", 3ull << 29);
+         },
+         "\"moo.wav\" is 1610612736 bytes, more than the 16 MiB a sound file may have"},
+        {"a header that counts more than the file holds",
+         [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.data_bytes = 1000})); },
+         "\"moo.wav\" is not a WAVE file the game plays: its header counts 1044 bytes and the file has 48 (cut "
+         "short?)"},
+        {"12-bit samples",
+         [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.bits = 12})); },
+         "\"moo.wav\" is not a WAVE file the game plays: its samples are 12-bit PCM; the game plays 8, 16, 24 or "
+         "32-bit PCM or 32-bit float"},
+        // Both would have the mixer make hundreds of megabytes of its own samples from them.
+        {"a rate of 1 Hz", [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.rate = 1})); },
+         "\"moo.wav\" is not a WAVE file the game plays: its rate is 1 Hz; a sound plays at 8000 to 192000 Hz"},
+        {"ten minutes of sound",
+         [](const Project& p) {
+             write_bytes(p.assets() / "audio/moo.wav",
+                         wav_bytes({.rate = 8000, .bits = 8, .data_bytes = 600 * 8000}, ""));
+             fs::resize_file(p.assets() / "audio/moo.wav", 44 + 600 * 8000);
+         },
+         "\"moo.wav\" is not a WAVE file the game plays: it lasts 600 s; a sound lasts under 120 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
