@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -451,14 +452,14 @@ protected:
     std::filesystem::path audio() const { return dir / "assets/audio"; }
     // Runs `check` on a device opened on the fixture's assets, in a child; its exit code:
     // 0 the checks held, 1 they did not, 77 no sound device here, -1 killed (it hung).
-    int in_child(bool (*check)(desktop::SdlAudioDevice&, engine::Runtime&)) {
+    int in_child(const std::function<bool(desktop::SdlAudioDevice&)>& check) {
         pid_t pid = ::fork();
         if (pid == 0) {
             ::alarm(60);
             desktop::SdlAudioDevice device(*rt, (dir / "assets").string());
             std::string why;
             if (!device.open(why)) ::_exit(77);
-            bool held = check(device, *rt);
+            bool held = check(device);
             ::_exit(held ? 0 : 1);
         }
         int status = 0;
@@ -511,11 +512,9 @@ TEST_F(HostileSoundTest, AnEngineLoopThatIsNoSoundOfTheAssetsIsOneNoticeAndTheWi
         SCOPED_TRACE(f.what);
         std::filesystem::remove(audio() / "engine.wav");
         f.make(audio() / "engine.wav", dir);
-        static const char* notice;
-        notice = f.notice;
-        int code = in_child([](desktop::SdlAudioDevice& device, engine::Runtime&) {
+        int code = in_child([&](desktop::SdlAudioDevice& device) {
             std::vector<std::string> notices = device.take_notices();
-            if (device.engine_running() || !is_notice(notices, "engine", notice)) {
+            if (device.engine_running() || !is_notice(notices, "engine", f.notice)) {
                 std::fprintf(stderr, "engine running: %d, notices: %s\n", device.engine_running(),
                              notices.empty() ? "none" : notices[0].c_str());
                 return false;
@@ -530,21 +529,18 @@ TEST_F(HostileSoundTest, AnEngineLoopThatIsNoSoundOfTheAssetsIsOneNoticeAndTheWi
 
 TEST_F(HostileSoundTest, AClipThatIsNoSoundOfTheAssetsIsOneNoticeAndPlaysNothing) {
     std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/engine.wav", audio() / "engine.wav");
-    static AudioClip moo;
-    moo = clip("moo");
+    AudioClip moo = clip("moo");
     rt->assets().clip_files[moo.id] = "audio/moo.wav";
     for (const HostileFile& f : hostile_files) {
         SCOPED_TRACE(f.what);
         std::filesystem::remove(audio() / "moo.wav");
         f.make(audio() / "moo.wav", dir);
-        static const char* notice;
-        notice = f.notice;
-        int code = in_child([](desktop::SdlAudioDevice& device, engine::Runtime& rt) {
-            SceneObject speaker = rt.world().create_object("Speaker", {});
+        int code = in_child([&](desktop::SdlAudioDevice& device) {
+            SceneObject speaker = object("Speaker");
             device.play(moo, speaker);
             device.play(moo, speaker);
             std::vector<std::string> notices = device.take_notices();
-            if (!device.engine_running() || device.played() != 0 || !is_notice(notices, "moo", notice)) {
+            if (!device.engine_running() || device.played() != 0 || !is_notice(notices, "moo", f.notice)) {
                 std::fprintf(stderr, "played: %d, notices: %s\n", device.played(),
                              notices.empty() ? "none" : notices[0].c_str());
                 return false;
