@@ -269,7 +269,7 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
     if (!session) return 2;
     std::string error;
     auto campaign_plan = hb::bot::load_campaign(session->assets_dir() / "plans" / "campaign.yaml", error);
-    if (!campaign_plan) {
+    if (!campaign_plan || !hb::bot::check_campaign_plans(*campaign_plan, o.autoplay_first, o.autoplay_last, error)) {
         err << "haybrook: " << error << "\n";
         return 2;
     }

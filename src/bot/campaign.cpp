@@ -9,8 +9,10 @@
 namespace hb::bot {
 
 std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std::string& error) {
+    auto text = read_plan_file(file.parent_path(), file.filename().string(), "the campaign", error);
+    if (!text) return std::nullopt;
     try {
-        YAML::Node n = YAML::LoadFile(file.string());
+        YAML::Node n = YAML::Load(*text);
         CampaignPlan p;
         p.directory = file.parent_path();
         for (auto [key, out] : {std::pair<const char*, std::string*>{"to_first_level", &p.to_first_level},
@@ -23,6 +25,15 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
                 return std::nullopt;
             }
             *out = n[key].as<std::string>();
+        }
+        // The plans it names are files of its own directory: nothing outside is opened.
+        for (auto [key, name] : {std::pair<const char*, const std::string*>{"to_first_level", &p.to_first_level},
+                                 {"level_start", &p.level_start}}) {
+            if (!is_plan_name(*name)) {
+                error = file.string() + ":" + std::to_string(n[key].Mark().line + 1) + ": " + key + " \"" + *name +
+                        "\" is not a file name inside the plans directory (no \"..\", no absolute path)";
+                return std::nullopt;
+            }
         }
         // One completion panel, or several (the last level may end on its own panel).
         const YAML::Node complete = n["complete"];
@@ -40,6 +51,19 @@ std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std
         error = file.string() + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
         return std::nullopt;
     }
+}
+
+std::string Campaign::level_plan(int level) {
+    return "level" + std::string(level < 10 ? "0" : "") + std::to_string(level) + ".yaml";
+}
+
+bool check_campaign_plans(const CampaignPlan& plan, int first, int last, std::string& error) {
+    if (!load_plan_in(plan.directory, plan.to_first_level, first, error)) return false;
+    for (int level = first; level <= last; ++level)
+        if (!load_plan_in(plan.directory, plan.level_start, level, error) ||
+            !load_plan_in(plan.directory, Campaign::level_plan(level), level, error))
+            return false;
+    return true;
 }
 
 Campaign::Campaign(engine::Runtime& rt, CampaignPlan plan, int first, int last)
@@ -74,7 +98,7 @@ bool Campaign::completed() {
 
 bool Campaign::drive_plan(const std::string& file, int level, double limit_game_s, std::string& note) {
     std::string error;
-    auto plan = load_plan(plan_.directory / file, level, error);
+    auto plan = load_plan_in(plan_.directory, file, level, error);
     if (!plan) {
         note = error;
         return false;
@@ -124,8 +148,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
         r.limit_s = read_countdown().value_or(0);
         double start = rt_.game_time;
         bool ok = drive_plan(plan_.level_start, level, 60, r.note) &&
-                  drive_plan("level" + std::string(level < 10 ? "0" : "") + std::to_string(level) + ".yaml", level,
-                             r.limit_s + 30, r.note);
+                  drive_plan(level_plan(level), level, r.limit_s + 30, r.note);
         // The plan ends when the task is done; the panel may take a few seconds to show.
         for (int k = 0; ok && !ended_ && k < 60 * 30 && !completed(); ++k) {
             if (shows(plan_.failed)) break;

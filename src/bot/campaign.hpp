@@ -27,7 +27,11 @@ struct CampaignPlan {
     std::string failed;                // widget visible when the level has failed
     std::string next;                  // button that goes on to the next level
 };
+// Read with the plans' open rules (plan.hpp); the plans it names must be plan names.
 std::optional<CampaignPlan> load_campaign(const std::filesystem::path& file, std::string& error);
+// Reads every plan a run of levels `first` to `last` will drive, before it starts: a plan
+// that cannot be used stops the run there, with its error, and not halfway through.
+bool check_campaign_plans(const CampaignPlan& plan, int first, int last, std::string& error);
 
 struct LevelResult {
     int level = 0;
@@ -47,6 +51,8 @@ public:
     // Runs to the end; `progress` (if given) gets a line now and then.
     std::vector<LevelResult> run(std::FILE* progress);
     static std::string line(const LevelResult& r);
+    // The plan file of a level: level01.yaml and on.
+    static std::string level_plan(int level);
 
 private:
     bool drive_plan(const std::string& file, int level, double limit_game_s, std::string& note);

@@ -2,6 +2,10 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+
+#include "engine/scene/asset_files.hpp"
+
 namespace hb::bot {
 
 namespace {
@@ -121,14 +125,38 @@ struct Reader {
 
 } // namespace
 
+bool is_plan_name(std::string_view name) {
+    std::filesystem::path p(name);
+    return !name.empty() && !p.has_root_path() &&
+           std::none_of(p.begin(), p.end(), [](const std::filesystem::path& part) { return part == ".."; });
+}
+
+std::optional<std::string> read_plan_file(const std::filesystem::path& plans, const std::string& name,
+                                          const std::string& what, std::string& error) {
+    const std::string file = (plans / name).string();
+    if (!is_plan_name(name)) {
+        error = plans.string() + ": \"" + name + "\" is not a file name inside the plans directory";
+        return std::nullopt;
+    }
+    std::string why;
+    auto text = engine::read_asset_file(plans, name, max_plan_bytes, what, why);
+    if (!text) error = file + ": " + (what == "the campaign" ? "the campaign " : "the plan ") + why;
+    return text;
+}
+
 std::optional<Plan> load_plan(const std::filesystem::path& file, int level, std::string& error) {
+    return load_plan_in(file.parent_path(), file.filename().string(), level, error);
+}
+
+std::optional<Plan> load_plan_in(const std::filesystem::path& plans, const std::string& name, int level,
+                                 std::string& error) {
+    const std::filesystem::path file = plans / name;
+    auto text = read_plan_file(plans, name, "a plan", error);
+    if (!text) return std::nullopt;
     Reader r{file.string(), level, {}};
     YAML::Node root;
     try {
-        root = YAML::LoadFile(file.string());
-    } catch (const YAML::BadFile&) {
-        error = file.string() + ": cannot read the plan";
-        return std::nullopt;
+        root = YAML::Load(*text);
     } catch (const YAML::Exception& e) {
         error = file.string() + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg;
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hb::bot {
@@ -50,8 +51,25 @@ struct Plan {
     std::vector<Step> steps;
 };
 
-// Reads a plan file; on failure returns nothing and sets `error` to "file:line: what".
+// The most bytes a plan file or the campaign may have: the largest plan is about 1 KB.
+inline constexpr std::size_t max_plan_bytes = 1u << 20;
+
+// A plan is named by its file name in the plans directory (assets/plans): not empty, not
+// an absolute path, no "..".
+bool is_plan_name(std::string_view name);
+
+// Reads the plan `name` of the directory `plans` with the scene files' open rules: a plan
+// name whose file (links followed) is inside `plans`, opened without waiting, a regular
+// file of at most max_plan_bytes, read once. On failure returns nothing and sets `error` to
+// "file:line: what" or "file: what"; a file refused unread shows nothing of its content.
 // `{n}` in any text is replaced by `level`.
+std::optional<Plan> load_plan_in(const std::filesystem::path& plans, const std::string& name, int level,
+                                 std::string& error);
+// The same for a file named by its path: the plan of its own directory.
 std::optional<Plan> load_plan(const std::filesystem::path& file, int level, std::string& error);
+// The text of the plan file `name` in `plans`, by the same rules; `what` is "a plan" or
+// "the campaign", for the size bound's message.
+std::optional<std::string> read_plan_file(const std::filesystem::path& plans, const std::string& name,
+                                          const std::string& what, std::string& error);
 
 } // namespace hb::bot

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "bot/campaign.hpp"
+#include "console/binary_run.hpp"
 
 namespace hb::bot {
 namespace {
@@ -117,7 +120,7 @@ TEST_F(PlanFiles, EachMistakeIsOneErrorWithItsLine) {
     }
     std::string error;
     EXPECT_FALSE(load_plan(dir / "missing.yaml", 1, error));
-    EXPECT_EQ(error, (dir / "missing.yaml").string() + ": cannot read the plan");
+    EXPECT_EQ(error, (dir / "missing.yaml").string() + ": the plan cannot be read: No such file or directory");
 }
 
 TEST_F(PlanFiles, CampaignTakesOneOrSeveralCompletionPanels) {
@@ -138,6 +141,79 @@ TEST_F(PlanFiles, CampaignTakesOneOrSeveralCompletionPanels) {
                                                     "failed: d\ncomplete: e\n"),
                                error));
     EXPECT_EQ(error, (dir / "nonext.yaml").string() + ": the campaign needs \"next\"");
+}
+
+// The campaign with one of its keys set to `value`.
+void set_campaign_key(const std::filesystem::path& plans, const std::string& key, const std::string& value) {
+    std::ifstream in(plans / "campaign.yaml");
+    std::string text, line;
+    while (std::getline(in, line))
+        text += (line.starts_with(key + ":") ? key + ": " + value : line) + "\n";
+    in.close();
+    std::ofstream(plans / "campaign.yaml") << text;
+}
+
+// Plans made to stall, or to read files outside the plans, on the real binary: each is one
+// error naming the file (and the line that names it), exit 2 before any level is played,
+// and nothing of a file it refused is shown. The child has an alarm: a run that waits on a
+// FIFO is killed, and the test fails, instead of hanging.
+TEST(HostilePlans, APlanThatIsNoFileOfThePlansStopsTheAutopilotAtOnce) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& plans);
+        const char* file;    // the file the error names, in plans/
+        const char* message; // after "haybrook: <plans>/<file>"
+    };
+    const Case cases[] = {
+        {"a FIFO campaign",
+         [](const fs::path& plans) {
+             fs::remove(plans / "campaign.yaml");
+             ::mkfifo((plans / "campaign.yaml").c_str(), 0600);
+         },
+         "campaign.yaml", ": the campaign cannot be read: Not a regular file"},
+        {"a FIFO level plan",
+         [](const fs::path& plans) {
+             fs::remove(plans / "level01.yaml");
+             ::mkfifo((plans / "level01.yaml").c_str(), 0600);
+         },
+         "level01.yaml", ": the plan cannot be read: Not a regular file"},
+        {"a route up and out", [](const fs::path& plans) { set_campaign_key(plans, "to_first_level", "../../../../../../../../proc/self/environ"); },
+         "campaign.yaml",
+         ":3: to_first_level \"../../../../../../../../proc/self/environ\" is not a file name inside the plans "
+         "directory (no \"..\", no absolute path)"},
+        {"an absolute route", [](const fs::path& plans) { set_campaign_key(plans, "level_start", "/proc/self/environ"); },
+         "campaign.yaml",
+         ":4: level_start \"/proc/self/environ\" is not a file name inside the plans directory (no \"..\", no "
+         "absolute path)"},
+        {"a link out",
+         [](const fs::path& plans) {
+             fs::remove(plans / "level_start.yaml");
+             fs::create_symlink("/proc/self/environ", plans / "level_start.yaml");
+         },
+         "level_start.yaml", ": the plan leads outside the assets (to /proc/"},
+        {"a plan of 2 MiB",
+         [](const fs::path& plans) { fs::resize_file(plans / "level01.yaml", 2u << 20); },
+         "level01.yaml", ": the plan is 2097152 bytes, more than the 1 MiB a plan may have"},
+    };
+    // A value no plan holds: if any byte of the environment reached an error, this would.
+    ::setenv("HB_PLAN_SECRET", "hay-needle-0xC0FFEE", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hb::test::ScratchDir scratch;
+        const fs::path assets = scratch.path() / "assets", plans = assets / "plans";
+        fs::copy(HB_ASSETS, assets, fs::copy_options::recursive);
+        c.make(plans);
+        hb::test::BinaryOutcome r = hb::test::run_binary(
+            scratch.path(), {"--autoplay", "1-1", "--memory-prefs", "--assets", assets.string()}, "", {}, {768, 120});
+        EXPECT_EQ(r.code, 2) << (r.code == -1 ? "killed: it hung or crashed" : r.err);
+        const std::string start = "haybrook: " + (plans / c.file).string() + c.message;
+        EXPECT_TRUE(r.err.starts_with(start)) << r.err << "\nexpected: " << start;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "") << "no level was played";
+        EXPECT_EQ((r.out + r.err).find("C0FFEE"), std::string::npos) << r.err;
+    }
+    ::unsetenv("HB_PLAN_SECRET");
 }
 
 TEST(GamePlans, EveryLevelHasAPlanThatReads) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/scene/asset_files.hpp"
+#include "engine/scene/sound_file.hpp"
 
 namespace hb::desktop {
 
@@ -65,10 +66,10 @@ std::vector<std::string> SdlAudioDevice::take_notices() {
 // The engine's loop is decoded by the mixer into the device's own format; its first
 // channel is the mono loop the engine reads.
 void SdlAudioDevice::start_engine() {
-    std::string path = (fs::path(assets_) / "audio" / "engine.wav").string();
-    Mix_Chunk* loop = Mix_LoadWAV(path.c_str());
+    std::string path = (fs::path(assets_) / "audio" / "engine.wav").string(), error;
+    Mix_Chunk* loop = load_sound(fs::path("audio") / "engine.wav", error);
     if (!loop) {
-        report("engine", path + ": " + Mix_GetError());
+        report("engine", error);
         return;
     }
     int sample_bytes = SDL_AUDIO_BITSIZE(format_) / 8;
@@ -126,7 +127,7 @@ void SdlAudioDevice::follow_vehicle(SceneObject vehicle) {
     engine_->set(t);
 }
 
-std::string SdlAudioDevice::resolve(AudioClip clip, std::string& error) const {
+fs::path SdlAudioDevice::find_clip(AudioClip clip, std::string& error) const {
     const engine::AssetTable& a = rt_.assets();
     std::string name = a.name(FieldKind::AudioClip, clip.id);
     std::string file = clip.id < a.clip_files.size() ? a.clip_files[clip.id] : std::string();
@@ -141,18 +142,38 @@ std::string SdlAudioDevice::resolve(AudioClip clip, std::string& error) const {
             error = "the file " + file + " " + why;
             return {};
         }
-        if (fs::is_regular_file(p, ec)) return p.string();
+        // Whatever is there is opened, and refused if it is no regular file: a FIFO is
+        // named as one, not as missing.
+        if (fs::exists(p, ec)) return relative;
     }
     error = "no file " + file + " (looked in " + assets_ + ")";
     return {};
 }
 
+std::string SdlAudioDevice::resolve(AudioClip clip, std::string& error) const {
+    fs::path relative = find_clip(clip, error);
+    return relative.empty() ? std::string() : engine::inside_assets(assets_, relative, error).string();
+}
+
+Mix_Chunk* SdlAudioDevice::load_sound(const fs::path& relative, std::string& error) const {
+    std::string why;
+    std::optional<engine::SoundFile> sound = engine::SoundFile::open(assets_, relative, why);
+    std::string path = (fs::path(assets_) / relative).string();
+    if (!sound) {
+        error = path + " " + why;
+        return nullptr;
+    }
+    SDL_RWops* in = SDL_RWFromConstMem(sound->bytes().data(), static_cast<int>(sound->bytes().size()));
+    Mix_Chunk* chunk = in ? Mix_LoadWAV_RW(in, 1) : nullptr;
+    if (!chunk) error = path + ": " + Mix_GetError();
+    return chunk;
+}
+
 Mix_Chunk* SdlAudioDevice::chunk_for(AudioClip clip) {
     if (auto it = chunks_.find(clip.id); it != chunks_.end()) return it->second;
     std::string error;
-    std::string path = resolve(clip, error);
-    Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
-    if (!chunk && !path.empty()) error = path + ": " + Mix_GetError();
+    fs::path relative = find_clip(clip, error);
+    Mix_Chunk* chunk = relative.empty() ? nullptr : load_sound(relative, error);
     if (!chunk) report(clip.name(), error);
     chunks_[clip.id] = chunk;
     return chunk;

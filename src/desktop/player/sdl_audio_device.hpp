@@ -7,7 +7,10 @@
 // assets directory (the scene reader keeps "audio/<file>") or to its audio/ directory, never
 // reaching outside them (no absolute paths, no "..", no symbolic link that leads out);
 // with no file given, the clip's name with ".wav" in audio/. A clip that cannot be loaded
-// is reported once in the log and then stays silent.
+// is reported once in the log and then stays silent. Every file, the engine's loop too, is
+// read once through engine::SoundFile (inside the assets, a regular file, within the bounds
+// of a sound, a WAVE header that holds) and the mixer decodes the bytes that were checked.
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +56,11 @@ public:
 
 private:
     Mix_Chunk* chunk_for(AudioClip clip);
+    // The path, relative to the assets, that a clip's file is found at; empty with the reason.
+    std::filesystem::path find_clip(AudioClip clip, std::string& error) const;
+    // The file read and checked, then decoded by the mixer; null with the reason, which
+    // names the file.
+    Mix_Chunk* load_sound(const std::filesystem::path& relative, std::string& error) const;
     void start_engine();
     void report(const std::string& clip, const std::string& why);
     static void mix_engine(int channel, void* stream, int len, void* self);

@@ -23,4 +23,14 @@ std::filesystem::path inside_assets(const std::filesystem::path& assets, const s
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::string& error,
                                              std::size_t limit = static_cast<std::size_t>(-1));
 
+// The bytes of the file `relative` names in `assets`, read from the one descriptor that
+// was checked: its name passes `inside_assets`, it is opened without waiting (a FIFO is
+// refused at once), and the open file must be a regular file inside the assets (a link
+// swapped in after the name's check is caught there) of at most `max_bytes`: a larger one
+// is refused by its size, unread. Empty with the reason in `error`, worded to follow the
+// file's name ("leads outside the assets (to ...)", "cannot be read: Not a regular file",
+// "is 1610612736 bytes, more than the 16 MiB <what> may have").
+std::optional<std::string> read_asset_file(const std::filesystem::path& assets, const std::filesystem::path& relative,
+                                           std::size_t max_bytes, const std::string& what, std::string& error);
+
 } // namespace hb::engine

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_files.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/scene/asset_files.hpp"
 #include "engine/scene/scene_reader.hpp"
@@ -61,44 +62,65 @@ std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets
     }
     DiagnosticLog log(file);
     std::vector<std::string> scenes, tags;
+    // Past the first errors the rest are only counted: a list of 200,000 missing scenes is
+    // a screenful, not 200,000 lines.
+    std::size_t told = 0, untold = 0;
+    TextPos first_untold;
+    auto error = [&](TextPos pos, std::string message) {
+        if (told < max_build_list_errors) {
+            ++told;
+            log.error(pos, std::move(message));
+        } else if (untold++ == 0) {
+            first_untold = pos;
+        }
+    };
     if (auto tree = YamlTree::parse(*text, log)) {
         using Kind = YamlTree::Kind;
         YamlTree::Id root = tree->root();
         auto names = [&](YamlTree::Id list, std::string_view what, std::vector<std::string>& out, bool scene) {
             if (tree->kind(list) != Kind::Sequence) {
-                log.error(tree->pos(list),
-                          std::string(what) + ": expected a list of names, found " + describe_node(*tree, list));
+                error(tree->pos(list), std::string(what) + ": expected a list of names, found " + describe_node(*tree, list));
                 return;
             }
+            const std::size_t most = scene ? max_build_scenes : max_tags;
+            if (tree->size(list) > most) {
+                error(tree->pos(list), std::string(what) + ": " + std::to_string(tree->size(list)) +
+                                           " names; a build list names at most " + std::to_string(most) + " " +
+                                           std::string(what));
+                return;
+            }
+            if (scene && tree->size(list) == 0) {
+                error(tree->pos(list), "scenes: the list is empty; the build list names its scenes, the splash first");
+                return;
+            }
+            std::unordered_set<std::string_view> seen;
             for (std::uint32_t k = 0; k < tree->size(list); ++k) {
                 YamlTree::Id item = tree->item(list, k);
                 if (tree->kind(item) != Kind::Scalar || tree->is_null(item)) {
-                    log.error(tree->pos(item),
-                              std::string(what) + ": expected a name, found " + describe_node(*tree, item));
+                    error(tree->pos(item), std::string(what) + ": expected a name, found " + describe_node(*tree, item));
                     continue;
                 }
                 const std::string& name = tree->text(item);
-                if (std::find(out.begin(), out.end(), name) != out.end()) {
-                    log.error(tree->pos(item), std::string(what) + ": " + in_quotes(name) + " is listed twice");
+                if (!seen.insert(name).second) {
+                    error(tree->pos(item), std::string(what) + ": " + in_quotes(name) + " is listed twice");
                     continue;
                 }
                 if (scene && !plain_scene_name(name)) {
-                    log.error(tree->pos(item), "scene name " + in_quotes(name) +
-                                                   ": use letters, digits, spaces, '_', '-' and '.' (not first)");
+                    error(tree->pos(item), "scene name " + in_quotes(name) +
+                                               ": use letters, digits, spaces, '_', '-' and '.' (not first)");
                     continue;
                 }
                 if (scene) {
                     std::error_code ec;
                     auto status = std::filesystem::status(assets / "scenes" / (name + ".yaml"), ec);
                     if (!std::filesystem::exists(status))
-                        log.error(tree->pos(item),
-                                  "scene " + in_quotes(name) + " has no file scenes/" + name + ".yaml");
+                        error(tree->pos(item), "scene " + in_quotes(name) + " has no file scenes/" + name + ".yaml");
                     else if (!std::filesystem::is_regular_file(status))
-                        log.error(tree->pos(item),
-                                  "scene " + in_quotes(name) + ": scenes/" + name + ".yaml is not a regular file");
+                        error(tree->pos(item),
+                              "scene " + in_quotes(name) + ": scenes/" + name + ".yaml is not a regular file");
                 }
                 if (!scene && name.empty()) {
-                    log.error(tree->pos(item), "tags: a tag is not empty");
+                    error(tree->pos(item), "tags: a tag is not empty");
                     continue;
                 }
                 out.push_back(name);
@@ -106,7 +128,7 @@ std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets
         };
         bool listed = false;
         if (tree->kind(root) != Kind::Map) {
-            log.error(tree->pos(root), "the build list is a map with scenes: [...] and tags: [...]");
+            error(tree->pos(root), "the build list is a map with scenes: [...] and tags: [...]");
         } else {
             for (std::uint32_t k = 0; k < tree->size(root); ++k) {
                 const std::string& key = tree->text(tree->key(root, k));
@@ -116,13 +138,16 @@ std::unique_ptr<SceneFiles> SceneFiles::open(const std::filesystem::path& assets
                 } else if (key == "tags") {
                     names(tree->value(root, k), "tags", tags, false);
                 } else {
-                    log.error(tree->pos(tree->key(root, k)),
-                              "unknown build list key " + in_quotes(key) + did_you_mean(key, {"scenes", "tags"}));
+                    error(tree->pos(tree->key(root, k)),
+                          "unknown build list key " + in_quotes(key) + did_you_mean(key, {"scenes", "tags"}));
                 }
             }
-            if (!listed) log.error(tree->pos(root), "the build list has no scenes");
+            if (!listed) error(tree->pos(root), "the build list has no scenes");
         }
     }
+    if (untold > 0)
+        log.error(first_untold, "and " + std::to_string(untold) + " more " + (untold == 1 ? "error" : "errors") +
+                                    " in the build list from here on");
     bool failed = log.errors() > 0;
     auto found = log.take();
     diagnostics.insert(diagnostics.end(), found.begin(), found.end());

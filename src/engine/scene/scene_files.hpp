@@ -24,6 +24,10 @@ public:
     // is under 100 KB; a file is read whole before it is looked at, so one of gigabytes
     // (even one with nothing on disk) is refused by its size.
     static constexpr std::size_t max_file_bytes = 64u << 20;
+    // The most scenes and tags a build list may name (the game has 5 and 22), and the most
+    // of its errors told one by one: the rest are counted in one line.
+    static constexpr std::size_t max_build_scenes = 1000, max_tags = 1000;
+    static constexpr std::size_t max_build_list_errors = 20;
 
     // Reads the build list. Null, with the reasons in `diagnostics`, when it is unusable or
     // names a scene without a file. The audio directory and the project's tags (from the

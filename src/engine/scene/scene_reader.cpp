@@ -7,6 +7,7 @@
 
 #include "engine/scene/asset_files.hpp"
 #include "engine/scene/model_file.hpp"
+#include "engine/scene/sound_file.hpp"
 #include "engine/scene/yaml_values.hpp"
 
 namespace hb::engine {
@@ -197,13 +198,10 @@ void SceneReader::read_clips(Id v) {
                                 (options_.assets_directory / "audio").string());
                 continue;
             }
-            auto head = read_regular_file(real, why, 12);
-            if (!head) {
-                fail(value, what + ": cannot read " + in_quotes(*file) + ": " + why);
-                continue;
-            }
-            if (head->size() < 12 || head->compare(0, 4, "RIFF") != 0 || head->compare(8, 4, "WAVE") != 0) {
-                fail(value, what + ": " + in_quotes(*file) + " is not a WAVE file (it does not begin RIFF ... WAVE)");
+            // Read and checked as the sound device reads it: a file it would refuse, or one
+            // past the bounds of a sound, is an error here, at the clip's place.
+            if (!SoundFile::open(options_.assets_directory, relative, why)) {
+                fail(value, what + ": " + in_quotes(*file) + " " + why);
                 continue;
             }
             kept = relative.generic_string();

@@ -9,11 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "desktop/desktop_fixture.hpp"
 #include "engine/scene/scene_files.hpp"
 #include "support/runtime_fixture.hpp"
+#include "support/wav_bytes.hpp"
 
 namespace hb::test {
 namespace {
@@ -427,6 +431,127 @@ TEST_F(AudioFailureTest, AnEngineLoopThatCannotPlayIsSaidOnceAndTheClipsPlayOn) 
     EXPECT_EQ(count(rt->log_lines, "Sound 'engine' couldn't be played"), 1);
     ASSERT_EQ(player->notices().size(), 1u);
     EXPECT_NE(player->notices()[0].find("Sound 'engine'"), std::string::npos);
+}
+
+// Sound files that are not what they seem, as the scene's clip and as the window's own
+// engine loop: each is one report naming the file, and nothing is read from outside the
+// assets. Each device opens in a child process with a generous alarm, so that a device that
+// waits on a FIFO fails the test instead of hanging it.
+class HostileSoundTest : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        RuntimeFixture::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("hb-hostile-sound-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "assets/audio");
+    }
+    void TearDown() override {
+        RuntimeFixture::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path audio() const { return dir / "assets/audio"; }
+    // Runs `check` on a device opened on the fixture's assets, in a child; its exit code:
+    // 0 the checks held, 1 they did not, 77 no sound device here, -1 killed (it hung).
+    int in_child(const std::function<bool(desktop::SdlAudioDevice&)>& check) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(60);
+            desktop::SdlAudioDevice device(*rt, (dir / "assets").string());
+            std::string why;
+            if (!device.open(why)) ::_exit(77);
+            bool held = check(device);
+            ::_exit(held ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::filesystem::path dir;
+};
+
+void write_file(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// What each bad file does: the notice it gives, after "Sound '<clip>' couldn't be played: ".
+struct HostileFile {
+    const char* what;
+    void (*make)(const std::filesystem::path& file, const std::filesystem::path& outside);
+    const char* notice; // after the file's path
+};
+const HostileFile hostile_files[] = {
+    {"a link out of the assets",
+     [](const std::filesystem::path& file, const std::filesystem::path& outside) {
+         std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/engine.wav", outside / "loop.wav");
+         std::filesystem::create_symlink(outside / "loop.wav", file);
+     },
+     " leads outside the assets (to "},
+    {"a FIFO", [](const std::filesystem::path& file, const std::filesystem::path&) { ::mkfifo(file.c_str(), 0600); },
+     " cannot be read: Not a regular file"},
+    {"a WAV of 1.5 GB",
+     [](const std::filesystem::path& file, const std::filesystem::path&) {
+         write_file(file, wav_bytes({.data_bytes = (3u << 29) - 44}, ""));
+         std::filesystem::resize_file(file, 3ull << 29);
+     },
+     " is 1610612736 bytes, more than the 16 MiB a sound file may have"},
+    {"a header that counts more than the file holds",
+     [](const std::filesystem::path& file, const std::filesystem::path&) {
+         write_file(file, wav_bytes({.data_bytes = 1u << 20}));
+     },
+     " is not a WAVE file the game plays: its header counts"},
+};
+
+// The one notice, which names the clip, its file and what is wrong with it.
+bool is_notice(const std::vector<std::string>& notices, const std::string& clip, const char* notice) {
+    return notices.size() == 1 && notices[0].starts_with("Sound '" + clip + "' couldn't be played: ") &&
+           notices[0].find("audio/" + clip + ".wav" + notice) != std::string::npos;
+}
+
+TEST_F(HostileSoundTest, AnEngineLoopThatIsNoSoundOfTheAssetsIsOneNoticeAndTheWindowPlaysOn) {
+    for (const HostileFile& f : hostile_files) {
+        SCOPED_TRACE(f.what);
+        std::filesystem::remove(audio() / "engine.wav");
+        f.make(audio() / "engine.wav", dir);
+        int code = in_child([&](desktop::SdlAudioDevice& device) {
+            std::vector<std::string> notices = device.take_notices();
+            if (device.engine_running() || !is_notice(notices, "engine", f.notice)) {
+                std::fprintf(stderr, "engine running: %d, notices: %s\n", device.engine_running(),
+                             notices.empty() ? "none" : notices[0].c_str());
+                return false;
+            }
+            return true;
+        });
+        if (code == 77) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+        EXPECT_EQ(code, 0) << (code == -1 ? "killed: the device hung or crashed" : "see the child's line above");
+        std::filesystem::remove(dir / "loop.wav");
+    }
+}
+
+TEST_F(HostileSoundTest, AClipThatIsNoSoundOfTheAssetsIsOneNoticeAndPlaysNothing) {
+    std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/engine.wav", audio() / "engine.wav");
+    AudioClip moo = clip("moo");
+    rt->assets().clip_files[moo.id] = "audio/moo.wav";
+    for (const HostileFile& f : hostile_files) {
+        SCOPED_TRACE(f.what);
+        std::filesystem::remove(audio() / "moo.wav");
+        f.make(audio() / "moo.wav", dir);
+        int code = in_child([&](desktop::SdlAudioDevice& device) {
+            SceneObject speaker = object("Speaker");
+            device.play(moo, speaker);
+            device.play(moo, speaker);
+            std::vector<std::string> notices = device.take_notices();
+            if (!device.engine_running() || device.played() != 0 || !is_notice(notices, "moo", f.notice)) {
+                std::fprintf(stderr, "played: %d, notices: %s\n", device.played(),
+                             notices.empty() ? "none" : notices[0].c_str());
+                return false;
+            }
+            return true;
+        });
+        if (code == 77) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+        EXPECT_EQ(code, 0) << (code == -1 ? "killed: the device hung or crashed" : "see the child's line above");
+        std::filesystem::remove(dir / "loop.wav");
+    }
 }
 
 class PlayerEngineTest : public DesktopFixture {};

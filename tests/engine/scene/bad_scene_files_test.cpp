@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "console/binary_run.hpp"
+#include "support/wav_bytes.hpp"
 
 namespace hb::test {
 namespace {
@@ -135,6 +136,56 @@ TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
     }
 }
 
+// The build list's own mistakes, on a large scale: its checks were quadratic (300,000 tags
+// took a minute), 200,000 missing scenes printed 200,000 lines, and an empty list of scenes
+// started a game with no scene. Each is refused with its place; the errors of a long list
+// are told up to 20 and the rest counted on one line.
+TEST(BadSceneFiles, ABuildListPastItsBoundsOrWithNoSceneIsRefusedInAFewLines) {
+    auto many = [](const char* prefix, int n, int from = 0) {
+        std::string list = "[";
+        for (int k = from; k < from + n; ++k)
+            list += (k > from ? ", " : "") + std::string(prefix) + std::to_string(k);
+        return list + "]";
+    };
+    struct Case {
+        const char* what;
+        std::string build;              // the build list's text
+        std::vector<std::string> lines; // what the start says, after "<build.yaml>:"
+    };
+    std::vector<std::string> missing;
+    for (int k = 0; k < 20; ++k)
+        missing.push_back("1:" + std::to_string(10 + 7 * k) + ": scene \"S" + std::to_string(1000 + k) +
+                          "\" has no file scenes/S" + std::to_string(1000 + k) + ".yaml");
+    missing.push_back("1:150: and 30 more errors in the build list from here on");
+    const Case cases[] = {
+        {"no scene", "scenes: []\ntags: [Player]\n",
+         {"1:9: scenes: the list is empty; the build list names its scenes, the splash first"}},
+        {"200,000 scenes", "scenes: " + many("Scene", 200000) + "\n",
+         {"1:9: scenes: 200000 names; a build list names at most 1000 scenes"}},
+        {"300,000 tags", "scenes: [Bomb]\ntags: " + many("Tag", 300000) + "\n",
+         {"2:7: tags: 300000 names; a build list names at most 1000 tags"}},
+        {"50 missing scenes", "scenes: " + many("S", 50, 1000) + "\n", missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p;
+        write_bytes(p.assets() / "build.yaml", c.build);
+        write_bytes(p.scene(), "objects: [{name: Barn}]\n");
+        BinaryOutcome r = p.run();
+        EXPECT_EQ(r.code, 2) << r.err.substr(0, 2000);
+        std::string expected;
+        for (const std::string& line : c.lines)
+            expected += (p.assets() / "build.yaml").string() + ":" + line + "\n";
+        EXPECT_EQ(r.err.substr(0, 20000), expected);
+    }
+    // At the bounds the list is a build list like any other.
+    Project p;
+    write_bytes(p.assets() / "build.yaml", "scenes: [Bomb]\ntags: " + many("Tag", 1000) + "\n");
+    write_bytes(p.scene(), "objects: [{name: Barn, tag: Tag999}]\n");
+    BinaryOutcome r = p.run();
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 // A file far larger than any scene (here 8 GiB with nothing on disk) was read whole before a
 // byte of it was looked at: std::bad_alloc, and the start aborted. Refused by its size.
 TEST(BadSceneFiles, ABuildListOrSceneFarLargerThanAnySceneIsRefusedByItsSize) {
@@ -195,9 +246,34 @@ TEST(BadSceneFiles, AClipThatLeadsOutOfTheAssetsOrIsNoRecordingIsALoadError) {
          },
          "\"farm/moo.wav\" leads outside the assets (to {outside}/elsewhere/moo.wav)"},
         {"a FIFO", [](const Project& p) { ::mkfifo((p.assets() / "audio/moo.wav").c_str(), 0600); },
-         "cannot read \"moo.wav\": Not a regular file"},
+         "\"moo.wav\" cannot be read: Not a regular file"},
         {"a text file", [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", "moo\n"); },
          "\"moo.wav\" is not a WAVE file (it does not begin RIFF ... WAVE)"},
+        // A good header before 1.5 GB of samples (sparse): the mixer's loader crashed on it.
+        {"a WAV of 1.5 GB",
+         [](const Project& p) {
+             write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.data_bytes = (3u << 29) - 44}, ""));
+             fs::resize_file(p.assets() / "audio/moo.wav", 3ull << 29);
+         },
+         "\"moo.wav\" is 1610612736 bytes, more than the 16 MiB a sound file may have"},
+        {"a header that counts more than the file holds",
+         [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.data_bytes = 1000})); },
+         "\"moo.wav\" is not a WAVE file the game plays: its header counts 1044 bytes and the file has 48 (cut "
+         "short?)"},
+        {"12-bit samples",
+         [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.bits = 12})); },
+         "\"moo.wav\" is not a WAVE file the game plays: its samples are 12-bit PCM; the game plays 8, 16, 24 or "
+         "32-bit PCM or 32-bit float"},
+        // Both would have the mixer make hundreds of megabytes of its own samples from them.
+        {"a rate of 1 Hz", [](const Project& p) { write_bytes(p.assets() / "audio/moo.wav", wav_bytes({.rate = 1})); },
+         "\"moo.wav\" is not a WAVE file the game plays: its rate is 1 Hz; a sound plays at 8000 to 192000 Hz"},
+        {"ten minutes of sound",
+         [](const Project& p) {
+             write_bytes(p.assets() / "audio/moo.wav",
+                         wav_bytes({.rate = 8000, .bits = 8, .data_bytes = 600 * 8000}, ""));
+             fs::resize_file(p.assets() / "audio/moo.wav", 44 + 600 * 8000);
+         },
+         "\"moo.wav\" is not a WAVE file the game plays: it lasts 600 s; a sound lasts under 120 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
