@@ -1,5 +1,6 @@
 #include "console/console_parser.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -151,8 +152,72 @@ bool parse_double(std::string_view s, double& out) {
     return r.ec == std::errc() && r.ptr == body.data() + body.size() && std::isfinite(out);
 }
 
+// The game's numbers are 32-bit floats. A literal past their range (1e39, 1e400) would be
+// stored as inf, and an inf or nan written out would spread through the physics, so each
+// is refused where it stands on the line.
+enum class FloatRead { Ok, NotANumber, NotFinite };
+
+bool is_non_finite_word(std::string_view s) {
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+    std::string lower;
+    for (char c : s)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "inf" || lower == "infinity" || lower == "nan" || lower.starts_with("nan(");
+}
+
+// Whether a number is written correctly but lies past the largest double (1e400), which
+// from_chars reports as "out of range" just as it does one below the smallest (1e-400,
+// which stays "not a number"): its first digit's place, with the exponent, is above 308.
+bool past_a_double(std::string_view s) {
+    if (!looks_numeric(s)) return false;
+    if (s.front() == '-' || s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '-' || s.front() == '+') return false;
+    double ignored = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), ignored);
+    if (r.ec != std::errc::result_out_of_range || r.ptr != s.data() + s.size()) return false;
+    long long exponent = 0;
+    if (std::size_t e = s.find_first_of("eE"); e != std::string_view::npos) {
+        std::string_view x = s.substr(e + 1);
+        bool negative = !x.empty() && x.front() == '-';
+        if (!x.empty() && (x.front() == '-' || x.front() == '+')) x.remove_prefix(1);
+        for (char c : x)
+            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000);
+        exponent = negative ? -exponent : exponent;
+        s = s.substr(0, e);
+    }
+    long long place = 0; // of the first digit that is not 0: 1 for "1", -2 for "0.001"
+    bool significant = false, point = false;
+    for (char c : s) {
+        if (c == '.') {
+            point = true;
+        } else if (significant || c != '0') {
+            significant = true;
+            if (!point) ++place;
+        } else if (point) {
+            --place;
+        }
+    }
+    return place + exponent > 308;
+}
+
+FloatRead read_float(std::string_view s, float& out) {
+    if (is_non_finite_word(s)) return FloatRead::NotFinite;
+    double d = 0;
+    if (parse_double(s, d)) {
+        if (!std::isfinite(static_cast<float>(d))) return FloatRead::NotFinite;
+        out = static_cast<float>(d);
+        return FloatRead::Ok;
+    }
+    return past_a_double(s) ? FloatRead::NotFinite : FloatRead::NotANumber;
+}
+
+std::string not_finite(std::string_view s, std::size_t column) {
+    return quoted(s) + " at column " + std::to_string(column) +
+           " is not a finite number; numbers are at most 3.4e38 either side of 0";
+}
+
 // A whole number when the text is one, else a number.
-bool parse_number(std::string_view s, ConsoleLiteral& out, std::string& error) {
+bool parse_number(std::string_view s, std::size_t column, ConsoleLiteral& out, std::string& error) {
     long long i = 0;
     if (parse_int(s, i)) {
         if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) {
@@ -162,10 +227,16 @@ bool parse_number(std::string_view s, ConsoleLiteral& out, std::string& error) {
         out = static_cast<int>(i);
         return true;
     }
-    double d = 0;
-    if (parse_double(s, d) && std::isfinite(static_cast<float>(d))) {
-        out = static_cast<float>(d);
+    float f = 0;
+    switch (read_float(s, f)) {
+    case FloatRead::Ok:
+        out = f;
         return true;
+    case FloatRead::NotFinite:
+        error = not_finite(s, column);
+        return false;
+    case FloatRead::NotANumber:
+        break;
     }
     error = quoted(s) + " is not a number";
     return false;
@@ -181,12 +252,16 @@ bool parse_tuple(const Token& t, ConsoleLiteral& out, std::string& error) {
             part.remove_prefix(1);
         while (!part.empty() && is_space(part.back()))
             part.remove_suffix(1);
-        double d = 0;
-        if (!parse_double(part, d)) {
-            error = "(" + t.text + ") is not a vector: " + quoted(part) + " is not a number";
+        float f = 0;
+        FloatRead read = read_float(part, f);
+        if (read != FloatRead::Ok) {
+            // The column of the part on the whole line: just past the parenthesis, then its place inside.
+            std::size_t column = t.column + 1 + static_cast<std::size_t>(part.data() - t.text.data());
+            error = "(" + t.text + ") is not a vector: " +
+                    (read == FloatRead::NotFinite ? not_finite(part, column) : quoted(part) + " is not a number");
             return false;
         }
-        parts.push_back(static_cast<float>(d));
+        parts.push_back(f);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
@@ -342,7 +417,11 @@ bool literal_from_token(const Token& t, ConsoleLiteral& out, std::string& error)
         out = w == "true";
         return true;
     }
-    if (looks_numeric(w) && w != "-" && w != ".") return parse_number(w, out, error);
+    if (is_non_finite_word(w)) {
+        error = not_finite(w, t.column);
+        return false;
+    }
+    if (looks_numeric(w) && w != "-" && w != ".") return parse_number(w, t.column, out, error);
     ConsolePath p;
     if (!parse_path_text(w, p, error)) return false;
     out = std::move(p);
@@ -520,13 +599,17 @@ bool parse_drive(Args& a, ConsoleCommand& c, std::string& error) {
             return false;
         }
         seen[which] = true;
-        double d = 0;
-        if (!parse_double(value, d)) {
+        float& slot = which == 0 ? c.throttle : which == 1 ? c.brake : c.steer;
+        switch (read_float(value, slot)) {
+        case FloatRead::Ok:
+            break;
+        case FloatRead::NotFinite:
+            error = a.fail(key + "=: " + not_finite(value, t.column + key.size() + 1));
+            return false;
+        case FloatRead::NotANumber:
             error = a.fail(key + "= takes a number, not " + quoted(value));
             return false;
         }
-        float& slot = which == 0 ? c.throttle : which == 1 ? c.brake : c.steer;
-        slot = static_cast<float>(d);
     }
     return true;
 }
