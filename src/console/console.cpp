@@ -37,28 +37,24 @@ bool none_like(const Value& v) {
     return false;
 }
 
+// A value's kind as messages name it, from its type: a new kind of value does not
+// compile until it has a name here.
+struct KindName {
+    const char* operator()(std::monostate) const { return "none"; }
+    const char* operator()(bool) const { return "true/false"; }
+    const char* operator()(int) const { return "number"; }
+    const char* operator()(float) const { return "number"; }
+    const char* operator()(const std::string&) const { return "text"; }
+    const char* operator()(SceneObject) const { return "object"; }
+    const char* operator()(BehaviourId) const { return "behaviour"; }
+    const char* operator()(Vec3) const { return "vector"; }
+    const char* operator()(Quat) const { return "quaternion"; }
+    const char* operator()(const ValueList&) const { return "list"; }
+};
+
 std::string kind_name(const Value& v) {
     if (none_like(v)) return "none";
-    switch (v.index()) {
-    case 1:
-        return "true/false";
-    case 2:
-    case 3:
-        return "number";
-    case 4:
-        return "text";
-    case 5:
-        return "object";
-    case 6:
-        return "behaviour";
-    case 7:
-        return "vector";
-    case 8:
-        return "quaternion";
-    case 9:
-        return "list";
-    }
-    return "value";
+    return std::visit(KindName{}, static_cast<const Value::variant&>(v));
 }
 
 bool numeric(const Value& v, double& out) {
@@ -242,26 +238,32 @@ std::string check_command(const ConsoleCommand& c, const ClassTable& classes, co
     return {};
 }
 
-const char* help_text = "load <Scene> | load #<n>            load a scene now (between frames)\n"
-                        "frames <N>                          run N frames at 60 Hz\n"
-                        "seconds <S>                         run frames until S seconds of game time have passed\n"
-                        "pref set <key> <int>|\"<text>\"       write a stored key\n"
-                        "pref get <key>                      print a stored key as integer and text\n"
-                        "get <path>                          print a value\n"
-                        "set <path> <value>                  write a value\n"
-                        "call <path>.<Operation> [<arg>]     run a named operation\n"
-                        "press <path>                        click a button as a player does\n"
-                        "drive <path> throttle=<t> brake=<b> steer=<s>   set a vehicle's input\n"
-                        "enter|leave <path> from=<path>      report a trigger enter or leave from an object\n"
-                        "enter|leave <path> tag=<Tag> [layer=<N>]        ... or from a probe with that tag\n"
-                        "log | events | ads | plays | intents | opened   print a recorded list\n"
-                        "expect <path> <op> <value>          op: == != < <= > >= ~=\n"
-                        "expect <list> contains|lacks \"<text>\"\n"
-                        "expect <list> count \"<text>\" <op> <N>\n"
-                        "adnet fill on|off | fail <n> [<Code>] | latency <s> | close_after <s> | close\n"
-                        "                                    script the simulated ad network\n"
-                        "echo <text>                         print the text\n"
-                        "See docs/console.md for paths and values.\n";
+std::string help_text() {
+    std::string lists;
+    for (const ConsoleListInfo& l : console_lists)
+        lists += (lists.empty() ? "" : " | ") + std::string(l.name);
+    return "load <Scene> | load #<n>            load a scene now (between frames)\n"
+           "frames <N>                          run N frames at 60 Hz\n"
+           "seconds <S>                         run frames until S seconds of game time have passed\n"
+           "pref set <key> <int>|\"<text>\"       write a stored key\n"
+           "pref get <key>                      print a stored key as integer and text\n"
+           "get <path>                          print a value\n"
+           "set <path> <value>                  write a value\n"
+           "call <path>.<Operation> [<arg>]     run a named operation\n"
+           "press <path>                        click a button as a player does\n"
+           "drive <path> throttle=<t> brake=<b> steer=<s>   set a vehicle's input\n"
+           "enter|leave <path> from=<path>      report a trigger enter or leave from an object\n"
+           "enter|leave <path> tag=<Tag> [layer=<N>]        ... or from a probe with that tag\n" +
+           lists +
+           "   print a recorded list\n"
+           "expect <path> <op> <value>          op: == != < <= > >= ~=\n"
+           "expect <list> contains|lacks \"<text>\"\n"
+           "expect <list> count \"<text>\" <op> <N>\n"
+           "adnet fill on|off | fail <n> [<Code>] | latency <s> | close_after <s> | close\n"
+           "                                    script the simulated ad network\n"
+           "echo <text>                         print the text\n"
+           "See docs/console.md for paths and values.\n";
+}
 
 } // namespace
 
@@ -430,7 +432,7 @@ ConsoleOutcome Console::execute(const ConsoleCommand& c, const ScriptLine& line)
         out_ << c.text << "\n";
         return ConsoleOutcome::Done;
     case ConsoleVerb::Help:
-        out_ << help_text;
+        out_ << help_text();
         return ConsoleOutcome::Done;
     }
     return ConsoleOutcome::Done;

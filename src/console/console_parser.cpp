@@ -738,11 +738,6 @@ std::string_view compare_op_text(CompareOp op) {
     return "==";
 }
 
-bool is_console_list(std::string_view name) {
-    return name == "log" || name == "events" || name == "ads" || name == "plays" || name == "intents" ||
-           name == "opened";
-}
-
 bool parse_console_path(std::string_view text, ConsolePath& out, std::string& error) {
     return parse_path_text(text, out, error);
 }
@@ -890,7 +885,7 @@ ParsedLine parse_console_line(std::string_view line) {
     } else if (verb == "enter" || verb == "leave") {
         c.verb = verb == "enter" ? ConsoleVerb::Enter : ConsoleVerb::Leave;
         ok = parse_trigger(a, c, error);
-    } else if (is_console_list(verb)) {
+    } else if (find_console_list(verb)) {
         c.verb = ConsoleVerb::Show;
         c.key = verb;
         ok = a.end(error);

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/console_lists.hpp"
 #include "platform/math.hpp"
 
 namespace hb::engine {
@@ -120,8 +121,5 @@ inline constexpr std::size_t max_console_line = 4096;
 ParsedLine parse_console_line(std::string_view line);
 // A path on its own (as in `get`): for tests and the runner's messages.
 bool parse_console_path(std::string_view text, ConsolePath& out, std::string& error);
-
-// The names of the recorded lists that `Show` prints and paths may start from.
-bool is_console_list(std::string_view name);
 
 } // namespace hb::engine

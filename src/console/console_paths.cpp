@@ -339,17 +339,13 @@ const Global globals[] = {
     {"time", ShapeKind::Scalar},
     {"quit_requested", ShapeKind::Scalar},
     {"ad_covering", ShapeKind::Scalar},
-    {"log", ShapeKind::List},
-    {"events", ShapeKind::List},
-    {"ads", ShapeKind::List},
-    {"plays", ShapeKind::List},
-    {"intents", ShapeKind::List},
-    {"opened", ShapeKind::List},
 };
+// The recorded lists are globals too (console_lists.hpp), after these.
 const Global* find_global(std::string_view name) {
     for (const Global& g : globals)
         if (g.name == name) return &g;
-    return nullptr;
+    static const Global list{"", ShapeKind::List};
+    return find_console_list(name) ? &list : nullptr;
 }
 
 Value string_list(const std::vector<std::string>* lines) {
@@ -570,7 +566,7 @@ private:
             n.shape.elem = ShapeKind::Scalar;
             n.place.part = g->part;
             n.writable = g->writable;
-            if (live()) global_value(*g, n);
+            if (live()) global_value(p.name, n);
             return true;
         }
         const ClassInfo* cls = classes_.find(p.name);
@@ -602,8 +598,7 @@ private:
         return true;
     }
 
-    void global_value(const Global& g, Node& n) {
-        std::string_view name = g.name;
+    void global_value(std::string_view name, Node& n) {
         if (name == "scene") {
             n.place.value = rt_->active_scene();
         } else if (name == "build") {
@@ -630,18 +625,8 @@ private:
             n.place.value = rt_->quit_requested;
         } else if (name == "ad_covering") {
             n.place.value = rt_->game_covered && rt_->game_covered();
-        } else if (name == "log") {
-            n.place.value = string_list(&rt_->log_lines);
-        } else if (name == "events") {
-            n.place.value = string_list(records_->events);
-        } else if (name == "ads") {
-            n.place.value = string_list(records_->ads);
-        } else if (name == "plays") {
-            n.place.value = string_list(records_->plays);
-        } else if (name == "intents") {
-            n.place.value = string_list(records_->intents);
-        } else if (name == "opened") {
-            n.place.value = string_list(records_->opened);
+        } else if (const ConsoleListInfo* l = find_console_list(name)) {
+            n.place.value = string_list(l->record ? records_->*(l->record) : &rt_->log_lines);
         }
     }
 
