@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "engine/core/message_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/services/simulated_ad_network.hpp"
 
@@ -17,10 +18,6 @@ constexpr long long max_frames_per_command = 1'000'000;
 constexpr float near_tolerance = 1e-4f;
 // Where trigger probes wait between their reports, far from anything in a scene.
 constexpr Vec3 probe_position{0, -10000, 0};
-
-std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -505,7 +502,7 @@ ConsoleOutcome Console::seconds(const SecondsCommand& c, const ScriptLine& line)
         if (n == max_frames_per_command) {
             bool covered = rt_.game_covered && rt_.game_covered();
             return script_error(
-                line, "seconds: game time did not reach " + ConsolePaths::format(Value(static_cast<float>(c.seconds))) +
+                line, "seconds: game time did not reach " + format_float(static_cast<float>(c.seconds)) +
                           " s in " + std::to_string(max_frames_per_command) + " frames" +
                           (covered ? " (a full-screen ad covers the game; adnet close closes it)" : ""));
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/message_text.hpp"
 #include "platform/services.hpp"
 
 namespace hb::engine {
@@ -32,10 +33,6 @@ bool is_ident_char(char c) {
 }
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
 }
 
 // Reads a double-quoted text starting at `pos` (on the opening quote). On success `pos`

@@ -1,9 +1,9 @@
 #include "console/console_paths.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <type_traits>
 
+#include "engine/core/message_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time_scale.hpp"
 
@@ -405,12 +405,6 @@ std::string quote_text(std::string_view s) {
 // A name as a path writes it: quoted where it holds path characters.
 std::string path_name(const std::string& name) {
     return needs_quotes(name) ? quote_text(name) : name;
-}
-
-std::string format_float(float f) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return std::string(buf, r.ptr);
 }
 
 std::string root_text(const ConsolePath& p) {
