@@ -628,35 +628,16 @@ private:
         n.shape.kind = ShapeKind::Object;
         if (p.ordinal) return fail(p.text + ": #<n> goes with a class or a tag, not with an object path");
         if (!live()) return true;
-        SceneObject at;
-        std::string so_far;
-        for (const std::string& name : p.names) {
-            SceneObject found;
-            if (!at) {
-                for (std::uint32_t i : world().order()) {
-                    const ObjectData& o = world().slot(i);
-                    if (!o.destroyed && o.parent == 0 && o.name == name && !is_hidden(i)) {
-                        found = world().handle(i);
-                        break;
-                    }
-                }
-            } else {
-                for (SceneObject c : at.children())
-                    if (c.name() == name) {
-                        found = c;
-                        break;
-                    }
-            }
-            so_far += "/" + path_name(name);
-            if (!found) {
-                n.place.why_none =
-                    at ? "there is no object " + quote_text(name) + " under " + ConsolePaths::object_path(at)
-                       : "there is no object " + so_far + " in the scene";
-                return true;
-            }
-            at = found;
+        World::PathWalk walk = world().walk_path(p.names, hidden_ ? std::span<const SceneObject>(*hidden_)
+                                                                  : std::span<const SceneObject>());
+        if (walk.matched < p.names.size()) {
+            const std::string& name = p.names[walk.matched];
+            n.place.why_none = walk.reached ? "there is no object " + quote_text(name) + " under " +
+                                                  ConsolePaths::object_path(walk.reached)
+                                            : "there is no object /" + path_name(name) + " in the scene";
+            return true;
         }
-        n.place.value = at;
+        n.place.value = walk.found;
         return true;
     }
 

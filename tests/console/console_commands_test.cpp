@@ -207,6 +207,20 @@ TEST_F(ConsoleCommands, ProbesSurviveSceneLoads) {
     EXPECT_EQ(get("/Ground"), "/Ground");
 }
 
+// A probe is the console's own object: no path finds it, even by its own name, and a scene
+// object of that name made after it is found in its place.
+TEST_F(ConsoleCommands, PathsPassOverTheProbes) {
+    EXPECT_EQ(run("enter Gate tag=Player"), ConsoleOutcome::Done);
+    ASSERT_EQ(gate->last_other.name(), "console probe Player");
+    EXPECT_EQ(get("/\"console probe Player\""),
+              "none (there is no object /\"console probe Player\" in the scene)");
+    SceneObject same_name = object("console probe Player");
+    EXPECT_EQ(run("expect /\"console probe Player\" == tag:Player"), ConsoleOutcome::ExpectationFailed);
+    EXPECT_EQ(run("set /\"console probe Player\".layer 3"), ConsoleOutcome::Done);
+    EXPECT_EQ(same_name.layer(), 3);
+    EXPECT_EQ(gate->last_other.layer(), 0);
+}
+
 TEST_F(ConsoleCommands, ExpectationsThatHoldPrintNothing) {
     analytics.custom_event("Start3");
     analytics.custom_event("Complete3");
