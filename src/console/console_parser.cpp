@@ -756,28 +756,32 @@ bool parse_load(Args& a, ConsoleCommand& out, std::string& error) {
     return finish(a, std::move(c), out, error);
 }
 
-bool parse_frames(Args& a, ConsoleCommand& out, std::string& error) {
-    FramesCommand c;
-    if (!a.need("number of frames", error)) return false;
+// `frames <N>` and `seconds <S>`: one amount from 0 to `most`, which `read` takes from the word.
+template <class Command, class Read>
+bool parse_amount(Args& a, const std::string& unit, long long most, Read read, ConsoleCommand& out,
+                  std::string& error) {
+    Command c;
+    if (!a.need("number of " + unit, error)) return false;
     const Token& t = a.take();
-    if (t.kind != Token::Kind::Word || !parse_int(t.text, c.frames) || c.frames < 0 || c.frames > max_frames) {
-        error = "frames: " + Args::describe(t) + " is not a number of frames from 0 to " + std::to_string(max_frames);
+    if (t.kind != Token::Kind::Word || !read(t.text, c)) {
+        error = a.fail(Args::describe(t) + " is not a number of " + unit + " from 0 to " + std::to_string(most));
         return false;
     }
     return finish(a, std::move(c), out, error);
 }
 
+bool parse_frames(Args& a, ConsoleCommand& out, std::string& error) {
+    auto read = [](const std::string& w, FramesCommand& c) {
+        return parse_int(w, c.frames) && c.frames >= 0 && c.frames <= max_frames;
+    };
+    return parse_amount<FramesCommand>(a, "frames", max_frames, read, out, error);
+}
+
 bool parse_seconds(Args& a, ConsoleCommand& out, std::string& error) {
-    SecondsCommand c;
-    if (!a.need("number of seconds", error)) return false;
-    const Token& t = a.take();
-    if (t.kind != Token::Kind::Word || !parse_double(t.text, c.seconds) || c.seconds < 0 ||
-        c.seconds > max_frames / 60.0) {
-        error = "seconds: " + Args::describe(t) + " is not a number of seconds from 0 to " +
-                std::to_string(max_frames / 60);
-        return false;
-    }
-    return finish(a, std::move(c), out, error);
+    auto read = [](const std::string& w, SecondsCommand& c) {
+        return parse_double(w, c.seconds) && c.seconds >= 0 && c.seconds <= max_frames / 60.0;
+    };
+    return parse_amount<SecondsCommand>(a, "seconds", max_frames / 60, read, out, error);
 }
 
 bool parse_pref_set(Args& a, ConsoleCommand& out, std::string& error) {
