@@ -14,6 +14,7 @@
 #include "bot/campaign.hpp"
 #include "console/console.hpp"
 #include "console/console_script.hpp"
+#include "engine/core/message_text.hpp"
 #include "engine/services/system_application.hpp"
 #include "game_session.hpp"
 #include "state/keys.hpp"
@@ -44,10 +45,6 @@ const char* usage =
     "  --help             this text\n"
     "Exit codes: 0 success, 1 an expectation failed, 2 bad options, script or store, 3 a save failed.\n"
     "The console's commands are described in docs/console.md.\n";
-
-std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 struct OptionSpec {
     std::string_view name;

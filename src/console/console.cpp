@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 
+#include "engine/core/message_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/services/simulated_ad_network.hpp"
 
@@ -17,10 +18,6 @@ constexpr long long max_frames_per_command = 1'000'000;
 constexpr float near_tolerance = 1e-4f;
 // Where trigger probes wait between their reports, far from anything in a scene.
 constexpr Vec3 probe_position{0, -10000, 0};
-
-std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -37,28 +34,24 @@ bool none_like(const Value& v) {
     return false;
 }
 
+// A value's kind as messages name it, from its type: a new kind of value does not
+// compile until it has a name here.
+struct KindName {
+    const char* operator()(std::monostate) const { return "none"; }
+    const char* operator()(bool) const { return "true/false"; }
+    const char* operator()(int) const { return "number"; }
+    const char* operator()(float) const { return "number"; }
+    const char* operator()(const std::string&) const { return "text"; }
+    const char* operator()(SceneObject) const { return "object"; }
+    const char* operator()(BehaviourId) const { return "behaviour"; }
+    const char* operator()(Vec3) const { return "vector"; }
+    const char* operator()(Quat) const { return "quaternion"; }
+    const char* operator()(const ValueList&) const { return "list"; }
+};
+
 std::string kind_name(const Value& v) {
     if (none_like(v)) return "none";
-    switch (v.index()) {
-    case 1:
-        return "true/false";
-    case 2:
-    case 3:
-        return "number";
-    case 4:
-        return "text";
-    case 5:
-        return "object";
-    case 6:
-        return "behaviour";
-    case 7:
-        return "vector";
-    case 8:
-        return "quaternion";
-    case 9:
-        return "list";
-    }
-    return "value";
+    return std::visit(KindName{}, static_cast<const Value::variant&>(v));
 }
 
 bool numeric(const Value& v, double& out) {
@@ -171,97 +164,124 @@ Comparison compare(const Value& a, CompareOp op, const Value& e) {
     return wrong("a " + kind_name(a) + " cannot be compared with a " + kind_name(e));
 }
 
-// The static checks of one command, as far as they hold whatever the scene state.
-std::string check_command(const ConsoleCommand& c, const ClassTable& classes, const std::vector<std::string>& build) {
-    auto path = [&](const ConsolePath& p, bool writing) { return check_console_path(p, classes, writing); };
-    auto literal = [&](const ConsoleLiteral& l) -> std::string {
-        if (auto* p = std::get_if<ConsolePath>(&l)) return path(*p, false);
-        return {};
-    };
-    switch (c.verb) {
-    case ConsoleVerb::Load:
-        if (c.build_index >= 0) {
-            if (c.build_index >= static_cast<int>(build.size()))
-                return "load #" + std::to_string(c.build_index) + ": the build list has " +
-                       std::to_string(build.size()) + " scenes";
-            return {};
-        }
-        for (const auto& s : build)
-            if (s == c.scene) return {};
-        return "unknown scene " + quoted(c.scene) + ": it is not in the build list";
-    case ConsoleVerb::Get:
-    case ConsoleVerb::Press:
-    case ConsoleVerb::Drive:
-        return path(c.path, false);
-    case ConsoleVerb::Set: {
-        if (auto e = path(c.path, true); !e.empty()) return e;
-        return literal(c.value);
-    }
-    case ConsoleVerb::Enter:
-    case ConsoleVerb::Leave: {
-        if (auto e = path(c.path, false); !e.empty()) return e;
-        return c.has_from ? path(c.from, false) : std::string();
-    }
-    case ConsoleVerb::Expect: {
-        if (auto e = path(c.path, false); !e.empty()) return e;
-        if (c.list_test != ListTest::None) return {};
-        if (auto e = literal(c.value); !e.empty()) return e;
-        bool text = std::holds_alternative<std::string>(c.value) || std::holds_alternative<bool>(c.value);
-        bool none = std::holds_alternative<NoneLiteral>(c.value);
-        if ((ordering(c.op) || c.op == CompareOp::Near) && (text || none))
-            return std::string(compare_op_text(c.op)) + " needs a number" +
-                   (c.op == CompareOp::Near ? ", a vector or a quaternion" : "");
-        return {};
-    }
-    case ConsoleVerb::Call: {
-        if (auto e = path(c.path, false); !e.empty()) return e;
-        // The class is known before the scene runs when the path names it: Cutter,
-        // Cutter#2 or /Obj.Cutter.
-        const ClassInfo* cls = nullptr;
-        if (c.path.root == ConsolePath::Root::Name && c.path.steps.empty())
-            cls = classes.find(c.path.name);
-        else if (!c.path.steps.empty() && !c.path.steps.back().is_index)
-            cls = classes.find(c.path.steps.back().member);
-        if (!cls) return {};
-        const OperationInfo* op = cls->find_operation(c.operation);
-        if (!op) return cls->name + " has no operation " + quoted(c.operation);
-        if (op->arg == ArgKind::None && c.has_value) return cls->name + "." + op->name + " takes no argument";
-        if (op->arg != ArgKind::None && !c.has_value) return cls->name + "." + op->name + " needs an argument";
-        return c.has_value ? literal(c.value) : std::string();
-    }
-    case ConsoleVerb::Frames:
-    case ConsoleVerb::Seconds:
-    case ConsoleVerb::PrefSet:
-    case ConsoleVerb::PrefGet:
-    case ConsoleVerb::Show:
-    case ConsoleVerb::Adnet:
-    case ConsoleVerb::Echo:
-    case ConsoleVerb::Help:
-        break;
-    }
+// One lambda per command: a command without one does not compile.
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
+
+// The static checks of each command, as far as they hold whatever the scene state.
+std::string check_path(const ConsolePath& p, const ClassTable& classes, bool writing = false) {
+    return check_console_path(p, classes, writing);
+}
+
+std::string check_literal(const ConsoleLiteral& l, const ClassTable& classes) {
+    if (auto* p = std::get_if<ConsolePath>(&l)) return check_path(*p, classes);
     return {};
 }
 
-const char* help_text = "load <Scene> | load #<n>            load a scene now (between frames)\n"
-                        "frames <N>                          run N frames at 60 Hz\n"
-                        "seconds <S>                         run frames until S seconds of game time have passed\n"
-                        "pref set <key> <int>|\"<text>\"       write a stored key\n"
-                        "pref get <key>                      print a stored key as integer and text\n"
-                        "get <path>                          print a value\n"
-                        "set <path> <value>                  write a value\n"
-                        "call <path>.<Operation> [<arg>]     run a named operation\n"
-                        "press <path>                        click a button as a player does\n"
-                        "drive <path> throttle=<t> brake=<b> steer=<s>   set a vehicle's input\n"
-                        "enter|leave <path> from=<path>      report a trigger enter or leave from an object\n"
-                        "enter|leave <path> tag=<Tag> [layer=<N>]        ... or from a probe with that tag\n"
-                        "log | events | ads | plays | intents | opened   print a recorded list\n"
-                        "expect <path> <op> <value>          op: == != < <= > >= ~=\n"
-                        "expect <list> contains|lacks \"<text>\"\n"
-                        "expect <list> count \"<text>\" <op> <N>\n"
-                        "adnet fill on|off | fail <n> [<Code>] | latency <s> | close_after <s> | close\n"
-                        "                                    script the simulated ad network\n"
-                        "echo <text>                         print the text\n"
-                        "See docs/console.md for paths and values.\n";
+std::string check_load(const LoadCommand& c, const std::vector<std::string>& build) {
+    if (c.build_index >= 0) {
+        if (c.build_index >= static_cast<int>(build.size()))
+            return "load #" + std::to_string(c.build_index) + ": the build list has " + std::to_string(build.size()) +
+                   " scenes";
+        return {};
+    }
+    for (const auto& s : build)
+        if (s == c.scene) return {};
+    return "unknown scene " + quoted(c.scene) + ": it is not in the build list";
+}
+
+std::string check_set(const SetCommand& c, const ClassTable& classes) {
+    if (auto e = check_path(c.path, classes, true); !e.empty()) return e;
+    return check_literal(c.value, classes);
+}
+
+std::string check_trigger(const TriggerCommand& c, const ClassTable& classes) {
+    if (auto e = check_path(c.path, classes); !e.empty()) return e;
+    return c.from ? check_path(*c.from, classes) : std::string();
+}
+
+std::string check_expect(const ExpectCommand& c, const ClassTable& classes) {
+    if (auto e = check_path(c.path, classes); !e.empty()) return e;
+    if (auto e = check_literal(c.value, classes); !e.empty()) return e;
+    bool text = std::holds_alternative<std::string>(c.value) || std::holds_alternative<bool>(c.value);
+    bool none = std::holds_alternative<NoneLiteral>(c.value);
+    if ((ordering(c.op) || c.op == CompareOp::Near) && (text || none))
+        return std::string(compare_op_text(c.op)) + " needs a number" +
+               (c.op == CompareOp::Near ? ", a vector or a quaternion" : "");
+    return {};
+}
+
+std::string check_call(const CallCommand& c, const ClassTable& classes) {
+    if (auto e = check_path(c.path, classes); !e.empty()) return e;
+    // The class is known before the scene runs when the path names it: Cutter,
+    // Cutter#2 or /Obj.Cutter.
+    const ClassInfo* cls = nullptr;
+    if (c.path.root == ConsolePath::Root::Name && c.path.steps.empty())
+        cls = classes.find(c.path.name);
+    else if (!c.path.steps.empty() && !c.path.steps.back().is_index)
+        cls = classes.find(c.path.steps.back().member);
+    if (!cls) return {};
+    const OperationInfo* op = cls->find_operation(c.operation);
+    if (!op) return cls->name + " has no operation " + quoted(c.operation);
+    if (op->arg == ArgKind::None && c.argument) return cls->name + "." + op->name + " takes no argument";
+    if (op->arg != ArgKind::None && !c.argument) return cls->name + "." + op->name + " needs an argument";
+    return c.argument ? check_literal(*c.argument, classes) : std::string();
+}
+
+std::string check_command(const ConsoleCommand& command, const ClassTable& classes,
+                          const std::vector<std::string>& build) {
+    auto path_only = [&](const auto& c) { return check_path(c.path, classes); };
+    auto nothing = [](const auto&) { return std::string(); }; // the parser checked all it says
+    return std::visit(Overloaded{
+                          [&](const LoadCommand& c) { return check_load(c, build); },
+                          [&](const GetCommand& c) { return path_only(c); },
+                          [&](const PressCommand& c) { return path_only(c); },
+                          [&](const DriveCommand& c) { return path_only(c); },
+                          [&](const ExpectListCommand& c) { return path_only(c); },
+                          [&](const SetCommand& c) { return check_set(c, classes); },
+                          [&](const TriggerCommand& c) { return check_trigger(c, classes); },
+                          [&](const ExpectCommand& c) { return check_expect(c, classes); },
+                          [&](const CallCommand& c) { return check_call(c, classes); },
+                          [&](const FramesCommand& c) { return nothing(c); },
+                          [&](const SecondsCommand& c) { return nothing(c); },
+                          [&](const PrefSetCommand& c) { return nothing(c); },
+                          [&](const PrefGetCommand& c) { return nothing(c); },
+                          [&](const ShowCommand& c) { return nothing(c); },
+                          [&](const AdnetCommand& c) { return nothing(c); },
+                          [&](const EchoCommand& c) { return nothing(c); },
+                          [&](const HelpCommand& c) { return nothing(c); },
+                      },
+                      command);
+}
+
+std::string help_text() {
+    std::string lists;
+    for (const ConsoleListInfo& l : console_lists)
+        lists += (lists.empty() ? "" : " | ") + std::string(l.name);
+    return "load <Scene> | load #<n>            load a scene now (between frames)\n"
+           "frames <N>                          run N frames at 60 Hz\n"
+           "seconds <S>                         run frames until S seconds of game time have passed\n"
+           "pref set <key> <int>|\"<text>\"       write a stored key\n"
+           "pref get <key>                      print a stored key as integer and text\n"
+           "get <path>                          print a value\n"
+           "set <path> <value>                  write a value\n"
+           "call <path>.<Operation> [<arg>]     run a named operation\n"
+           "press <path>                        click a button as a player does\n"
+           "drive <path> throttle=<t> brake=<b> steer=<s>   set a vehicle's input\n"
+           "enter|leave <path> from=<path>      report a trigger enter or leave from an object\n"
+           "enter|leave <path> tag=<Tag> [layer=<N>]        ... or from a probe with that tag\n" +
+           lists +
+           "   print a recorded list\n"
+           "expect <path> <op> <value>          op: == != < <= > >= ~=\n"
+           "expect <list> contains|lacks \"<text>\"\n"
+           "expect <list> count \"<text>\" <op> <N>\n"
+           "adnet fill on|off | fail <n> [<Code>] | latency <s> | close_after <s> | close\n"
+           "                                    script the simulated ad network\n"
+           "echo <text>                         print the text\n"
+           "See docs/console.md for paths and values.\n";
+}
 
 } // namespace
 
@@ -289,7 +309,8 @@ bool Console::check(const std::vector<ScriptLine>& lines, std::string_view scrip
                 problem = p.error;
             } else if (p.kind == ParsedLine::Kind::Command) {
                 const ConsoleCommand& c = p.command;
-                if (first && c.verb != ConsoleVerb::Load && !build.empty()) {
+                const LoadCommand* load = std::get_if<LoadCommand>(&c);
+                if (first && !load && !build.empty()) {
                     if (std::string why = scene_problem(build.front()); !why.empty()) {
                         err << script_name << ": the first " << why << "\n";
                         return false;
@@ -297,9 +318,9 @@ bool Console::check(const std::vector<ScriptLine>& lines, std::string_view scrip
                 }
                 first = false;
                 problem = check_command(c, classes, build);
-                if (problem.empty() && c.verb == ConsoleVerb::Load)
-                    problem =
-                        scene_problem(c.build_index >= 0 ? build[static_cast<std::size_t>(c.build_index)] : c.scene);
+                if (problem.empty() && load)
+                    problem = scene_problem(load->build_index >= 0 ? build[static_cast<std::size_t>(load->build_index)]
+                                                                   : load->scene);
             }
         }
         if (!problem.empty()) {
@@ -334,7 +355,7 @@ int Console::run(const std::function<bool(ScriptLine&)>& next) {
         }
         if (!started) {
             started = true;
-            if (p.command.verb != ConsoleVerb::Load && !load_start_scene()) return exit_script_error;
+            if (!std::holds_alternative<LoadCommand>(p.command) && !load_start_scene()) return exit_script_error;
         }
         ConsoleOutcome o = execute(p.command, line);
         out_.flush();
@@ -373,70 +394,75 @@ ConsoleOutcome Console::script_error(const ScriptLine& line, const std::string& 
     return ConsoleOutcome::ScriptError;
 }
 
-ConsoleOutcome Console::execute(const ConsoleCommand& c, const ScriptLine& line) {
-    switch (c.verb) {
-    case ConsoleVerb::Load:
-        return load(c, line);
-    case ConsoleVerb::Frames:
-        for (long long k = 0; k < c.frames; ++k)
-            rt_.frame(Runtime::fixed_step);
-        return ConsoleOutcome::Done;
-    case ConsoleVerb::Seconds:
-        return seconds(c, line);
-    case ConsoleVerb::PrefSet: {
-        PreferenceStore* store = rt_.services().prefs;
-        if (!store) return script_error(line, "there is no preference store");
-        if (auto* i = std::get_if<int>(&c.value))
-            store->set_int(c.key, *i);
-        else
-            store->set_string(c.key, std::get<std::string>(c.value));
-        return ConsoleOutcome::Done;
-    }
-    case ConsoleVerb::PrefGet: {
-        PreferenceStore* store = rt_.services().prefs;
-        if (!store) return script_error(line, "there is no preference store");
-        out_ << "pref " << c.key << ": int " << store->get_int(c.key) << ", text "
-             << ConsolePaths::format(Value(store->get_string(c.key))) << "\n";
-        return ConsoleOutcome::Done;
-    }
-    case ConsoleVerb::Get:
-        return get(c, line);
-    case ConsoleVerb::Set:
-        return set(c, line);
-    case ConsoleVerb::Call:
-        return call(c, line);
-    case ConsoleVerb::Press:
-        return press(c, line);
-    case ConsoleVerb::Drive:
-        return drive(c, line);
-    case ConsoleVerb::Enter:
-    case ConsoleVerb::Leave:
-        return trigger(c, line);
-    case ConsoleVerb::Show: {
-        ConsolePath p;
-        p.name = c.key;
-        p.text = c.key;
-        ConsoleResolution r = paths_.resolve(p);
-        if (auto* l = std::get_if<ValueList>(&r.place.value))
-            for (const Value& v : *l)
-                out_ << ConsolePaths::line(v) << "\n";
-        return ConsoleOutcome::Done;
-    }
-    case ConsoleVerb::Expect:
-        return expect(c, line);
-    case ConsoleVerb::Adnet:
-        return adnet(c, line);
-    case ConsoleVerb::Echo:
-        out_ << c.text << "\n";
-        return ConsoleOutcome::Done;
-    case ConsoleVerb::Help:
-        out_ << help_text;
-        return ConsoleOutcome::Done;
-    }
+ConsoleOutcome Console::execute(const ConsoleCommand& command, const ScriptLine& line) {
+    return std::visit(Overloaded{
+                          [&](const LoadCommand& c) { return load(c, line); },
+                          [&](const FramesCommand& c) { return frames(c); },
+                          [&](const SecondsCommand& c) { return seconds(c, line); },
+                          [&](const PrefSetCommand& c) { return pref_set(c, line); },
+                          [&](const PrefGetCommand& c) { return pref_get(c, line); },
+                          [&](const GetCommand& c) { return get(c, line); },
+                          [&](const SetCommand& c) { return set(c, line); },
+                          [&](const CallCommand& c) { return call(c, line); },
+                          [&](const PressCommand& c) { return press(c, line); },
+                          [&](const DriveCommand& c) { return drive(c, line); },
+                          [&](const TriggerCommand& c) { return trigger(c, line); },
+                          [&](const ShowCommand& c) { return show(c); },
+                          [&](const ExpectCommand& c) { return expect(c, line); },
+                          [&](const ExpectListCommand& c) { return expect_list(c, line); },
+                          [&](const AdnetCommand& c) { return adnet(c, line); },
+                          [&](const EchoCommand& c) { return echo(c); },
+                          [&](const HelpCommand&) { return help(); },
+                      },
+                      command);
+}
+
+ConsoleOutcome Console::frames(const FramesCommand& c) {
+    for (long long k = 0; k < c.frames; ++k)
+        rt_.frame(Runtime::fixed_step);
     return ConsoleOutcome::Done;
 }
 
-ConsoleOutcome Console::load(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::pref_set(const PrefSetCommand& c, const ScriptLine& line) {
+    PreferenceStore* store = rt_.services().prefs;
+    if (!store) return script_error(line, "there is no preference store");
+    if (auto* i = std::get_if<int>(&c.value))
+        store->set_int(c.key, *i);
+    else
+        store->set_string(c.key, std::get<std::string>(c.value));
+    return ConsoleOutcome::Done;
+}
+
+ConsoleOutcome Console::pref_get(const PrefGetCommand& c, const ScriptLine& line) {
+    PreferenceStore* store = rt_.services().prefs;
+    if (!store) return script_error(line, "there is no preference store");
+    out_ << "pref " << c.key << ": int " << store->get_int(c.key) << ", text "
+         << ConsolePaths::format(Value(store->get_string(c.key))) << "\n";
+    return ConsoleOutcome::Done;
+}
+
+ConsoleOutcome Console::show(const ShowCommand& c) {
+    ConsolePath p;
+    p.name = std::string(console_list_info(c.list).name);
+    p.text = p.name;
+    ConsoleResolution r = paths_.resolve(p);
+    if (auto* l = std::get_if<ValueList>(&r.place.value))
+        for (const Value& v : *l)
+            out_ << ConsolePaths::line(v) << "\n";
+    return ConsoleOutcome::Done;
+}
+
+ConsoleOutcome Console::echo(const EchoCommand& c) {
+    out_ << c.text << "\n";
+    return ConsoleOutcome::Done;
+}
+
+ConsoleOutcome Console::help() {
+    out_ << help_text();
+    return ConsoleOutcome::Done;
+}
+
+ConsoleOutcome Console::load(const LoadCommand& c, const ScriptLine& line) {
     SceneSource* source = rt_.scene_source();
     std::vector<std::string> build = source ? source->build_list() : std::vector<std::string>{};
     std::string name = c.scene;
@@ -457,7 +483,7 @@ ConsoleOutcome Console::load(const ConsoleCommand& c, const ScriptLine& line) {
     return ConsoleOutcome::Done;
 }
 
-ConsoleOutcome Console::seconds(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::seconds(const SecondsCommand& c, const ScriptLine& line) {
     // Game time only passes while the time scale is above 0; rather than loop for ever,
     // refuse (the script can run real frames with `frames`).
     if (rt_.scale <= 0)
@@ -476,7 +502,7 @@ ConsoleOutcome Console::seconds(const ConsoleCommand& c, const ScriptLine& line)
         if (n == max_frames_per_command) {
             bool covered = rt_.game_covered && rt_.game_covered();
             return script_error(
-                line, "seconds: game time did not reach " + ConsolePaths::format(Value(static_cast<float>(c.seconds))) +
+                line, "seconds: game time did not reach " + format_float(static_cast<float>(c.seconds)) +
                           " s in " + std::to_string(max_frames_per_command) + " frames" +
                           (covered ? " (a full-screen ad covers the game; adnet close closes it)" : ""));
         }
@@ -486,7 +512,7 @@ ConsoleOutcome Console::seconds(const ConsoleCommand& c, const ScriptLine& line)
     return ConsoleOutcome::Done;
 }
 
-ConsoleOutcome Console::get(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::get(const GetCommand& c, const ScriptLine& line) {
     ConsoleResolution r = paths_.resolve(c.path);
     if (!r.error.empty()) return script_error(line, r.error);
     if (!r.place.missing.empty())
@@ -541,7 +567,7 @@ bool Console::literal_value(const ConsoleLiteral& l, Value& out, std::string& wh
     return true;
 }
 
-ConsoleOutcome Console::set(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::set(const SetCommand& c, const ScriptLine& line) {
     ConsoleResolution r = paths_.resolve(c.path, true);
     if (!r.error.empty()) return script_error(line, r.error);
     if (!r.place.missing.empty()) return script_error(line, "set " + c.path.text + ": " + r.place.missing);
@@ -553,7 +579,7 @@ ConsoleOutcome Console::set(const ConsoleCommand& c, const ScriptLine& line) {
     return ConsoleOutcome::Done;
 }
 
-ConsoleOutcome Console::call(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::call(const CallCommand& c, const ScriptLine& line) {
     std::string what = "call " + c.path.text + "." + c.operation;
     ConsoleResolution r = paths_.resolve(c.path);
     if (!r.error.empty()) return script_error(line, r.error);
@@ -572,12 +598,12 @@ ConsoleOutcome Console::call(const ConsoleCommand& c, const ScriptLine& line) {
     if (!op) return script_error(line, cls.name + " has no operation " + quoted(c.operation));
     Value arg;
     if (op->arg == ArgKind::None) {
-        if (c.has_value) return script_error(line, what + " takes no argument");
+        if (c.argument) return script_error(line, what + " takes no argument");
     } else {
-        if (!c.has_value) return script_error(line, what + " needs an argument");
+        if (!c.argument) return script_error(line, what + " needs an argument");
         std::string why;
         bool script = false;
-        if (!literal_value(c.value, arg, why, script)) return script_error(line, what + ": " + why);
+        if (!literal_value(*c.argument, arg, why, script)) return script_error(line, what + ": " + why);
         bool ok = false;
         switch (op->arg) {
         case ArgKind::Int:
@@ -635,7 +661,7 @@ bool Console::object_at(const ConsolePath& p, SceneObject& out, std::string& why
     return true;
 }
 
-ConsoleOutcome Console::press(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::press(const PressCommand& c, const ScriptLine& line) {
     SceneObject o;
     std::string why;
     bool script = false;
@@ -652,7 +678,7 @@ ConsoleOutcome Console::press(const ConsoleCommand& c, const ScriptLine& line) {
     return ConsoleOutcome::Done;
 }
 
-ConsoleOutcome Console::drive(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::drive(const DriveCommand& c, const ScriptLine& line) {
     SceneObject o;
     std::string why;
     bool script = false;
@@ -681,8 +707,8 @@ SceneObject Console::probe(const std::string& tag, int layer) {
     return o;
 }
 
-ConsoleOutcome Console::trigger(const ConsoleCommand& c, const ScriptLine& line) {
-    bool enter = c.verb == ConsoleVerb::Enter;
+ConsoleOutcome Console::trigger(const TriggerCommand& c, const ScriptLine& line) {
+    bool enter = c.report == TriggerReport::Enter;
     std::string verb = enter ? "enter" : "leave";
     SceneObject target;
     std::string why;
@@ -695,10 +721,10 @@ ConsoleOutcome Console::trigger(const ConsoleCommand& c, const ScriptLine& line)
         return ConsoleOutcome::Done;
     };
     if (!w.can_report(target)) return not_delivered(target, c.path.text);
-    if (c.has_from) {
+    if (c.from) {
         SceneObject other;
-        if (!object_at(c.from, other, why, script)) return script_error(line, verb + ": " + why);
-        if (!w.can_report(other)) return not_delivered(other, c.from.text);
+        if (!object_at(*c.from, other, why, script)) return script_error(line, verb + ": " + why);
+        if (!w.can_report(other)) return not_delivered(other, c.from->text);
         w.deliver_trigger(target, other, enter);
         return ConsoleOutcome::Done;
     }
@@ -715,17 +741,24 @@ void Console::expectation_failed(const ScriptLine& line, const std::string& deta
          << "\n";
 }
 
-ConsoleOutcome Console::expect(const ConsoleCommand& c, const ScriptLine& line) {
-    ConsoleResolution r = paths_.resolve(c.path);
+std::optional<ConsoleOutcome> Console::expected_place(const ConsolePath& path, const ScriptLine& line,
+                                                      ConsolePlace& out) {
+    ConsoleResolution r = paths_.resolve(path);
     if (!r.error.empty()) return script_error(line, r.error);
     ++expectations_;
     if (!r.place.missing.empty()) {
-        expectation_failed(line, c.path.text + " names nothing: " + r.place.missing);
+        expectation_failed(line, path.text + " names nothing: " + r.place.missing);
         return ConsoleOutcome::ExpectationFailed;
     }
     if (r.place.part != ConsolePart::None)
-        return script_error(line, c.path.text + " is a group of settings; expect one of its members");
-    if (c.list_test != ListTest::None) return expect_list(c, line, r.place.value);
+        return script_error(line, path.text + " is a group of settings; expect one of its members");
+    out = std::move(r.place);
+    return std::nullopt;
+}
+
+ConsoleOutcome Console::expect(const ExpectCommand& c, const ScriptLine& line) {
+    ConsolePlace place;
+    if (auto outcome = expected_place(c.path, line, place)) return *outcome;
     Value wanted;
     std::string why;
     bool script = false;
@@ -734,17 +767,20 @@ ConsoleOutcome Console::expect(const ConsoleCommand& c, const ScriptLine& line) 
         expectation_failed(line, "the expected value names nothing: " + why);
         return ConsoleOutcome::ExpectationFailed;
     }
-    Comparison cmp = compare(r.place.value, c.op, wanted);
+    Comparison cmp = compare(place.value, c.op, wanted);
     if (!cmp.error.empty()) return script_error(line, "expect " + c.path.text + ": " + cmp.error);
     if (cmp.holds) return ConsoleOutcome::Done;
-    std::string actual = ConsolePaths::format(r.place.value);
-    if (none_like(r.place.value) && !r.place.why_none.empty()) actual += " (" + r.place.why_none + ")";
+    std::string actual = ConsolePaths::format(place.value);
+    if (none_like(place.value) && !place.why_none.empty()) actual += " (" + place.why_none + ")";
     expectation_failed(line, c.path.text + " is " + actual + "; expected " + std::string(compare_op_text(c.op)) + " " +
                                  ConsolePaths::format(wanted));
     return ConsoleOutcome::ExpectationFailed;
 }
 
-ConsoleOutcome Console::expect_list(const ConsoleCommand& c, const ScriptLine& line, const Value& list) {
+ConsoleOutcome Console::expect_list(const ExpectListCommand& c, const ScriptLine& line) {
+    ConsolePlace place;
+    if (auto outcome = expected_place(c.path, line, place)) return *outcome;
+    const Value& list = place.value;
     auto* l = std::get_if<ValueList>(&list);
     if (!l) return script_error(line, c.path.text + " is a " + kind_name(list) + ", not a list");
     std::vector<std::string> matches;
@@ -760,7 +796,7 @@ ConsoleOutcome Console::expect_list(const ConsoleCommand& c, const ScriptLine& l
         return out;
     };
     std::string needle = quoted(c.needle);
-    switch (c.list_test) {
+    switch (c.test) {
     case ListTest::Contains:
         if (n > 0) return ConsoleOutcome::Done;
         {
@@ -779,22 +815,20 @@ ConsoleOutcome Console::expect_list(const ConsoleCommand& c, const ScriptLine& l
                                      " containing " + needle + ": " + some(matches));
         return ConsoleOutcome::ExpectationFailed;
     case ListTest::Count: {
-        Comparison cmp = compare(Value(n), c.op, Value(std::get<int>(c.value)));
+        Comparison cmp = compare(Value(n), c.op, Value(c.count));
         if (cmp.holds) return ConsoleOutcome::Done;
         expectation_failed(line, c.path.text + " has " + std::to_string(n) + (n == 1 ? " line" : " lines") +
                                      " containing " + needle + "; expected " + std::string(compare_op_text(c.op)) +
-                                     " " + std::to_string(std::get<int>(c.value)));
+                                     " " + std::to_string(c.count));
         return ConsoleOutcome::ExpectationFailed;
     }
-    case ListTest::None:
-        break;
     }
     return ConsoleOutcome::Done;
 }
 
-ConsoleOutcome Console::adnet(const ConsoleCommand& c, const ScriptLine& line) {
+ConsoleOutcome Console::adnet(const AdnetCommand& c, const ScriptLine& line) {
     if (!ad_network_) return script_error(line, "adnet: the ad SDK of this run is not the simulated ad network");
-    switch (c.adnet) {
+    switch (c.action) {
     case AdnetAction::Fill:
         ad_network_->set_fill(c.fill);
         break;

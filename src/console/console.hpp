@@ -5,6 +5,7 @@
 // check what they expect. The commands are documented in docs/console.md.
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,17 +70,28 @@ private:
     ConsoleOutcome script_error(const ScriptLine& line, const std::string& what);
     bool load_start_scene();
 
-    ConsoleOutcome load(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome seconds(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome get(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome set(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome call(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome press(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome drive(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome trigger(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome expect(const ConsoleCommand& c, const ScriptLine& line);
-    ConsoleOutcome expect_list(const ConsoleCommand& c, const ScriptLine& line, const Value& list);
-    ConsoleOutcome adnet(const ConsoleCommand& c, const ScriptLine& line);
+    // One per command.
+    ConsoleOutcome load(const LoadCommand& c, const ScriptLine& line);
+    ConsoleOutcome frames(const FramesCommand& c);
+    ConsoleOutcome seconds(const SecondsCommand& c, const ScriptLine& line);
+    ConsoleOutcome pref_set(const PrefSetCommand& c, const ScriptLine& line);
+    ConsoleOutcome pref_get(const PrefGetCommand& c, const ScriptLine& line);
+    ConsoleOutcome get(const GetCommand& c, const ScriptLine& line);
+    ConsoleOutcome set(const SetCommand& c, const ScriptLine& line);
+    ConsoleOutcome call(const CallCommand& c, const ScriptLine& line);
+    ConsoleOutcome press(const PressCommand& c, const ScriptLine& line);
+    ConsoleOutcome drive(const DriveCommand& c, const ScriptLine& line);
+    ConsoleOutcome trigger(const TriggerCommand& c, const ScriptLine& line);
+    ConsoleOutcome show(const ShowCommand& c);
+    ConsoleOutcome expect(const ExpectCommand& c, const ScriptLine& line);
+    ConsoleOutcome expect_list(const ExpectListCommand& c, const ScriptLine& line);
+    ConsoleOutcome adnet(const AdnetCommand& c, const ScriptLine& line);
+    ConsoleOutcome echo(const EchoCommand& c);
+    ConsoleOutcome help();
+
+    // The place an expectation reads: a resolved path, or the outcome when there is none
+    // to compare (a script error, or a failed expectation when it names nothing).
+    std::optional<ConsoleOutcome> expected_place(const ConsolePath& path, const ScriptLine& line, ConsolePlace& out);
 
     // The value a literal stands for; a path literal is resolved. False with `why` set
     // (and `script` telling whether it is a script error) when it names nothing.

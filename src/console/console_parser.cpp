@@ -1,10 +1,12 @@
 #include "console/console_parser.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/message_text.hpp"
 #include "platform/services.hpp"
 
 namespace hb::engine {
@@ -31,10 +33,6 @@ bool is_ident_char(char c) {
 }
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
 }
 
 // Reads a double-quoted text starting at `pos` (on the opening quote). On success `pos`
@@ -151,8 +149,72 @@ bool parse_double(std::string_view s, double& out) {
     return r.ec == std::errc() && r.ptr == body.data() + body.size() && std::isfinite(out);
 }
 
+// The game's numbers are 32-bit floats. A literal past their range (1e39, 1e400) would be
+// stored as inf, and an inf or nan written out would spread through the physics, so each
+// is refused where it stands on the line.
+enum class FloatRead { Ok, NotANumber, NotFinite };
+
+bool is_non_finite_word(std::string_view s) {
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+    std::string lower;
+    for (char c : s)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "inf" || lower == "infinity" || lower == "nan" || lower.starts_with("nan(");
+}
+
+// Whether a number is written correctly but lies past the largest double (1e400), which
+// from_chars reports as "out of range" just as it does one below the smallest (1e-400,
+// which stays "not a number"): its first digit's place, with the exponent, is above 308.
+bool past_a_double(std::string_view s) {
+    if (!looks_numeric(s)) return false;
+    if (s.front() == '-' || s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '-' || s.front() == '+') return false;
+    double ignored = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), ignored);
+    if (r.ec != std::errc::result_out_of_range || r.ptr != s.data() + s.size()) return false;
+    long long exponent = 0;
+    if (std::size_t e = s.find_first_of("eE"); e != std::string_view::npos) {
+        std::string_view x = s.substr(e + 1);
+        bool negative = !x.empty() && x.front() == '-';
+        if (!x.empty() && (x.front() == '-' || x.front() == '+')) x.remove_prefix(1);
+        for (char c : x)
+            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000);
+        exponent = negative ? -exponent : exponent;
+        s = s.substr(0, e);
+    }
+    long long place = 0; // of the first digit that is not 0: 1 for "1", -2 for "0.001"
+    bool significant = false, point = false;
+    for (char c : s) {
+        if (c == '.') {
+            point = true;
+        } else if (significant || c != '0') {
+            significant = true;
+            if (!point) ++place;
+        } else if (point) {
+            --place;
+        }
+    }
+    return place + exponent > 308;
+}
+
+FloatRead read_float(std::string_view s, float& out) {
+    if (is_non_finite_word(s)) return FloatRead::NotFinite;
+    double d = 0;
+    if (parse_double(s, d)) {
+        if (!std::isfinite(static_cast<float>(d))) return FloatRead::NotFinite;
+        out = static_cast<float>(d);
+        return FloatRead::Ok;
+    }
+    return past_a_double(s) ? FloatRead::NotFinite : FloatRead::NotANumber;
+}
+
+std::string not_finite(std::string_view s, std::size_t column) {
+    return quoted(s) + " at column " + std::to_string(column) +
+           " is not a finite number; numbers are at most 3.4e38 either side of 0";
+}
+
 // A whole number when the text is one, else a number.
-bool parse_number(std::string_view s, ConsoleLiteral& out, std::string& error) {
+bool parse_number(std::string_view s, std::size_t column, ConsoleLiteral& out, std::string& error) {
     long long i = 0;
     if (parse_int(s, i)) {
         if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) {
@@ -162,10 +224,16 @@ bool parse_number(std::string_view s, ConsoleLiteral& out, std::string& error) {
         out = static_cast<int>(i);
         return true;
     }
-    double d = 0;
-    if (parse_double(s, d) && std::isfinite(static_cast<float>(d))) {
-        out = static_cast<float>(d);
+    float f = 0;
+    switch (read_float(s, f)) {
+    case FloatRead::Ok:
+        out = f;
         return true;
+    case FloatRead::NotFinite:
+        error = not_finite(s, column);
+        return false;
+    case FloatRead::NotANumber:
+        break;
     }
     error = quoted(s) + " is not a number";
     return false;
@@ -181,12 +249,16 @@ bool parse_tuple(const Token& t, ConsoleLiteral& out, std::string& error) {
             part.remove_prefix(1);
         while (!part.empty() && is_space(part.back()))
             part.remove_suffix(1);
-        double d = 0;
-        if (!parse_double(part, d)) {
-            error = "(" + t.text + ") is not a vector: " + quoted(part) + " is not a number";
+        float f = 0;
+        FloatRead read = read_float(part, f);
+        if (read != FloatRead::Ok) {
+            // The column of the part on the whole line: just past the parenthesis, then its place inside.
+            std::size_t column = t.column + 1 + static_cast<std::size_t>(part.data() - t.text.data());
+            error = "(" + t.text + ") is not a vector: " +
+                    (read == FloatRead::NotFinite ? not_finite(part, column) : quoted(part) + " is not a number");
             return false;
         }
-        parts.push_back(static_cast<float>(d));
+        parts.push_back(f);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
@@ -342,7 +414,11 @@ bool literal_from_token(const Token& t, ConsoleLiteral& out, std::string& error)
         out = w == "true";
         return true;
     }
-    if (looks_numeric(w) && w != "-" && w != ".") return parse_number(w, out, error);
+    if (is_non_finite_word(w)) {
+        error = not_finite(w, t.column);
+        return false;
+    }
+    if (looks_numeric(w) && w != "-" && w != ".") return parse_number(w, t.column, out, error);
     ConsolePath p;
     if (!parse_path_text(w, p, error)) return false;
     out = std::move(p);
@@ -444,7 +520,16 @@ bool split_option(const Token& t, std::string& key, std::string& value) {
     return true;
 }
 
-bool parse_trigger(Args& a, ConsoleCommand& c, std::string& error) {
+// A command whose words are all read: nothing may follow them.
+template <class Command> bool finish(Args& a, Command&& c, ConsoleCommand& out, std::string& error) {
+    if (!a.end(error)) return false;
+    out = std::forward<Command>(c);
+    return true;
+}
+
+bool parse_trigger(Args& a, TriggerReport report, ConsoleCommand& out, std::string& error) {
+    TriggerCommand c;
+    c.report = report;
     if (!a.path(c.path, error)) return false;
     bool has_tag = false, has_layer = false;
     while (a.left()) {
@@ -454,9 +539,9 @@ bool parse_trigger(Args& a, ConsoleCommand& c, std::string& error) {
             error = a.fail(Args::describe(t) + " is not from=<path>, tag=<Tag> or layer=<N>");
             return false;
         }
-        if (key == "from" && !c.has_from) {
-            c.has_from = true;
-            if (!parse_path_text(value, c.from, error)) {
+        if (key == "from" && !c.from) {
+            c.from.emplace();
+            if (!parse_path_text(value, *c.from, error)) {
                 error = a.fail("from=: " + error);
                 return false;
             }
@@ -491,19 +576,29 @@ bool parse_trigger(Args& a, ConsoleCommand& c, std::string& error) {
             return false;
         }
     }
-    if (c.has_from == has_tag) {
-        error = a.fail(c.has_from ? "give from=<path> or tag=<Tag>, not both"
-                                  : "say what enters: from=<path> or tag=<Tag> [layer=<N>]");
+    if (c.from.has_value() == has_tag) {
+        error = a.fail(c.from ? "give from=<path> or tag=<Tag>, not both"
+                              : "say what enters: from=<path> or tag=<Tag> [layer=<N>]");
         return false;
     }
     if (has_layer && !has_tag) {
         error = a.fail("layer= goes with tag=, not with from=");
         return false;
     }
+    out = std::move(c);
     return true;
 }
 
-bool parse_drive(Args& a, ConsoleCommand& c, std::string& error) {
+bool parse_enter(Args& a, ConsoleCommand& out, std::string& error) {
+    return parse_trigger(a, TriggerReport::Enter, out, error);
+}
+
+bool parse_leave(Args& a, ConsoleCommand& out, std::string& error) {
+    return parse_trigger(a, TriggerReport::Leave, out, error);
+}
+
+bool parse_drive(Args& a, ConsoleCommand& out, std::string& error) {
+    DriveCommand c;
     if (!a.path(c.path, error)) return false;
     bool seen[3] = {false, false, false};
     while (a.left()) {
@@ -520,60 +615,70 @@ bool parse_drive(Args& a, ConsoleCommand& c, std::string& error) {
             return false;
         }
         seen[which] = true;
-        double d = 0;
-        if (!parse_double(value, d)) {
+        float& slot = which == 0 ? c.throttle : which == 1 ? c.brake : c.steer;
+        switch (read_float(value, slot)) {
+        case FloatRead::Ok:
+            break;
+        case FloatRead::NotFinite:
+            error = a.fail(key + "=: " + not_finite(value, t.column + key.size() + 1));
+            return false;
+        case FloatRead::NotANumber:
             error = a.fail(key + "= takes a number, not " + quoted(value));
             return false;
         }
-        float& slot = which == 0 ? c.throttle : which == 1 ? c.brake : c.steer;
-        slot = static_cast<float>(d);
     }
+    out = std::move(c);
     return true;
 }
 
-bool parse_expect(Args& a, ConsoleCommand& c, std::string& error) {
+bool parse_expect_list(Args& a, ConsolePath path, const std::string& word, ConsoleCommand& out, std::string& error) {
+    ExpectListCommand c;
+    c.path = std::move(path);
+    c.test = word == "contains" ? ListTest::Contains : word == "lacks" ? ListTest::Lacks : ListTest::Count;
+    if (!a.need("quoted text", error)) return false;
+    const Token& n = a.take();
+    if (n.kind != Token::Kind::Text) {
+        error = a.fail(word + " takes a quoted text, not " + Args::describe(n));
+        return false;
+    }
+    c.needle = n.text;
+    if (c.test == ListTest::Count) {
+        if (!a.need("comparison after the counted text", error)) return false;
+        const Token& o = a.take();
+        if (o.kind != Token::Kind::Word || !parse_compare(o.text, c.op) || c.op == CompareOp::Near) {
+            error = a.fail(Args::describe(o) + " is not a comparison (==, !=, <, <=, >, >=)");
+            return false;
+        }
+        if (!a.need("count", error)) return false;
+        const Token& v = a.take();
+        long long k = 0;
+        if (v.kind != Token::Kind::Word || !parse_int(v.text, k) || k < 0 || k > 1'000'000'000) {
+            error = a.fail("a count is a whole number from 0, not " + Args::describe(v));
+            return false;
+        }
+        c.count = static_cast<int>(k);
+    }
+    return finish(a, std::move(c), out, error);
+}
+
+bool parse_expect(Args& a, ConsoleCommand& out, std::string& error) {
+    ExpectCommand c;
     if (!a.path(c.path, error)) return false;
     if (!a.need("comparison (==, !=, <, <=, >, >=, ~=, contains, lacks or count)", error)) return false;
     const Token& t = a.take();
     std::string word = t.kind == Token::Kind::Word ? t.text : std::string();
-    if (word == "contains" || word == "lacks" || word == "count") {
-        c.list_test = word == "contains" ? ListTest::Contains : word == "lacks" ? ListTest::Lacks : ListTest::Count;
-        if (!a.need("quoted text", error)) return false;
-        const Token& n = a.take();
-        if (n.kind != Token::Kind::Text) {
-            error = a.fail(word + " takes a quoted text, not " + Args::describe(n));
-            return false;
-        }
-        c.needle = n.text;
-        if (c.list_test == ListTest::Count) {
-            if (!a.need("comparison after the counted text", error)) return false;
-            const Token& o = a.take();
-            if (o.kind != Token::Kind::Word || !parse_compare(o.text, c.op) || c.op == CompareOp::Near) {
-                error = a.fail(Args::describe(o) + " is not a comparison (==, !=, <, <=, >, >=)");
-                return false;
-            }
-            if (!a.need("count", error)) return false;
-            const Token& v = a.take();
-            long long n = 0;
-            if (v.kind != Token::Kind::Word || !parse_int(v.text, n) || n < 0 || n > 1'000'000'000) {
-                error = a.fail("a count is a whole number from 0, not " + Args::describe(v));
-                return false;
-            }
-            c.value = static_cast<int>(n);
-            c.has_value = true;
-        }
-        return a.end(error);
-    }
+    if (word == "contains" || word == "lacks" || word == "count")
+        return parse_expect_list(a, std::move(c.path), word, out, error);
     if (word.empty() || !parse_compare(word, c.op)) {
         error = a.fail(Args::describe(t) + " is not a comparison (==, !=, <, <=, >, >=, ~=, contains, lacks or count)");
         return false;
     }
     if (!a.literal(c.value, error)) return false;
-    c.has_value = true;
-    return a.end(error);
+    return finish(a, std::move(c), out, error);
 }
 
-bool parse_adnet(Args& a, ConsoleCommand& c, std::string& error) {
+bool parse_adnet(Args& a, ConsoleCommand& out, std::string& error) {
+    AdnetCommand c;
     if (!a.need("fill, fail, latency, close_after or close", error)) return false;
     const Token& t = a.take();
     std::string sub = t.kind == Token::Kind::Word ? t.text : std::string();
@@ -587,7 +692,7 @@ bool parse_adnet(Args& a, ConsoleCommand& c, std::string& error) {
         return true;
     };
     if (sub == "fill") {
-        c.adnet = AdnetAction::Fill;
+        c.action = AdnetAction::Fill;
         if (!a.need("on or off", error)) return false;
         const Token& v = a.take();
         if (v.kind != Token::Kind::Word || (v.text != "on" && v.text != "off")) {
@@ -596,7 +701,7 @@ bool parse_adnet(Args& a, ConsoleCommand& c, std::string& error) {
         }
         c.fill = v.text == "on";
     } else if (sub == "fail") {
-        c.adnet = AdnetAction::Fail;
+        c.action = AdnetAction::Fail;
         if (!a.need("number of loads to fail", error)) return false;
         const Token& v = a.take();
         long long n = -1;
@@ -615,23 +720,156 @@ bool parse_adnet(Args& a, ConsoleCommand& c, std::string& error) {
             c.error_code = code.text;
         }
     } else if (sub == "latency") {
-        c.adnet = AdnetAction::Latency;
+        c.action = AdnetAction::Latency;
         if (!seconds("latency in seconds")) return false;
         if (c.seconds < 0) {
             error = a.fail("latency cannot be negative");
             return false;
         }
     } else if (sub == "close_after") {
-        c.adnet = AdnetAction::CloseAfter;
+        c.action = AdnetAction::CloseAfter;
         if (!seconds("seconds (negative: until closed)")) return false;
     } else if (sub == "close") {
-        c.adnet = AdnetAction::Close;
+        c.action = AdnetAction::Close;
     } else {
         error = a.fail(Args::describe(t) + " is not fill, fail, latency, close_after or close");
         return false;
     }
-    return a.end(error);
+    return finish(a, std::move(c), out, error);
 }
+
+bool parse_load(Args& a, ConsoleCommand& out, std::string& error) {
+    LoadCommand c;
+    if (!a.need("scene name or #<position>", error)) return false;
+    const Token& t = *a.peek();
+    if (t.kind == Token::Kind::Word && t.text.starts_with('#')) {
+        a.take();
+        long long n = -1;
+        if (!parse_int(std::string_view(t.text).substr(1), n) || n < 0 || n > 1'000'000) {
+            error = "load: " + quoted(t.text) + " is not a build position (#0 is the first scene)";
+            return false;
+        }
+        c.build_index = static_cast<int>(n);
+    } else if (!a.name("scene name", c.scene, error)) {
+        return false;
+    }
+    return finish(a, std::move(c), out, error);
+}
+
+// `frames <N>` and `seconds <S>`: one amount from 0 to `most`, which `read` takes from the word.
+template <class Command, class Read>
+bool parse_amount(Args& a, const std::string& unit, long long most, Read read, ConsoleCommand& out,
+                  std::string& error) {
+    Command c;
+    if (!a.need("number of " + unit, error)) return false;
+    const Token& t = a.take();
+    if (t.kind != Token::Kind::Word || !read(t.text, c)) {
+        error = a.fail(Args::describe(t) + " is not a number of " + unit + " from 0 to " + std::to_string(most));
+        return false;
+    }
+    return finish(a, std::move(c), out, error);
+}
+
+bool parse_frames(Args& a, ConsoleCommand& out, std::string& error) {
+    auto read = [](const std::string& w, FramesCommand& c) {
+        return parse_int(w, c.frames) && c.frames >= 0 && c.frames <= max_frames;
+    };
+    return parse_amount<FramesCommand>(a, "frames", max_frames, read, out, error);
+}
+
+bool parse_seconds(Args& a, ConsoleCommand& out, std::string& error) {
+    auto read = [](const std::string& w, SecondsCommand& c) {
+        return parse_double(w, c.seconds) && c.seconds >= 0 && c.seconds <= max_frames / 60.0;
+    };
+    return parse_amount<SecondsCommand>(a, "seconds", max_frames / 60, read, out, error);
+}
+
+bool parse_pref_set(Args& a, ConsoleCommand& out, std::string& error) {
+    PrefSetCommand c;
+    if (!a.name("key", c.key, error)) return false;
+    if (!a.need("value (a whole number or \"text\")", error)) return false;
+    const Token& v = a.take();
+    long long n = 0;
+    if (v.kind == Token::Kind::Text) {
+        c.value = v.text;
+    } else if (v.kind == Token::Kind::Word && parse_int(v.text, n) && n >= std::numeric_limits<int>::min() &&
+               n <= std::numeric_limits<int>::max()) {
+        c.value = static_cast<int>(n);
+    } else {
+        error = "pref set: " + Args::describe(v) + " is not a whole number or a quoted text (the store holds only those)";
+        return false;
+    }
+    return finish(a, std::move(c), out, error);
+}
+
+bool parse_pref_get(Args& a, ConsoleCommand& out, std::string& error) {
+    PrefGetCommand c;
+    if (!a.name("key", c.key, error)) return false;
+    return finish(a, std::move(c), out, error);
+}
+
+bool parse_pref(Args& a, ConsoleCommand& out, std::string& error) {
+    if (!a.need("set or get", error)) return false;
+    const Token& sub = a.take();
+    if (sub.kind == Token::Kind::Word && sub.text == "set") return parse_pref_set(a, out, error);
+    if (sub.kind == Token::Kind::Word && sub.text == "get") return parse_pref_get(a, out, error);
+    error = "pref: " + Args::describe(sub) + " is not set or get";
+    return false;
+}
+
+// The verbs whose whole line is one path.
+template <class Command> bool parse_path_only(Args& a, ConsoleCommand& out, std::string& error) {
+    Command c;
+    if (!a.path(c.path, error)) return false;
+    return finish(a, std::move(c), out, error);
+}
+
+bool parse_set(Args& a, ConsoleCommand& out, std::string& error) {
+    SetCommand c;
+    if (!a.path(c.path, error) || !a.literal(c.value, error)) return false;
+    return finish(a, std::move(c), out, error);
+}
+
+bool parse_call(Args& a, ConsoleCommand& out, std::string& error) {
+    CallCommand c;
+    if (!a.path(c.path, error)) return false;
+    if (c.path.steps.empty() || c.path.steps.back().is_index) {
+        error = "call: write the operation after the behaviour, as in Cutter.Pause, not " + quoted(c.path.text);
+        return false;
+    }
+    c.operation = c.path.steps.back().member;
+    c.path.steps.pop_back();
+    c.path.text.resize(c.path.text.size() - c.operation.size() - 1);
+    if (a.left() && !a.literal(c.argument.emplace(), error)) return false;
+    return finish(a, std::move(c), out, error);
+}
+
+bool parse_help(Args& a, ConsoleCommand& out, std::string& error) {
+    return finish(a, HelpCommand{}, out, error);
+}
+
+// The command words and their parsers (`echo` takes its line as it stands, and the
+// recorded lists are commands too: console_lists.hpp).
+struct VerbParser {
+    std::string_view word;
+    bool (*parse)(Args&, ConsoleCommand&, std::string&);
+};
+const VerbParser verb_parsers[] = {
+    {"load", parse_load},
+    {"frames", parse_frames},
+    {"seconds", parse_seconds},
+    {"pref", parse_pref},
+    {"get", parse_path_only<GetCommand>},
+    {"set", parse_set},
+    {"call", parse_call},
+    {"press", parse_path_only<PressCommand>},
+    {"drive", parse_drive},
+    {"enter", parse_enter},
+    {"leave", parse_leave},
+    {"expect", parse_expect},
+    {"adnet", parse_adnet},
+    {"help", parse_help},
+};
 
 } // namespace
 
@@ -653,11 +891,6 @@ std::string_view compare_op_text(CompareOp op) {
         return "~=";
     }
     return "==";
-}
-
-bool is_console_list(std::string_view name) {
-    return name == "log" || name == "events" || name == "ads" || name == "plays" || name == "intents" ||
-           name == "opened";
 }
 
 bool parse_console_path(std::string_view text, ConsolePath& out, std::string& error) {
@@ -692,15 +925,13 @@ ParsedLine parse_console_line(std::string_view line) {
     while (verb_end < line.size() && !is_space(line[verb_end]))
         ++verb_end;
     std::string verb(line.substr(first, verb_end - first));
-    ConsoleCommand& c = r.command;
     r.kind = ParsedLine::Kind::Command;
 
     if (verb == "echo") {
-        c.verb = ConsoleVerb::Echo;
         std::size_t rest = verb_end;
         while (rest < line.size() && is_space(line[rest]))
             ++rest;
-        c.text = std::string(line.substr(rest));
+        r.command = EchoCommand{std::string(line.substr(rest))};
         return r;
     }
 
@@ -709,122 +940,17 @@ ParsedLine parse_console_line(std::string_view line) {
     if (!tokenize(line, verb_end, tokens, error)) return fail(verb + ": " + error);
     Args a(verb, std::move(tokens));
 
-    bool ok = true;
-    if (verb == "load") {
-        c.verb = ConsoleVerb::Load;
-        if (!a.need("scene name or #<position>", error)) return fail(error);
-        const Token& t = *a.peek();
-        if (t.kind == Token::Kind::Word && t.text.starts_with('#')) {
-            a.take();
-            long long n = -1;
-            if (!parse_int(std::string_view(t.text).substr(1), n) || n < 0 || n > 1'000'000)
-                return fail("load: " + quoted(t.text) + " is not a build position (#0 is the first scene)");
-            c.build_index = static_cast<int>(n);
-        } else {
-            ok = a.name("scene name", c.scene, error);
+    for (const VerbParser& v : verb_parsers)
+        if (v.word == verb) {
+            if (!v.parse(a, r.command, error)) return fail(error);
+            return r;
         }
-        ok = ok && a.end(error);
-    } else if (verb == "frames") {
-        c.verb = ConsoleVerb::Frames;
-        ok = a.need("number of frames", error);
-        if (ok) {
-            const Token& t = a.take();
-            if (t.kind != Token::Kind::Word || !parse_int(t.text, c.frames) || c.frames < 0 || c.frames > max_frames)
-                return fail("frames: " + Args::describe(t) + " is not a number of frames from 0 to " +
-                            std::to_string(max_frames));
-            ok = a.end(error);
-        }
-    } else if (verb == "seconds") {
-        c.verb = ConsoleVerb::Seconds;
-        ok = a.need("number of seconds", error);
-        if (ok) {
-            const Token& t = a.take();
-            if (t.kind != Token::Kind::Word || !parse_double(t.text, c.seconds) || c.seconds < 0 ||
-                c.seconds > max_frames / 60.0)
-                return fail("seconds: " + Args::describe(t) + " is not a number of seconds from 0 to " +
-                            std::to_string(max_frames / 60));
-            ok = a.end(error);
-        }
-    } else if (verb == "pref") {
-        ok = a.need("set or get", error);
-        if (ok) {
-            const Token& sub = a.take();
-            if (sub.kind == Token::Kind::Word && sub.text == "set") {
-                c.verb = ConsoleVerb::PrefSet;
-                ok = a.name("key", c.key, error);
-                if (ok && !a.need("value (a whole number or \"text\")", error)) ok = false;
-                if (ok) {
-                    const Token& v = a.take();
-                    long long n = 0;
-                    if (v.kind == Token::Kind::Text) {
-                        c.value = v.text;
-                    } else if (v.kind == Token::Kind::Word && parse_int(v.text, n) &&
-                               n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
-                        c.value = static_cast<int>(n);
-                    } else {
-                        return fail("pref set: " + Args::describe(v) +
-                                    " is not a whole number or a quoted text (the store holds only those)");
-                    }
-                    c.has_value = true;
-                    ok = a.end(error);
-                }
-            } else if (sub.kind == Token::Kind::Word && sub.text == "get") {
-                c.verb = ConsoleVerb::PrefGet;
-                ok = a.name("key", c.key, error) && a.end(error);
-            } else {
-                return fail("pref: " + Args::describe(sub) + " is not set or get");
-            }
-        }
-    } else if (verb == "get") {
-        c.verb = ConsoleVerb::Get;
-        ok = a.path(c.path, error) && a.end(error);
-    } else if (verb == "set") {
-        c.verb = ConsoleVerb::Set;
-        ok = a.path(c.path, error) && a.literal(c.value, error) && a.end(error);
-        c.has_value = ok;
-    } else if (verb == "call") {
-        c.verb = ConsoleVerb::Call;
-        ok = a.path(c.path, error);
-        if (ok) {
-            if (c.path.steps.empty() || c.path.steps.back().is_index)
-                return fail("call: write the operation after the behaviour, as in Cutter.Pause, not " +
-                            quoted(c.path.text));
-            c.operation = c.path.steps.back().member;
-            c.path.steps.pop_back();
-            c.path.text.resize(c.path.text.size() - c.operation.size() - 1);
-            if (a.left()) {
-                ok = a.literal(c.value, error);
-                c.has_value = ok;
-            }
-            ok = ok && a.end(error);
-        }
-    } else if (verb == "press") {
-        c.verb = ConsoleVerb::Press;
-        ok = a.path(c.path, error) && a.end(error);
-    } else if (verb == "drive") {
-        c.verb = ConsoleVerb::Drive;
-        ok = parse_drive(a, c, error);
-    } else if (verb == "enter" || verb == "leave") {
-        c.verb = verb == "enter" ? ConsoleVerb::Enter : ConsoleVerb::Leave;
-        ok = parse_trigger(a, c, error);
-    } else if (is_console_list(verb)) {
-        c.verb = ConsoleVerb::Show;
-        c.key = verb;
-        ok = a.end(error);
-    } else if (verb == "expect") {
-        c.verb = ConsoleVerb::Expect;
-        ok = parse_expect(a, c, error);
-    } else if (verb == "adnet") {
-        c.verb = ConsoleVerb::Adnet;
-        ok = parse_adnet(a, c, error);
-    } else if (verb == "help") {
-        c.verb = ConsoleVerb::Help;
-        ok = a.end(error);
-    } else {
-        return fail("unknown command " + quoted(verb) + " (help lists the commands)");
+    if (const ConsoleListInfo* list = find_console_list(verb)) {
+        if (!a.end(error)) return fail(error);
+        r.command = ShowCommand{list->list};
+        return r;
     }
-    if (!ok) return fail(error);
-    return r;
+    return fail("unknown command " + quoted(verb) + " (help lists the commands)");
 }
 
 } // namespace hb::engine

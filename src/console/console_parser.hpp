@@ -3,11 +3,13 @@
 // anything runs, so a malformed line never does half of what it says. docs/console.md is
 // the reference for every form accepted here.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "console/console_lists.hpp"
 #include "platform/math.hpp"
 
 namespace hb::engine {
@@ -45,66 +47,89 @@ using ConsoleLiteral = std::variant<NoneLiteral, bool, int, float, std::string, 
 enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Near };
 std::string_view compare_op_text(CompareOp op);
 
-enum class ListTest { None, Contains, Lacks, Count };
-
-enum class ConsoleVerb {
-    Load,
-    Frames,
-    Seconds,
-    PrefSet,
-    PrefGet,
-    Get,
-    Set,
-    Call,
-    Press,
-    Drive,
-    Enter,
-    Leave,
-    Show, // `log`, `events`, `ads`, `plays`, `intents`, `opened`
-    Expect,
-    Adnet, // scripts the simulated ad network
-    Echo,
-    Help,
-};
-
-enum class AdnetAction { Fill, Fail, Latency, CloseAfter, Close };
-
-struct ConsoleCommand {
-    ConsoleVerb verb = ConsoleVerb::Help;
-
-    // load
+// One struct per command, holding what its line said; the parser has checked its form.
+struct LoadCommand {
     std::string scene;
-    int build_index = -1; // `load #n`
-    // frames, seconds
+    int build_index = -1; // `load #n`; -1: by name
+};
+struct FramesCommand {
     long long frames = 0;
+};
+struct SecondsCommand {
     double seconds = 0;
-    // pref set / get; for Show the list's name
+};
+struct PrefSetCommand {
     std::string key;
-    // set, pref set, call's argument, expect's value
-    ConsoleLiteral value;
-    bool has_value = false;
-    // get, set, call (the behaviour), press, drive, enter, leave, expect
+    std::variant<int, std::string> value; // the store holds only those
+};
+struct PrefGetCommand {
+    std::string key;
+};
+struct GetCommand {
     ConsolePath path;
-    std::string operation; // call
-    // enter / leave: the other collider is an object, or a probe with a tag and layer
-    bool has_from = false;
-    ConsolePath from;
+};
+struct SetCommand {
+    ConsolePath path;
+    ConsoleLiteral value;
+};
+struct CallCommand {
+    ConsolePath path; // the behaviour
+    std::string operation;
+    std::optional<ConsoleLiteral> argument;
+};
+struct PressCommand {
+    ConsolePath path;
+};
+struct DriveCommand {
+    ConsolePath path;
+    float throttle = 0, brake = 0, steer = 0;
+};
+enum class TriggerReport { Enter, Leave };
+// `enter` and `leave`: the other collider is an object, or a probe with a tag and layer.
+struct TriggerCommand {
+    TriggerReport report = TriggerReport::Enter;
+    ConsolePath path;
+    std::optional<ConsolePath> from;
     std::string tag;
     int layer = 0;
-    // drive
-    float throttle = 0, brake = 0, steer = 0;
-    // expect
+};
+// `log`, `events`, `ads`, `plays`, `intents`, `opened`
+struct ShowCommand {
+    ConsoleList list = ConsoleList::Log;
+};
+struct ExpectCommand {
+    ConsolePath path;
     CompareOp op = CompareOp::Equal;
-    ListTest list_test = ListTest::None;
+    ConsoleLiteral value;
+};
+enum class ListTest { Contains, Lacks, Count };
+// `expect <list> contains|lacks "<text>"`, `expect <list> count "<text>" <op> <N>`
+struct ExpectListCommand {
+    ConsolePath path;
+    ListTest test = ListTest::Contains;
     std::string needle;
-    // adnet: fill on|off, fail <count> [<ErrorCode>], latency <s>, close_after <s>, close
-    AdnetAction adnet = AdnetAction::Close;
+    CompareOp op = CompareOp::Equal; // count
+    int count = 0;
+};
+enum class AdnetAction { Fill, Fail, Latency, CloseAfter, Close };
+// Scripts the simulated ad network: fill on|off, fail <count> [<ErrorCode>], latency <s>,
+// close_after <s>, close.
+struct AdnetCommand {
+    AdnetAction action = AdnetAction::Close;
     bool fill = true;
     int fail_count = 0;
     std::string error_code = "NoFill";
-    // echo
+    double seconds = 0;
+};
+struct EchoCommand {
     std::string text;
 };
+struct HelpCommand {};
+
+using ConsoleCommand =
+    std::variant<LoadCommand, FramesCommand, SecondsCommand, PrefSetCommand, PrefGetCommand, GetCommand, SetCommand,
+                 CallCommand, PressCommand, DriveCommand, TriggerCommand, ShowCommand, ExpectCommand,
+                 ExpectListCommand, AdnetCommand, EchoCommand, HelpCommand>;
 
 struct ParsedLine {
     enum class Kind { Blank, Command, Error };
@@ -120,8 +145,5 @@ inline constexpr std::size_t max_console_line = 4096;
 ParsedLine parse_console_line(std::string_view line);
 // A path on its own (as in `get`): for tests and the runner's messages.
 bool parse_console_path(std::string_view text, ConsolePath& out, std::string& error);
-
-// The names of the recorded lists that `Show` prints and paths may start from.
-bool is_console_list(std::string_view name);
 
 } // namespace hb::engine

@@ -1,9 +1,9 @@
 #include "console/console_paths.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <type_traits>
 
+#include "engine/core/message_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time_scale.hpp"
 
@@ -339,17 +339,13 @@ const Global globals[] = {
     {"time", ShapeKind::Scalar},
     {"quit_requested", ShapeKind::Scalar},
     {"ad_covering", ShapeKind::Scalar},
-    {"log", ShapeKind::List},
-    {"events", ShapeKind::List},
-    {"ads", ShapeKind::List},
-    {"plays", ShapeKind::List},
-    {"intents", ShapeKind::List},
-    {"opened", ShapeKind::List},
 };
+// The recorded lists are globals too (console_lists.hpp), after these.
 const Global* find_global(std::string_view name) {
     for (const Global& g : globals)
         if (g.name == name) return &g;
-    return nullptr;
+    static const Global list{"", ShapeKind::List};
+    return find_console_list(name) ? &list : nullptr;
 }
 
 Value string_list(const std::vector<std::string>* lines) {
@@ -409,12 +405,6 @@ std::string quote_text(std::string_view s) {
 // A name as a path writes it: quoted where it holds path characters.
 std::string path_name(const std::string& name) {
     return needs_quotes(name) ? quote_text(name) : name;
-}
-
-std::string format_float(float f) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return std::string(buf, r.ptr);
 }
 
 std::string root_text(const ConsolePath& p) {
@@ -570,7 +560,7 @@ private:
             n.shape.elem = ShapeKind::Scalar;
             n.place.part = g->part;
             n.writable = g->writable;
-            if (live()) global_value(*g, n);
+            if (live()) global_value(p.name, n);
             return true;
         }
         const ClassInfo* cls = classes_.find(p.name);
@@ -602,8 +592,7 @@ private:
         return true;
     }
 
-    void global_value(const Global& g, Node& n) {
-        std::string_view name = g.name;
+    void global_value(std::string_view name, Node& n) {
         if (name == "scene") {
             n.place.value = rt_->active_scene();
         } else if (name == "build") {
@@ -630,18 +619,8 @@ private:
             n.place.value = rt_->quit_requested;
         } else if (name == "ad_covering") {
             n.place.value = rt_->game_covered && rt_->game_covered();
-        } else if (name == "log") {
-            n.place.value = string_list(&rt_->log_lines);
-        } else if (name == "events") {
-            n.place.value = string_list(records_->events);
-        } else if (name == "ads") {
-            n.place.value = string_list(records_->ads);
-        } else if (name == "plays") {
-            n.place.value = string_list(records_->plays);
-        } else if (name == "intents") {
-            n.place.value = string_list(records_->intents);
-        } else if (name == "opened") {
-            n.place.value = string_list(records_->opened);
+        } else if (const ConsoleListInfo* l = find_console_list(name)) {
+            n.place.value = string_list(l->record ? records_->*(l->record) : &rt_->log_lines);
         }
     }
 
@@ -649,35 +628,16 @@ private:
         n.shape.kind = ShapeKind::Object;
         if (p.ordinal) return fail(p.text + ": #<n> goes with a class or a tag, not with an object path");
         if (!live()) return true;
-        SceneObject at;
-        std::string so_far;
-        for (const std::string& name : p.names) {
-            SceneObject found;
-            if (!at) {
-                for (std::uint32_t i : world().order()) {
-                    const ObjectData& o = world().slot(i);
-                    if (!o.destroyed && o.parent == 0 && o.name == name && !is_hidden(i)) {
-                        found = world().handle(i);
-                        break;
-                    }
-                }
-            } else {
-                for (SceneObject c : at.children())
-                    if (c.name() == name) {
-                        found = c;
-                        break;
-                    }
-            }
-            so_far += "/" + path_name(name);
-            if (!found) {
-                n.place.why_none =
-                    at ? "there is no object " + quote_text(name) + " under " + ConsolePaths::object_path(at)
-                       : "there is no object " + so_far + " in the scene";
-                return true;
-            }
-            at = found;
+        World::PathWalk walk = world().walk_path(p.names, hidden_ ? std::span<const SceneObject>(*hidden_)
+                                                                  : std::span<const SceneObject>());
+        if (walk.matched < p.names.size()) {
+            const std::string& name = p.names[walk.matched];
+            n.place.why_none = walk.reached ? "there is no object " + quote_text(name) + " under " +
+                                                  ConsolePaths::object_path(walk.reached)
+                                            : "there is no object /" + path_name(name) + " in the scene";
+            return true;
         }
-        n.place.value = at;
+        n.place.value = walk.found;
         return true;
     }
 

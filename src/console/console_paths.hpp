@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "console/console_lists.hpp"
 #include "console/console_parser.hpp"
 #include "platform/describe.hpp"
 
 namespace hb::engine {
 
 class Runtime;
-
-// The recorded lists of the outside services the runner wired; a null list reads empty.
-struct ConsoleRecords {
-    const std::vector<std::string>* events = nullptr;  // analytics event names
-    const std::vector<std::string>* ads = nullptr;     // ad SDK calls
-    const std::vector<std::string>* plays = nullptr;   // clips played
-    const std::vector<std::string>* intents = nullptr; // intents started
-    const std::vector<std::string>* opened = nullptr;  // addresses handed to the opener
-};
 
 // A group of settings under an object or a global: not a value of its own.
 enum class ConsolePart { None, Collider, Renderer, Vehicle, Camera, Animator, Listener, Steering };

@@ -109,6 +109,43 @@ TEST_F(ConsoleCommands, DriveSetsTheVehicleInput) {
     EXPECT_EQ(error_of("drive /Canvas/Play throttle=1"), "drive: /Canvas/Play has no vehicle controller");
 }
 
+// The game's numbers are 32-bit floats: 1e39 or 1e400 written on a line would be stored as
+// inf, and an inf or nan written out as such would spread through the physics.
+TEST_F(ConsoleCommands, NonFiniteValuesAreRefusedWithTheirColumn) {
+    const std::string finite = " is not a finite number; numbers are at most 3.4e38 either side of 0";
+    struct Case {
+        std::string line, error;
+    };
+    const Case cases[] = {
+        {"set /Tractor.position (1e39, 0, 0)", "set: (1e39, 0, 0) is not a vector: \"1e39\" at column 24" + finite},
+        {"set /Tractor.position (0,-1e39,0)", "set: (0,-1e39,0) is not a vector: \"-1e39\" at column 26" + finite},
+        {"set /Tractor.position (0, 0, inf)", "set: (0, 0, inf) is not a vector: \"inf\" at column 30" + finite},
+        {"set /Tractor.position (NaN, 0, 0)", "set: (NaN, 0, 0) is not a vector: \"NaN\" at column 24" + finite},
+        {"set /Tractor.rotation (0, 0, 0, 1e400)",
+         "set: (0, 0, 0, 1e400) is not a vector: \"1e400\" at column 33" + finite},
+        {"set Gate.Spot (-infinity, 0, 0)", "set: (-infinity, 0, 0) is not a vector: \"-infinity\" at column 16" + finite},
+        {"set Gate.Speed 1e39", "set: \"1e39\" at column 16" + finite},
+        {"set Gate.Speed -1e400", "set: \"-1e400\" at column 16" + finite},
+        {"set Gate.Speed nan", "set: \"nan\" at column 16" + finite},
+        {"set Gate.Speed -inf", "set: \"-inf\" at column 16" + finite},
+        {"set time_scale +INF", "set: \"+INF\" at column 16" + finite},
+        {"call Gate.Scale 1e39", "call: \"1e39\" at column 17" + finite},
+        {"expect Gate.Speed < inf", "expect: \"inf\" at column 21" + finite},
+        {"drive /Tractor throttle=1e39", "drive: throttle=: \"1e39\" at column 25" + finite},
+        {"drive /Tractor brake=0 steer=nan", "drive: steer=: \"nan\" at column 30" + finite},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(error_of(c.line), c.error) << c.line;
+    EXPECT_EQ(get("/Tractor.position"), "(0, 0, 0)");
+    EXPECT_EQ(get("/Tractor.rotation"), "(0, 0, 0, 1)");
+    EXPECT_EQ(get("Gate.Spot"), "(0, 0, 0)");
+    EXPECT_EQ(gate->Speed, 1);
+    EXPECT_EQ(get("/Tractor.vehicle"), "{enabled true, speed 0, throttle 0, brake 0, steer 0}");
+    // The largest float and the smallest still go in.
+    EXPECT_EQ(run("set /Tractor.position (3.4e38, -3.4e38, 1e-45)"), ConsoleOutcome::Done);
+    EXPECT_EQ(get("/Tractor.position"), "(3.4e+38, -3.4e+38, 1e-45)");
+}
+
 TEST_F(ConsoleCommands, EnterAndLeaveFromAProbeWithATagAndLayer) {
     EXPECT_EQ(run("enter /Farm/Gate tag=Wheat layer=4"), ConsoleOutcome::Done);
     EXPECT_EQ(gate->visits, 1);
@@ -168,6 +205,20 @@ TEST_F(ConsoleCommands, ProbesSurviveSceneLoads) {
     EXPECT_TRUE(probe);
     EXPECT_EQ(console->probes(), std::vector<SceneObject>{probe});
     EXPECT_EQ(get("/Ground"), "/Ground");
+}
+
+// A probe is the console's own object: no path finds it, even by its own name, and a scene
+// object of that name made after it is found in its place.
+TEST_F(ConsoleCommands, PathsPassOverTheProbes) {
+    EXPECT_EQ(run("enter Gate tag=Player"), ConsoleOutcome::Done);
+    ASSERT_EQ(gate->last_other.name(), "console probe Player");
+    EXPECT_EQ(get("/\"console probe Player\""),
+              "none (there is no object /\"console probe Player\" in the scene)");
+    SceneObject same_name = object("console probe Player");
+    EXPECT_EQ(run("expect /\"console probe Player\" == tag:Player"), ConsoleOutcome::ExpectationFailed);
+    EXPECT_EQ(run("set /\"console probe Player\".layer 3"), ConsoleOutcome::Done);
+    EXPECT_EQ(same_name.layer(), 3);
+    EXPECT_EQ(gate->last_other.layer(), 0);
 }
 
 TEST_F(ConsoleCommands, ExpectationsThatHoldPrintNothing) {

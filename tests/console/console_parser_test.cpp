@@ -16,94 +16,85 @@ ConsoleCommand parsed(std::string_view line) {
     return p.command;
 }
 
+// The line parsed as the command T; a default T (and a failure) when it parses as another.
+template <class T> T parsed_as(std::string_view line) {
+    ConsoleCommand c = parsed(line);
+    const T* t = std::get_if<T>(&c);
+    EXPECT_TRUE(t) << line << " is command #" << c.index();
+    return t ? *t : T{};
+}
+
 TEST(ConsoleParser, CommandsAndTheirArguments) {
-    ConsoleCommand c = parsed("frames 10");
-    EXPECT_EQ(c.verb, ConsoleVerb::Frames);
-    EXPECT_EQ(c.frames, 10);
+    EXPECT_EQ(parsed_as<FramesCommand>("frames 10").frames, 10);
+    EXPECT_DOUBLE_EQ(parsed_as<SecondsCommand>("  seconds 2.5\r").seconds, 2.5);
 
-    c = parsed("  seconds 2.5\r");
-    EXPECT_EQ(c.verb, ConsoleVerb::Seconds);
-    EXPECT_DOUBLE_EQ(c.seconds, 2.5);
+    LoadCommand load = parsed_as<LoadCommand>("load MainMenu");
+    EXPECT_EQ(load.scene, "MainMenu");
+    EXPECT_EQ(load.build_index, -1);
+    EXPECT_EQ(parsed_as<LoadCommand>("load #2").build_index, 2);
+    EXPECT_EQ(parsed_as<LoadCommand>("load \"Level One\"").scene, "Level One");
 
-    c = parsed("load MainMenu");
-    EXPECT_EQ(c.scene, "MainMenu");
-    EXPECT_EQ(c.build_index, -1);
-    EXPECT_EQ(parsed("load #2").build_index, 2);
-    EXPECT_EQ(parsed("load \"Level One\"").scene, "Level One");
+    PrefSetCommand pref = parsed_as<PrefSetCommand>("pref set LevelNumber 3");
+    EXPECT_EQ(pref.key, "LevelNumber");
+    EXPECT_EQ(std::get<int>(pref.value), 3);
+    EXPECT_EQ(std::get<std::string>(parsed_as<PrefSetCommand>("pref set audio1 \"off\"").value), "off");
+    EXPECT_EQ(parsed_as<PrefGetCommand>("pref get \"odd key\"").key, "odd key");
 
-    c = parsed("pref set LevelNumber 3");
-    EXPECT_EQ(c.verb, ConsoleVerb::PrefSet);
-    EXPECT_EQ(c.key, "LevelNumber");
-    EXPECT_EQ(std::get<int>(c.value), 3);
-    c = parsed("pref set audio1 \"off\"");
-    EXPECT_EQ(std::get<std::string>(c.value), "off");
-    c = parsed("pref get \"odd key\"");
-    EXPECT_EQ(c.verb, ConsoleVerb::PrefGet);
-    EXPECT_EQ(c.key, "odd key");
+    EXPECT_EQ(std::get<Vec3>(parsed_as<SetCommand>("set /Tractor.position (1, 2.5, -3)").value), (Vec3{1, 2.5f, -3}));
+    EXPECT_EQ(std::get<Quat>(parsed_as<SetCommand>("set /Tractor.rotation (0,0,0,1)").value), (Quat{0, 0, 0, 1}));
+    EXPECT_TRUE(std::holds_alternative<NoneLiteral>(parsed_as<SetCommand>("set Cutter.Tractor none").value));
+    EXPECT_EQ(std::get<bool>(parsed_as<SetCommand>("set Cutter.isTimer false").value), false);
+    EXPECT_FLOAT_EQ(std::get<float>(parsed_as<SetCommand>("set Cutter.Speed -.5").value), -0.5f);
+    EXPECT_EQ(std::get<std::string>(parsed_as<SetCommand>("set /Label.text \"say \\\"hi\\\"\\n\"").value),
+              "say \"hi\"\n");
 
-    c = parsed("set /Tractor.position (1, 2.5, -3)");
-    EXPECT_EQ(c.verb, ConsoleVerb::Set);
-    EXPECT_EQ(std::get<Vec3>(c.value), (Vec3{1, 2.5f, -3}));
-    c = parsed("set /Tractor.rotation (0,0,0,1)");
-    EXPECT_EQ(std::get<Quat>(c.value), (Quat{0, 0, 0, 1}));
-    EXPECT_TRUE(std::holds_alternative<NoneLiteral>(parsed("set Cutter.Tractor none").value));
-    EXPECT_EQ(std::get<bool>(parsed("set Cutter.isTimer false").value), false);
-    EXPECT_FLOAT_EQ(std::get<float>(parsed("set Cutter.Speed -.5").value), -0.5f);
-    EXPECT_EQ(std::get<std::string>(parsed("set /Label.text \"say \\\"hi\\\"\\n\"").value), "say \"hi\"\n");
+    CallCommand call = parsed_as<CallCommand>("call Cutter.OnClickLevel 3");
+    EXPECT_EQ(call.path.text, "Cutter");
+    EXPECT_TRUE(call.path.steps.empty());
+    EXPECT_EQ(call.operation, "OnClickLevel");
+    EXPECT_EQ(std::get<int>(call.argument.value_or(ConsoleLiteral{})), 3);
+    call = parsed_as<CallCommand>("call /Level/Controller.Cutter.ArrowVisibility /Canvas/Slider");
+    EXPECT_EQ(call.path.text, "/Level/Controller.Cutter");
+    EXPECT_EQ(call.operation, "ArrowVisibility");
+    EXPECT_EQ(std::get<ConsolePath>(call.argument.value_or(ConsoleLiteral{})).names,
+              (std::vector<std::string>{"Canvas", "Slider"}));
+    EXPECT_FALSE(parsed_as<CallCommand>("call Cutter.Pause").argument.has_value());
 
-    c = parsed("call Cutter.OnClickLevel 3");
-    EXPECT_EQ(c.verb, ConsoleVerb::Call);
-    EXPECT_EQ(c.path.text, "Cutter");
-    EXPECT_TRUE(c.path.steps.empty());
-    EXPECT_EQ(c.operation, "OnClickLevel");
-    EXPECT_EQ(std::get<int>(c.value), 3);
-    c = parsed("call /Level/Controller.Cutter.ArrowVisibility /Canvas/Slider");
-    EXPECT_EQ(c.path.text, "/Level/Controller.Cutter");
-    EXPECT_EQ(c.operation, "ArrowVisibility");
-    EXPECT_EQ(std::get<ConsolePath>(c.value).names, (std::vector<std::string>{"Canvas", "Slider"}));
-    EXPECT_FALSE(parsed("call Cutter.Pause").has_value);
+    TriggerCommand trigger = parsed_as<TriggerCommand>("enter /Farm/Gate tag=Player layer=8");
+    EXPECT_EQ(trigger.report, TriggerReport::Enter);
+    EXPECT_EQ(trigger.tag, "Player");
+    EXPECT_EQ(trigger.layer, 8);
+    EXPECT_FALSE(trigger.from.has_value());
+    EXPECT_EQ(parsed_as<TriggerCommand>("enter /Gate tag=\"Water Tank\"").tag, "Water Tank");
+    trigger = parsed_as<TriggerCommand>("leave /Farm/Gate from=/Tractor");
+    EXPECT_EQ(trigger.report, TriggerReport::Leave);
+    EXPECT_TRUE(trigger.from.has_value());
+    EXPECT_EQ(trigger.from.value_or(ConsolePath{}).names, (std::vector<std::string>{"Tractor"}));
 
-    c = parsed("enter /Farm/Gate tag=Player layer=8");
-    EXPECT_EQ(c.verb, ConsoleVerb::Enter);
-    EXPECT_EQ(c.tag, "Player");
-    EXPECT_EQ(c.layer, 8);
-    EXPECT_FALSE(c.has_from);
-    EXPECT_EQ(parsed("enter /Gate tag=\"Water Tank\"").tag, "Water Tank");
-    c = parsed("leave /Farm/Gate from=/Tractor");
-    EXPECT_EQ(c.verb, ConsoleVerb::Leave);
-    EXPECT_TRUE(c.has_from);
-    EXPECT_EQ(c.from.names, (std::vector<std::string>{"Tractor"}));
+    DriveCommand drive = parsed_as<DriveCommand>("drive /Tractor throttle=1 steer=-0.5");
+    EXPECT_EQ(drive.throttle, 1);
+    EXPECT_EQ(drive.brake, 0);
+    EXPECT_EQ(drive.steer, -0.5f);
 
-    c = parsed("drive /Tractor throttle=1 steer=-0.5");
-    EXPECT_EQ(c.verb, ConsoleVerb::Drive);
-    EXPECT_EQ(c.throttle, 1);
-    EXPECT_EQ(c.brake, 0);
-    EXPECT_EQ(c.steer, -0.5f);
+    // A comparison and a list test are each their own command.
+    EXPECT_EQ(parsed_as<ExpectCommand>("expect Cutter.isTimer == true").op, CompareOp::Equal);
+    EXPECT_EQ(parsed_as<ExpectCommand>("expect Cutter.timer ~= 0.5").op, CompareOp::Near);
+    EXPECT_EQ(parsed_as<ExpectCommand>("expect Cutter.timer >= 1").op, CompareOp::GreaterEqual);
+    ExpectListCommand list = parsed_as<ExpectListCommand>("expect events contains \"Start3\"");
+    EXPECT_EQ(list.test, ListTest::Contains);
+    EXPECT_EQ(list.needle, "Start3");
+    EXPECT_EQ(parsed_as<ExpectListCommand>("expect ads lacks \"show\"").test, ListTest::Lacks);
+    list = parsed_as<ExpectListCommand>("expect log count \"Ad\" >= 2");
+    EXPECT_EQ(list.test, ListTest::Count);
+    EXPECT_EQ(list.op, CompareOp::GreaterEqual);
+    EXPECT_EQ(list.count, 2);
 
-    c = parsed("expect Cutter.isTimer == true");
-    EXPECT_EQ(c.verb, ConsoleVerb::Expect);
-    EXPECT_EQ(c.op, CompareOp::Equal);
-    EXPECT_EQ(c.list_test, ListTest::None);
-    EXPECT_EQ(parsed("expect Cutter.timer ~= 0.5").op, CompareOp::Near);
-    EXPECT_EQ(parsed("expect Cutter.timer >= 1").op, CompareOp::GreaterEqual);
-    c = parsed("expect events contains \"Start3\"");
-    EXPECT_EQ(c.list_test, ListTest::Contains);
-    EXPECT_EQ(c.needle, "Start3");
-    EXPECT_EQ(parsed("expect ads lacks \"show\"").list_test, ListTest::Lacks);
-    c = parsed("expect log count \"Ad\" >= 2");
-    EXPECT_EQ(c.list_test, ListTest::Count);
-    EXPECT_EQ(c.op, CompareOp::GreaterEqual);
-    EXPECT_EQ(std::get<int>(c.value), 2);
-
-    c = parsed("events");
-    EXPECT_EQ(c.verb, ConsoleVerb::Show);
-    EXPECT_EQ(c.key, "events");
-    EXPECT_EQ(parsed("echo  two  words ").text, "two  words ");
+    EXPECT_EQ(parsed_as<ShowCommand>("events").list, ConsoleList::Events);
+    EXPECT_EQ(parsed_as<EchoCommand>("echo  two  words ").text, "two  words ");
 }
 
 TEST(ConsoleParser, PathForms) {
-    ConsoleCommand c = parsed("get Cutter#2.Slider[1].value");
-    const ConsolePath& p = c.path;
+    const ConsolePath p = parsed_as<GetCommand>("get Cutter#2.Slider[1].value").path;
     EXPECT_EQ(p.root, ConsolePath::Root::Name);
     EXPECT_EQ(p.name, "Cutter");
     EXPECT_EQ(p.ordinal, 2);
@@ -113,23 +104,23 @@ TEST(ConsoleParser, PathForms) {
     EXPECT_EQ(p.steps[1].index, 1u);
     EXPECT_EQ(p.steps[2].member, "value");
 
-    ConsolePath t = parsed("get tag:Wheat#12.active").path;
+    ConsolePath t = parsed_as<GetCommand>("get tag:Wheat#12.active").path;
     EXPECT_EQ(t.root, ConsolePath::Root::Tag);
     EXPECT_EQ(t.name, "Wheat");
     EXPECT_EQ(t.ordinal, 12);
-    EXPECT_EQ(parsed("get tag:\"Water Tank\".layer").path.name, "Water Tank");
+    EXPECT_EQ(parsed_as<GetCommand>("get tag:\"Water Tank\".layer").path.name, "Water Tank");
 
-    ConsolePath o = parsed("get /Canvas/\"Pause Panel\"/\"Cube (1)\".active").path;
+    ConsolePath o = parsed_as<GetCommand>("get /Canvas/\"Pause Panel\"/\"Cube (1)\".active").path;
     EXPECT_EQ(o.root, ConsolePath::Root::Object);
     EXPECT_EQ(o.names, (std::vector<std::string>{"Canvas", "Pause Panel", "Cube (1)"}));
     EXPECT_EQ(o.steps.size(), 1u);
 
-    ConsolePath k = parsed("get pref.text.audio1").path;
+    ConsolePath k = parsed_as<GetCommand>("get pref.text.audio1").path;
     EXPECT_EQ(k.root, ConsolePath::Root::Pref);
     EXPECT_TRUE(k.pref_text);
     EXPECT_EQ(k.name, "audio1");
-    EXPECT_EQ(parsed("get pref.int.\"odd.key\"").path.name, "odd.key");
-    EXPECT_EQ(parsed("get pref.int.Level.Number").path.name, "Level.Number");
+    EXPECT_EQ(parsed_as<GetCommand>("get pref.int.\"odd.key\"").path.name, "odd.key");
+    EXPECT_EQ(parsed_as<GetCommand>("get pref.int.Level.Number").path.name, "Level.Number");
 }
 
 TEST(ConsoleParser, BadLinesSayWhatIsWrong) {

@@ -376,17 +376,27 @@ SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotatio
 
 SceneObject World::find_path(std::string_view path) const {
     if (path.empty() || path.front() != '/') return {};
-    std::uint32_t at = 0;
+    std::vector<std::string> names;
     std::size_t k = 1;
     while (k <= path.size()) {
         std::size_t end = path.find('/', k);
         if (end == std::string_view::npos) end = path.size();
-        std::string_view name = path.substr(k, end - k);
+        names.emplace_back(path.substr(k, end - k));
+        k = end + 1;
+    }
+    return walk_path(names).found;
+}
+
+World::PathWalk World::walk_path(std::span<const std::string> names, std::span<const SceneObject> skip) const {
+    PathWalk walk;
+    std::uint32_t at = 0;
+    for (const std::string& name : names) {
         std::uint32_t found = 0;
         if (at == 0) {
             for (std::uint32_t i : order_) {
                 const ObjectData& o = objects_[i];
-                if (o.parent == 0 && !o.destroyed && o.name == name) {
+                if (o.parent == 0 && !o.destroyed && o.name == name &&
+                    std::none_of(skip.begin(), skip.end(), [&](SceneObject s) { return s.index() == i; })) {
                     found = i;
                     break;
                 }
@@ -398,11 +408,13 @@ SceneObject World::find_path(std::string_view path) const {
                     break;
                 }
         }
-        if (!found) return {};
+        if (!found) return walk;
         at = found;
-        k = end + 1;
+        walk.reached = handle(at);
+        ++walk.matched;
     }
-    return handle(at);
+    walk.found = walk.reached;
+    return walk;
 }
 
 bool World::can_report(SceneObject obj) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,14 @@ public:
     // The object at "/Root/Child/Leaf" (names from a root down), or empty. With several
     // objects of one name at a level, the first in scene order is taken.
     SceneObject find_path(std::string_view path) const;
+    // How far names from a root down lead, as find_path takes them; roots in `skip` are
+    // passed over (the console's own probes).
+    struct PathWalk {
+        SceneObject found;       // what the whole path names; empty when a name is missing
+        SceneObject reached;     // the last object found on the way; empty: not even the root
+        std::size_t matched = 0; // how many of the names were found
+    };
+    PathWalk walk_path(std::span<const std::string> names, std::span<const SceneObject> skip = {}) const;
 
     // Live objects in scene order (creation order).
     const std::vector<std::uint32_t>& order() const { return order_; }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/message_text.hpp"
+
 namespace hb::engine {
 
 std::optional<int> scalar_int(const YamlTree& tree, YamlTree::Id id) {
@@ -39,7 +41,7 @@ std::optional<bool> scalar_bool(const YamlTree& tree, YamlTree::Id id) {
 }
 
 std::string in_quotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return quoted(s);
 }
 
 std::string pos_text(TextPos pos) {

@@ -22,6 +22,7 @@ std::string closest_name(std::string_view name, const std::vector<std::string_vi
 // " (did you mean \"X\"?)" or nothing.
 std::string did_you_mean(std::string_view name, const std::vector<std::string_view>& candidates);
 
+// quoted() of engine/core/message_text.hpp, under the name the scene files use.
 std::string in_quotes(std::string_view s);
 std::string pos_text(TextPos pos);
 
