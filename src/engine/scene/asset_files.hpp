@@ -2,9 +2,11 @@
 // Files of the game's assets: where a file named relative to the assets directory really
 // is, and reading a file without waiting on something that is not one.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hb::engine {
 
@@ -22,5 +24,24 @@ std::filesystem::path inside_assets(const std::filesystem::path& assets, const s
 // for a writer that never comes.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::string& error,
                                              std::size_t limit = static_cast<std::size_t>(-1));
+
+// Why read_checked_asset refused a file.
+enum class AssetRefusal { none, not_plain, outside, missing, not_regular, too_large, unreadable };
+
+struct CheckedAsset {
+    std::optional<std::vector<unsigned char>> bytes; // empty when refused
+    AssetRefusal refusal = AssetRefusal::none;
+    std::string error;       // why, worded as inside_assets and read_regular_file word it
+    std::uint64_t size = 0;  // the file's size, also when it was too large to read
+    std::filesystem::path real; // where the opened file lies, links followed
+};
+
+// The bytes of the regular file `relative` names in `assets`, read as it was checked: the
+// name is opened once (links followed, without waiting, nothing read), the open file's own
+// place is checked against the assets as inside_assets checks a name, its size against
+// `limit` (a larger one is refused before a byte of it is read), and then the bytes are read
+// through that same descriptor. A file swapped in by name after the check is never read.
+CheckedAsset read_checked_asset(const std::filesystem::path& assets, const std::filesystem::path& relative,
+                                std::size_t limit);
 
 } // namespace hb::engine
