@@ -77,6 +77,9 @@ constexpr float max_extent = 1000;  // metres: nothing on the farm is bigger
 constexpr double max_value = 1e5;   // of a position or a node's transform: past it, a mistake
 constexpr int max_json_depth = 64;  // lists and objects inside each other in the .gltf
 constexpr int max_node_depth = 32;  // nodes below the scene's roots
+// Bytes of the .gltf text itself: its JSON is held as a tree of values, many times the
+// text's size (60 MB of empty lists took 1.7 GB).
+constexpr std::size_t max_text = 4u << 20;
 
 std::string mib(std::uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
@@ -401,7 +404,13 @@ std::optional<ModelFile> load_within(const std::filesystem::path& dir, std::stri
         return std::nullopt;
     }
     std::string file_name = std::string(name) + ".gltf";
-    CheckedAsset file = read_checked_asset(dir, file_name, allowance.left(&ModelBudget::bytes));
+    CheckedAsset file =
+        read_checked_asset(dir, file_name, std::min<std::uint64_t>(max_text, allowance.left(&ModelBudget::bytes)));
+    if (file.refusal == AssetRefusal::too_large && file.size > max_text) {
+        error = file_name + ": it is larger than " + mib(max_text) + "; the text of a model is at most " +
+                mib(max_text) + " (its buffers may be larger)";
+        return std::nullopt;
+    }
     switch (file.refusal) {
     case AssetRefusal::none:
         break;

@@ -222,6 +222,14 @@ TEST_F(HostileModel, AModelIsCountedAgainstItsBudgetBeforeItIsReadOrMade) {
         std::string message;
     };
     const Case cases[] = {
+        // Its JSON is held as a tree many times the text's size: 60 MB of empty lists took 1.7 GB.
+        {"a .gltf text past 4 MiB",
+         [&] {
+             BoxModel m;
+             m.extra = ",\n\"extras\": [" + list_of(1'500'000, "[]").substr(1);
+             m.write(models, "tractor");
+         },
+         "tractor.gltf: it is larger than 4 MiB; the text of a model is at most 4 MiB (its buffers may be larger)"},
         // 30 buffers naming one 3 MiB file: 90 MiB read for a file of 3.
         {"buffers that name one file again and again",
          [&] {

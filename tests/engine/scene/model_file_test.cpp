@@ -154,14 +154,14 @@ TEST_F(ModelFileTest, AnUnusableModelIsAnErrorAtItsRendererNamingIt) {
              (root / "outside" / "tractor.gltf").string() + ")"},
         // Past the bound, the model was read in part: taken as it was (the file) or said to be
         // no glTF (its buffer, "File size mismatch"). Refused by their size, before a byte is read.
-        {"a model file past 64 MiB",
+        {"a model file far past 4 MiB",
          [&] {
              GltfWriter::write(models, "tractor", {cube()});
              fs::resize_file(models / "tractor.gltf", std::uintmax_t{300} << 20);
          },
          "{model: tractor}",
-         "farm.yaml:4:25: renderer model \"tractor\": it passes the 64 MiB of files a model may read (at "
-         "tractor.gltf)"},
+         "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf: it is larger than 4 MiB; the text of a model is "
+         "at most 4 MiB (its buffers may be larger)"},
         {"a buffer past 64 MiB",
          [&] {
              GltfWriter::write(models, "tractor", {cube()});
