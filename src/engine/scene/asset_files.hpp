@@ -2,9 +2,11 @@
 // Files of the game's assets: where a file named relative to the assets directory really
 // is, and reading a file without waiting on something that is not one.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hb::engine {
 
@@ -23,13 +25,33 @@ std::filesystem::path inside_assets(const std::filesystem::path& assets, const s
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::string& error,
                                              std::size_t limit = static_cast<std::size_t>(-1));
 
+// Why read_checked_asset refused a file.
+enum class AssetRefusal { none, not_plain, outside, missing, not_regular, too_large, unreadable };
+
+struct CheckedAsset {
+    std::optional<std::vector<unsigned char>> bytes; // empty when refused
+    AssetRefusal refusal = AssetRefusal::none;
+    std::string error;       // why, worded as inside_assets and read_regular_file word it
+    std::uint64_t size = 0;  // the file's size, also when it was too large to read
+    std::filesystem::path real; // where the opened file lies, links followed
+};
+
+// The bytes of the regular file `relative` names in `assets`, read as it was checked: the
+// name is opened once (links followed, without waiting, nothing read), the open file's own
+// place is checked against the assets as inside_assets checks a name, its size against
+// `limit` (a larger one is refused before a byte of it is read), and then the bytes are read
+// through that same descriptor. A file swapped in by name after the check is never read.
+CheckedAsset read_checked_asset(const std::filesystem::path& assets, const std::filesystem::path& relative,
+                                std::size_t limit);
+
 // The bytes of the file `relative` names in `assets`, read from the one descriptor that
 // was checked: its name passes `inside_assets`, it is opened without waiting (a FIFO is
 // refused at once), and the open file must be a regular file inside the assets (a link
 // swapped in after the name's check is caught there) of at most `max_bytes`: a larger one
 // is refused by its size, unread. Empty with the reason in `error`, worded to follow the
 // file's name ("leads outside the assets (to ...)", "cannot be read: Not a regular file",
-// "is 1610612736 bytes, more than the 16 MiB <what> may have").
+// "is 1610612736 bytes, more than the 16 MiB <what> may have"). It is read_checked_asset with
+// the sounds' and the plans' wording.
 std::optional<std::string> read_asset_file(const std::filesystem::path& assets, const std::filesystem::path& relative,
                                            std::size_t max_bytes, const std::string& what, std::string& error);
 

@@ -4,9 +4,11 @@
 // mirrored). The scene reader loads each model a scene names to check it, headless too;
 // the desktop renderer loads the same to draw it.
 //
-// A model is refused when its file is missing or not glTF, when a buffer lies outside the
-// models directory (through "..", an absolute path or a symbolic link), when it has no
-// triangles, or when its bounds are not finite, flat in every direction or over a kilometre.
+// A model is refused when its file is missing or not glTF, when its JSON nests too deep,
+// when a buffer lies outside the models directory (through "..", an absolute path or a
+// symbolic link), when an accessor reaches past its buffer, when a position or a node's
+// transform is not finite or absurd, when it has no triangles, when its bounds are flat in
+// every direction or over a kilometre, or when it passes its budget (ModelBudget).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -47,11 +49,26 @@ struct ModelNode {
     std::vector<int> primitives; // into ModelFile::primitives
 };
 
+// What models may expand to: the bytes of the files read (the .gltf and every file it names,
+// each time it is named), the vertices and triangles made (a mesh counts once for each node
+// that draws it), and the nodes. One budget holds for each model, one for all the models a
+// scene file names together; docs/scene-format.md gives both and why.
+struct ModelBudget {
+    std::uint64_t bytes = 0, vertices = 0, triangles = 0, nodes = 0;
+
+    static ModelBudget one_model();
+    static ModelBudget one_scene();
+};
+
 class ModelFile {
 public:
     // `name` is the model's name (letters, digits, '_' and '-'): the file <dir>/<name>.gltf.
     // Empty with `error` set when the model cannot be used.
     static std::optional<ModelFile> load(const std::filesystem::path& dir, std::string_view name, std::string& error);
+    // The same, and the model also takes its share of `scene`, what is left of the scene's
+    // budget; a model that would pass it is refused and leaves `scene` as it was.
+    static std::optional<ModelFile> load_counted(const std::filesystem::path& dir, std::string_view name,
+                                                 ModelBudget& scene, std::string& error);
 
     // The node's transform from its own frame to the model's, at rest.
     Affine rest_to_model(int node) const;

@@ -872,7 +872,7 @@ void SceneReader::read_model(Id x, RendererData& r) {
     auto [it, fresh] = model_checks_.try_emplace(*name);
     if (fresh) {
         std::string error;
-        if (!ModelFile::load(options_.assets_directory / "models", *name, error))
+        if (!ModelFile::load_counted(options_.assets_directory / "models", *name, models_left_, error))
             it->second = error.empty() ? "unusable" : error;
     }
     if (!it->second.empty()) fail(x, what + ": " + it->second);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/scene/diagnostic_log.hpp"
+#include "engine/scene/model_file.hpp"
 #include "engine/scene/scene_load_options.hpp"
 #include "engine/scene/scene_plan.hpp"
 #include "engine/scene/yaml_tree.hpp"
@@ -158,6 +159,8 @@ private:
     // Each model the file names is loaded and checked once: its name -> why it cannot be
     // used (empty when it can).
     std::unordered_map<std::string, std::string> model_checks_;
+    // What the file's models may still take together.
+    ModelBudget models_left_ = ModelBudget::one_scene();
 };
 
 } // namespace hb::engine

@@ -153,23 +153,23 @@ TEST_F(ModelFileTest, AnUnusableModelIsAnErrorAtItsRendererNamingIt) {
          "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf leads outside the assets (to " +
              (root / "outside" / "tractor.gltf").string() + ")"},
         // Past the bound, the model was read in part: taken as it was (the file) or said to be
-        // no glTF (its buffer, "File size mismatch"). Refused by their size.
-        {"a model file past 256 MiB",
+        // no glTF (its buffer, "File size mismatch"). Refused by their size, before a byte is read.
+        {"a model file far past 4 MiB",
          [&] {
              GltfWriter::write(models, "tractor", {cube()});
              fs::resize_file(models / "tractor.gltf", std::uintmax_t{300} << 20);
          },
          "{model: tractor}",
-         "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf: it is larger than 256 MiB; a file of a model is "
-         "at most 256 MiB"},
-        {"a buffer past 256 MiB",
+         "farm.yaml:4:25: renderer model \"tractor\": tractor.gltf: it is larger than 4 MiB; the text of a model is "
+         "at most 4 MiB (its buffers may be larger)"},
+        {"a buffer past 64 MiB",
          [&] {
              GltfWriter::write(models, "tractor", {cube()});
              fs::resize_file(models / "tractor.bin", std::uintmax_t{300} << 20);
          },
          "{model: tractor}",
-         "farm.yaml:4:25: renderer model \"tractor\": its buffer tractor.bin: it is larger than 256 MiB; a file of a "
-         "model is at most 256 MiB"},
+         "farm.yaml:4:25: renderer model \"tractor\": it passes the 64 MiB of files a model may read (at "
+         "tractor.bin)"},
         {"no triangles", [&] { GltfWriter::write(models, "tractor", {cube()}, "", 0); }, "{model: tractor}",
          "farm.yaml:4:25: renderer model \"tractor\": it has no triangles"},
         {"absurd bounds", [&] { GltfWriter::write(models, "tractor", {cube(4000)}); }, "{model: tractor}",
