@@ -74,7 +74,7 @@ bool GameSession::start(std::ostream& err) {
     physics_ = attach_physics(*runtime_);
     SimulatedAdNetwork& network = *ads_;
     Runtime& rt = *runtime_;
-    rt.event_pumps.push_back([&network, &rt] { network.pump(rt.real_time); });
+    rt.event_pumps.push_back([&network, &rt] { network.pump(rt.clock().real_time); });
     rt.game_covered = [&network] { return network.covering(); };
     return true;
 }

@@ -277,10 +277,10 @@ private:
         default:
             break;
         }
-        std::uint64_t before = rt.frame_number;
+        std::uint64_t before = rt.clock().frame_number;
         bot::Campaign campaign(rt, *campaign_, first, last);
         auto results = campaign.run(nullptr);
-        frames_ += static_cast<long>(rt.frame_number - before);
+        frames_ += static_cast<long>(rt.clock().frame_number - before);
         for (const auto& r : results) {
             (r.complete ? levels_complete_ : levels_failed_) += 1;
             if (!r.complete) ++campaign_notes_["level " + std::to_string(r.level) + ": " + r.note];

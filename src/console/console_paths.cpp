@@ -613,19 +613,19 @@ private:
                     l.push_back(s);
             n.place.value = std::move(l);
         } else if (name == "time_scale") {
-            n.place.value = rt_->scale;
+            n.place.value = rt_->clock().scale;
             Runtime* rt = rt_;
             n.place.write = [rt](const Value& v) {
                 return set_as<float>(v, [rt](float f) {
                     std::string problem = time_scale_problem(f);
-                    if (problem.empty()) rt->scale = f;
+                    if (problem.empty()) rt->set_time_scale(f);
                     return problem;
                 });
             };
         } else if (name == "frame") {
-            n.place.value = static_cast<int>(rt_->frame_number);
+            n.place.value = static_cast<int>(rt_->clock().frame_number);
         } else if (name == "time") {
-            n.place.value = static_cast<float>(rt_->game_time);
+            n.place.value = static_cast<float>(rt_->clock().game_time);
         } else if (name == "quit_requested") {
             n.place.value = rt_->quit_requested;
         } else if (name == "ad_covering") {

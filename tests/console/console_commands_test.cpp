@@ -290,22 +290,22 @@ TEST_F(ConsoleCommands, PrefsAndRecordedLists) {
 
 TEST_F(ConsoleCommands, SecondsRunsFramesOfScaledTime) {
     EXPECT_EQ(run("seconds 1"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 60u);
+    EXPECT_EQ(rt->clock().frame_number, 60u);
     EXPECT_EQ(run("set time_scale 0.5"), ConsoleOutcome::Done);
     EXPECT_EQ(run("seconds 1"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 180u);
+    EXPECT_EQ(rt->clock().frame_number, 180u);
     EXPECT_EQ(run("seconds 0"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 180u);
+    EXPECT_EQ(rt->clock().frame_number, 180u);
     EXPECT_EQ(run("frames 7"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 187u);
+    EXPECT_EQ(rt->clock().frame_number, 187u);
 }
 
 TEST_F(ConsoleCommands, SecondsRefusesWhenGameTimeStands) {
     EXPECT_EQ(run("set time_scale 0"), ConsoleOutcome::Done);
     EXPECT_NE(error_of("seconds 2").find("the time scale is 0, so game time does not pass"), std::string::npos);
-    EXPECT_EQ(rt->frame_number, 0u);
+    EXPECT_EQ(rt->clock().frame_number, 0u);
     EXPECT_EQ(run("frames 3"), ConsoleOutcome::Done); // real frames still run
-    EXPECT_EQ(rt->frame_number, 3u);
+    EXPECT_EQ(rt->clock().frame_number, 3u);
 
     // Time that stops part-way (a pause) ends the command instead of looping for ever.
     EXPECT_EQ(run("set time_scale 1"), ConsoleOutcome::Done);

@@ -181,7 +181,7 @@ void DesktopPlayer::handle(const SDL_Event& e) {
     switch (input_.handle(e)) {
     case InputCommand::Pause:
         if (!background_ && !ads_.covering()) {
-            SceneObject b = GameControls::pause_button(rt_.world(), rt_.scale == 0);
+            SceneObject b = GameControls::pause_button(rt_.world(), rt_.clock().scale == 0);
             if (b) rt_.press(b);
         }
         break;
@@ -275,22 +275,22 @@ void DesktopPlayer::draw_frame() {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     window_.drawable_size(dw, dh);
     window_.window_size(ww, wh);
-    view_ = camera_.update(rt_, rt_.delta);
-    particles_.update(rt_.world(), rt_.delta, view_.eye);
-    dust_.update(rt_.world(), driven_, rt_.delta, particles_);
+    view_ = camera_.update(rt_, rt_.clock().delta);
+    particles_.update(rt_.world(), rt_.clock().delta, view_.eye);
+    dust_.update(rt_.world(), driven_, rt_.clock().delta, particles_);
     renderer_.draw(rt_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 
     relayout();
     PointerContext pc = pointer_context();
-    service_notices_.update(rt_, rt_.unscaled_delta);
+    service_notices_.update(rt_, rt_.clock().unscaled_delta);
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
     UiViewport vp{ww, wh, dw, dh, mouse_inside_ ? mouse_x_ : -1, mouse_y_, mouse_down_};
     Diagnostics diag = diagnostics();
-    ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.unscaled_delta);
+    ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.clock().unscaled_delta);
     double ui_done = now_seconds();
     draw_seconds_ += scene_done - start;
     ui_seconds_ += ui_done - scene_done;

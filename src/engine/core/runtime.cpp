@@ -1,6 +1,10 @@
 #include "engine/core/runtime.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include "engine/core/time_scale.hpp"
 
 namespace hb::engine {
 
@@ -184,22 +188,34 @@ void Runtime::run_first_frames() {
     });
 }
 
+void Runtime::keep_time_scale(float scale) {
+    float kept = std::isnan(scale) ? clock_.scale : std::clamp(scale, 0.0f, max_time_scale);
+    if (!(kept == scale) && !time_scale_kept_logged_) {
+        time_scale_kept_logged_ = true;
+        char line[160];
+        std::snprintf(line, sizeof line, "set_time_scale(%g): %s; the time scale is %g (said once)",
+                      static_cast<double>(scale), time_scale_problem(scale).c_str(), static_cast<double>(kept));
+        hb::log(line);
+    }
+    clock_.scale = kept;
+}
+
 void Runtime::frame(float unscaled_seconds) {
     if (game_covered && game_covered()) {
-        unscaled_delta = unscaled_seconds;
-        delta = 0;
-        real_time += unscaled_seconds;
+        clock_.unscaled_delta = unscaled_seconds;
+        clock_.delta = 0;
+        clock_.real_time += unscaled_seconds;
         for (auto& pump : event_pumps)
             pump();
         if (after_frame) after_frame();
         return;
     }
-    ++frame_number;
-    unscaled_delta = unscaled_seconds;
-    delta = unscaled_seconds * scale;
-    game_time += delta;
-    real_time += unscaled_seconds;
-    scheduler_.begin_frame(game_time, frame_number);
+    ++clock_.frame_number;
+    clock_.unscaled_delta = unscaled_seconds;
+    clock_.delta = unscaled_seconds * clock_.scale;
+    clock_.game_time += clock_.delta;
+    clock_.real_time += unscaled_seconds;
+    scheduler_.begin_frame(clock_.game_time, clock_.frame_number);
 
     // 1. A load asked for during the last frame.
     apply_load();
@@ -215,7 +231,7 @@ void Runtime::frame(float unscaled_seconds) {
     // 4. Physics at the fixed rate of scaled time; its step reports trigger enters and leaves.
     // Behaviours that the reports bring to life get their first frames before the next step.
     if (physics_) {
-        physics_accumulator_ += delta;
+        physics_accumulator_ += clock_.delta;
         int steps = 0;
         while (physics_accumulator_ >= fixed_step * 0.999f && steps < 4) {
             if (steps > 0) run_first_frames();
@@ -239,7 +255,7 @@ void Runtime::frame(float unscaled_seconds) {
     scheduler_.run_due();
 
     // Animators move their clips on by the frame's scaled time.
-    animations_.advance(delta);
+    animations_.advance(clock_.delta);
 
     // 7. After-update calls.
     auto& lates = world_.late_list();

@@ -90,6 +90,16 @@ struct Services {
     AndroidBridge* android = nullptr;
 };
 
+// The time of the current frame. Readers get it read-only; the runtime moves it on each
+// frame, and the time scale changes only through the runtime's calls.
+struct Clock {
+    float delta = 0, unscaled_delta = 0;
+    float scale = 1; // 0 to max_time_scale (time_scale.hpp)
+    double game_time = 0; // scaled seconds since start
+    double real_time = 0;
+    std::uint64_t frame_number = 0;
+};
+
 class Runtime {
 public:
     Runtime(const ClassTable& classes, Services services);
@@ -125,12 +135,14 @@ public:
     AssetTable& assets() { return assets_; }
     Services& services() { return services_; }
 
-    // Time of the current frame.
-    float delta = 0, unscaled_delta = 0, scale = 1; // scale: 0 to max_time_scale (time_scale.hpp)
-    bool time_scale_kept_logged = false;            // game code asked for a scale out of range
-    double game_time = 0; // scaled seconds since start
-    double real_time = 0;
-    std::uint64_t frame_number = 0;
+    const Clock& clock() const { return clock_; }
+    // A scale the caller has checked (the console refuses the rest with its position).
+    void set_time_scale(float scale) { clock_.scale = scale; }
+    // What game code asks for: the nearest scale the game can keep, logged once when that is
+    // not the one asked for.
+    void keep_time_scale(float scale);
+    // Draws a moment again (the draw tests): game time as it was then.
+    void rewind_game_time(double game_time) { clock_.game_time = game_time; }
 
     AudioListener listener;
     VehicleInputSettings vehicle_settings;
@@ -160,6 +172,8 @@ private:
     void run_first_frames();
 
     const ClassTable& classes_;
+    Clock clock_;
+    bool time_scale_kept_logged_ = false; // game code asked for a scale out of range
     Services services_;
     World world_;
     Scheduler scheduler_;

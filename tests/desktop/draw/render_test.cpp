@@ -294,7 +294,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
         if (!open_player()) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
     }
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(rt->frame_number, 3u);
+    EXPECT_EQ(rt->clock().frame_number, 3u);
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(png, nullptr) << stbi_failure_reason();

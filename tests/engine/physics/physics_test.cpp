@@ -92,7 +92,7 @@ TEST_F(Physics, AnOverlapReportsOneEnterAndOneLeaveToBothObjects) {
         mover.set_position({-5.1f + 0.25f * static_cast<float>(k), 0, 0});
         frame();
         for (std::string& r : take())
-            seen.emplace_back(rt->frame_number, std::move(r));
+            seen.emplace_back(rt->clock().frame_number, std::move(r));
     }
     // Overlap while |x| < 1.5: entered at x = -1.35 (frame 15), left at x = 1.65 (frame 27).
     std::vector<std::pair<std::uint64_t, std::string>> expected{{15, "zone enter mover Player 8"},
