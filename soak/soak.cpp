@@ -198,7 +198,7 @@ private:
     void sample() {
         next_sample_ = frames_ + 60 * 60;
         engine::Runtime& rt = session_->runtime();
-        Sample s{minutes(), resident_mb(), heap_mb(), rt.world().live_objects(), rt.log_lines.size()};
+        Sample s{minutes(), resident_mb(), heap_mb(), rt.world().live_objects(), rt.log_lines().size()};
         samples_.push_back(s);
         peak_mb_ = std::max(peak_mb_, s.rss_mb);
         peak_heap_mb_ = std::max(peak_heap_mb_, s.heap_mb);
@@ -218,8 +218,8 @@ private:
     // Lines the game's runtime and store write when something went wrong.
     void check_log() {
         engine::Runtime& rt = session_->runtime();
-        for (; log_checked_ < rt.log_lines.size(); ++log_checked_) {
-            const std::string& l = rt.log_lines[log_checked_];
+        for (; log_checked_ < rt.log_lines().size(); ++log_checked_) {
+            const std::string& l = rt.log_lines()[log_checked_];
             if (l.find("couldn't be loaded") != std::string::npos || l.find("could not save") != std::string::npos ||
                 l.find("could not read") != std::string::npos || l.find("could not record") != std::string::npos) {
                 std::fprintf(stderr, "soak: minute %.1f: %s\n", minutes(), l.c_str());

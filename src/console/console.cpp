@@ -474,7 +474,7 @@ ConsoleOutcome Console::seconds(const ConsoleCommand& c, const ScriptLine& line)
                                           std::to_string(n) + " frames), so game time stopped");
         }
         if (n == max_frames_per_command) {
-            bool covered = rt_.game_covered && rt_.game_covered();
+            bool covered = rt_.game_covered();
             return script_error(
                 line, "seconds: game time did not reach " + ConsolePaths::format(Value(static_cast<float>(c.seconds))) +
                           " s in " + std::to_string(max_frames_per_command) + " frames" +

@@ -629,9 +629,9 @@ private:
         } else if (name == "quit_requested") {
             n.place.value = rt_->quit_requested;
         } else if (name == "ad_covering") {
-            n.place.value = rt_->game_covered && rt_->game_covered();
+            n.place.value = rt_->game_covered();
         } else if (name == "log") {
-            n.place.value = string_list(&rt_->log_lines);
+            n.place.value = string_list(&rt_->log_lines());
         } else if (name == "events") {
             n.place.value = string_list(records_->events);
         } else if (name == "ads") {

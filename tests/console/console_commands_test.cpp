@@ -341,7 +341,7 @@ TEST_F(ConsoleCommands, AdnetScriptsTheSimulatedAdNetwork) {
     EXPECT_EQ(error_of("adnet fill off"), "adnet: the ad SDK of this run is not the simulated ad network");
     engine::SimulatedAdNetwork net({7, 1.0, 0.5f, -1.0f});
     console->set_ad_network(&net);
-    rt->game_covered = [&] { return net.covering(); };
+    engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
     double now = 0;
     auto load = [&] {
         net.ready[0] = false;

@@ -418,7 +418,7 @@ void GlRenderer::collect(engine::Runtime& rt) {
         if (r.offset.x != 0 || r.offset.y != 0 || r.offset.z != 0)
             p = p + rotate(q, {r.offset.x * ws.x, r.offset.y * ws.y, r.offset.z * ws.z});
         if (!r.model.empty()) {
-            if (DrawModel* model = models_.get(r.model, rt.log_lines)) {
+            if (DrawModel* model = models_.get(r.model, rt)) {
                 add_model(rt, i, *model, r, engine::Affine::from_trs(p, q, ws), ws, c);
                 ++stats_.objects;
                 continue;
@@ -478,7 +478,7 @@ void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& 
     } else if (!model.told_still) {
         std::uint32_t owner = 0;
         if (vehicle_of(world, index, owner) && owner == index) {
-            rt.log_lines.push_back("Model '" + model.name + "' has no wheel, steer, reel or pipe nodes; '" +
+            rt.log("Model '" + model.name + "' has no wheel, steer, reel or pipe nodes; '" +
                                    world.slot(index).name + "' is drawn still");
             model.told_still = true;
         }

@@ -47,8 +47,7 @@ bool DesktopPlayer::open(std::string& error) {
         audio_ = std::make_unique<SdlAudioDevice>(rt_, options_.assets_dir);
         std::string why;
         if (audio_->open(why)) {
-            previous_audio_ = rt_.services().audio;
-            rt_.services().audio = audio_.get();
+            previous_audio_ = rt_.swap_audio(audio_.get());
         } else {
             hb::log("The desktop player runs silent: " + why);
             audio_.reset();
@@ -57,13 +56,8 @@ bool DesktopPlayer::open(std::string& error) {
     if (options_.player_closes_ads)
         if (auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt_.services().ads)) net->set_close_after(-1);
 
-    previous_covered_ = rt_.game_covered;
-    previous_after_frame_ = rt_.after_frame;
-    rt_.game_covered = [this] { return background_ || (previous_covered_ && previous_covered_()); };
-    rt_.after_frame = [this] {
-        if (previous_after_frame_) previous_after_frame_();
-        draw_frame();
-    };
+    background_cover_ = rt_.add_cover([this] { return background_; });
+    drawing_ = rt_.add_after_frame([this] { draw_frame(); });
     hooked_ = true;
     service_notices_.attach(rt_);
     watch_physics();
@@ -75,10 +69,10 @@ bool DesktopPlayer::open(std::string& error) {
 
 void DesktopPlayer::close() {
     if (hooked_) {
-        rt_.game_covered = previous_covered_;
-        rt_.after_frame = previous_after_frame_;
+        background_cover_.end();
+        drawing_.end();
         if (timed_physics_ && rt_.physics() == timed_physics_.get()) rt_.set_physics(&timed_physics_->inner());
-        if (audio_ && rt_.services().audio == audio_.get()) rt_.services().audio = previous_audio_;
+        if (audio_ && rt_.services().audio == audio_.get()) rt_.swap_audio(previous_audio_);
         service_notices_.detach(rt_);
         hooked_ = false;
     }

@@ -56,8 +56,7 @@ VehicleInputSettings& vehicle_input_settings() {
 void log(std::string_view line) {
     Runtime* r = Runtime::current();
     if (!r) return;
-    r->log_lines.emplace_back(line);
-    if (r->echo_log) std::fprintf(stdout, "%.*s\n", static_cast<int>(line.size()), line.data());
+    r->log(line);
 }
 
 void quit_application() {

@@ -136,7 +136,7 @@ TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMat
     EXPECT_TRUE(reddish(p.at(640, 360 - 230))) << "a model that cannot be loaded draws the mesh "
                                                << show(p.at(640, 360 - 230));
     auto told = [&](const std::string& text) {
-        return std::count_if(rt->log_lines.begin(), rt->log_lines.end(),
+        return std::count_if(rt->log_lines().begin(), rt->log_lines().end(),
                              [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
     EXPECT_EQ(told("Model 'no_such_model' couldn't be loaded: there is no file no_such_model.gltf"), 1)
@@ -307,7 +307,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
     stbi_image_free(png);
     std::filesystem::remove(path);
 
-    EXPECT_EQ(rt->after_frame, nullptr) << "the player unhooks itself from the runtime";
+    EXPECT_EQ(rt->after_frame_observers(), 0u) << "the player unhooks itself from the runtime";
     o.screenshot = "/nonexistent-dir/shot.png";
     EXPECT_EQ(desktop::run_desktop(*rt, o), 2);
 }

@@ -188,9 +188,9 @@ TEST_F(KeyboardPilotTest, DrivingIsTheKeysAReactionTimeAfterTheDecision) {
 
 TEST_F(KeyboardPilotTest, AFullScreenAdIsClosedByItsCloseButton) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, 0.5f});
-    rt->services().ads = &net;
-    rt->event_pumps.push_back([&] { net.pump(rt->clock().real_time); });
-    rt->game_covered = [&] { return net.covering(); };
+    rt->swap_ads(&net);
+    engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
+    engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
     start();
     HB_OPEN_OR_SKIP();
     net.load(FullscreenFormat::Interstitial, "unit");

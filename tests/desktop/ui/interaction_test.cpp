@@ -188,7 +188,7 @@ TEST_F(InteractionTest, TheGameHoldsWhileTheWindowIsInTheBackground) {
 
 TEST_F(InteractionTest, TheHoldComesOnTopOfTheGamesOwnCover) {
     bool ad_shown = false;
-    rt->game_covered = [&] { return ad_shown; };
+    engine::HookToken cover = rt->add_cover([&] { return ad_shown; });
     start();
     HB_OPEN_PLAYER_OR_SKIP();
     step();
@@ -200,16 +200,16 @@ TEST_F(InteractionTest, TheHoldComesOnTopOfTheGamesOwnCover) {
     step();
     EXPECT_EQ(clicks->updates, updates + 1);
     player.reset();
-    ASSERT_TRUE(rt->game_covered);
+    ASSERT_EQ(rt->covers(), 1u);
     ad_shown = true;
     EXPECT_TRUE(rt->game_covered()) << "closing the player gives the runtime its own cover back";
 }
 
 TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, 0.5f}); // headless, it would close after half a second
-    rt->services().ads = &net;
-    rt->event_pumps.push_back([&] { net.pump(rt->clock().real_time); });
-    rt->game_covered = [&] { return net.covering(); };
+    rt->swap_ads(&net);
+    engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
+    engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
     std::vector<std::string> heard;
     net.events(FullscreenFormat::Interstitial).hidden.add(*clicks, [&](std::string, AdInfo) {
         heard.push_back("hidden");

@@ -516,7 +516,7 @@ TEST_F(Physics, BodiesPiledInOnePlaceKeepAtMostTheBoundOfContactsAndAreNamedOnce
     EXPECT_EQ(c.most_contacts, bound);
     EXPECT_LE(c.contacts, static_cast<std::size_t>(n) * bound / 2);
     EXPECT_EQ(c.piles, 1u);
-    EXPECT_EQ(count(rt->log_lines, "physics: a pile of bodies at ("), 1);
+    EXPECT_EQ(count(rt->log_lines(), "physics: a pile of bodies at ("), 1);
     EXPECT_TRUE(logged("/heap_0 touches 32 others; each body keeps at most 32 contacts"));
     frames(60);
     EXPECT_EQ(physics->counts().piles, 1u);

@@ -27,14 +27,15 @@ class AdNetwork : public RuntimeFixture {
 protected:
     void add_test_classes(ClassTable& t) override { t.add<Listener>("Listener"); }
     void use(engine::SimulatedAdNetwork& net) {
-        rt->services().ads = &net;
-        rt->event_pumps.push_back([this, &net] { net.pump(rt->clock().real_time); });
-        rt->game_covered = [&net] { return net.covering(); };
+        rt->swap_ads(&net);
+        pump = rt->add_event_pump([this, &net] { net.pump(rt->clock().real_time); });
+        cover = rt->add_cover([&net] { return net.covering(); });
         listener = add<Listener>(object("listener"));
         start();
         listener->listen(net);
     }
     Listener* listener = nullptr;
+    engine::HookToken pump, cover;
 };
 
 std::vector<std::string> outcomes(std::uint64_t seed) {
