@@ -68,4 +68,5 @@ private:
     hb::engine::Services services_;
     std::unique_ptr<hb::engine::Runtime> runtime_;
     std::unique_ptr<hb::engine::BulletPhysics> physics_;
+    hb::engine::HookToken network_pump_, network_cover_; // the ad network's events and its cover
 };

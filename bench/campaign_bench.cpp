@@ -59,7 +59,7 @@ void BM_Campaign(benchmark::State& state) {
         state.ResumeTiming();
         hb::bot::Campaign campaign(rt, std::move(*plan), 1, 15);
         auto results = campaign.run(nullptr);
-        game += rt.game_time;
+        game += rt.clock().game_time;
         if (results.size() != 15 || !results.back().complete) state.SkipWithError("the campaign did not finish");
     }
     state.counters["game_s_per_wall_s"] = benchmark::Counter(game, benchmark::Counter::kIsRate);

@@ -291,15 +291,15 @@ bool fly(engine::Runtime& rt, desktop::DesktopPlayer& player, const bot::Campaig
     auto plan = bot::load_plan(campaign.directory / file, level, note);
     if (!plan) return false;
     bot::Autopilot pilot(rt, std::move(*plan));
-    double start = rt.game_time;
-    while (rt.game_time - start < limit) {
-        auto status = pilot.tick(rt.delta > 0 ? rt.delta : engine::Runtime::fixed_step);
+    double start = rt.clock().game_time;
+    while (rt.clock().game_time - start < limit) {
+        auto status = pilot.tick(rt.clock().delta > 0 ? rt.clock().delta : engine::Runtime::fixed_step);
         if (status == bot::Autopilot::Status::Failed) {
             note = pilot.failure();
             return false;
         }
         if (status == bot::Autopilot::Status::Done) return true;
-        if (stretch && !stretch->shot_taken && stretch->shot_at >= 0 && rt.game_time - start >= stretch->shot_at) {
+        if (stretch && !stretch->shot_taken && stretch->shot_at >= 0 && rt.clock().game_time - start >= stretch->shot_at) {
             stretch->shot_taken = player.step_capturing(engine::Runtime::fixed_step, stretch->shot) &&
                                   !under_a_fade(stretch->shot);
             // Under a fade (a load going on) the farm is not to be seen: a second later.

@@ -198,7 +198,7 @@ private:
     void sample() {
         next_sample_ = frames_ + 60 * 60;
         engine::Runtime& rt = session_->runtime();
-        Sample s{minutes(), resident_mb(), heap_mb(), rt.world().live_objects(), rt.log_lines.size()};
+        Sample s{minutes(), resident_mb(), heap_mb(), rt.world().live_objects(), rt.log_lines().size()};
         samples_.push_back(s);
         peak_mb_ = std::max(peak_mb_, s.rss_mb);
         peak_heap_mb_ = std::max(peak_heap_mb_, s.heap_mb);
@@ -218,8 +218,8 @@ private:
     // Lines the game's runtime and store write when something went wrong.
     void check_log() {
         engine::Runtime& rt = session_->runtime();
-        for (; log_checked_ < rt.log_lines.size(); ++log_checked_) {
-            const std::string& l = rt.log_lines[log_checked_];
+        for (; log_checked_ < rt.log_lines().size(); ++log_checked_) {
+            const std::string& l = rt.log_lines()[log_checked_];
             if (l.find("couldn't be loaded") != std::string::npos || l.find("could not save") != std::string::npos ||
                 l.find("could not read") != std::string::npos || l.find("could not record") != std::string::npos) {
                 std::fprintf(stderr, "soak: minute %.1f: %s\n", minutes(), l.c_str());
@@ -277,10 +277,10 @@ private:
         default:
             break;
         }
-        std::uint64_t before = rt.frame_number;
+        std::uint64_t before = rt.clock().frame_number;
         bot::Campaign campaign(rt, *campaign_, first, last);
         auto results = campaign.run(nullptr);
-        frames_ += static_cast<long>(rt.frame_number - before);
+        frames_ += static_cast<long>(rt.clock().frame_number - before);
         for (const auto& r : results) {
             (r.complete ? levels_complete_ : levels_failed_) += 1;
             if (!r.complete) ++campaign_notes_["level " + std::to_string(r.level) + ": " + r.note];

@@ -104,9 +104,9 @@ bool Campaign::drive_plan(const std::string& file, int level, double limit_game_
         return false;
     }
     Autopilot pilot(rt_, std::move(*plan), *hands_);
-    double start = rt_.game_time;
+    double start = rt_.clock().game_time;
     for (;;) {
-        auto status = pilot.tick(rt_.delta > 0 ? rt_.delta : engine::Runtime::fixed_step);
+        auto status = pilot.tick(rt_.clock().delta > 0 ? rt_.clock().delta : engine::Runtime::fixed_step);
         // The level may be done before its plan is (the last patch falls mid-lane).
         if (status == Autopilot::Status::Done || completed()) return true;
         if (status == Autopilot::Status::Failed) {
@@ -121,7 +121,7 @@ bool Campaign::drive_plan(const std::string& file, int level, double limit_game_
             note = "the game ended at step " + std::to_string(pilot.step() + 1) + " of " + pilot.plan().file;
             return false;
         }
-        if (rt_.game_time - start > limit_game_s) {
+        if (rt_.clock().game_time - start > limit_game_s) {
             note = "gave up at step " + std::to_string(pilot.step() + 1) + " of " + pilot.plan().file;
             return false;
         }
@@ -146,7 +146,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
         for (int k = 0; k < 600 && !ended_ && !read_countdown(); ++k)
             frame();
         r.limit_s = read_countdown().value_or(0);
-        double start = rt_.game_time;
+        double start = rt_.clock().game_time;
         bool ok = drive_plan(plan_.level_start, level, 60, r.note) &&
                   drive_plan(level_plan(level), level, r.limit_s + 30, r.note);
         // The plan ends when the task is done; the panel may take a few seconds to show.
@@ -156,7 +156,7 @@ std::vector<LevelResult> Campaign::run(std::FILE* progress) {
         }
         r.complete = ok && completed();
         if (ok && !r.complete && r.note.empty()) r.note = "the completion panel did not show";
-        r.game_s = rt_.game_time - start;
+        r.game_s = rt_.clock().game_time - start;
         r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
         results.push_back(r);
         if (progress)

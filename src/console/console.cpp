@@ -486,21 +486,21 @@ ConsoleOutcome Console::load(const LoadCommand& c, const ScriptLine& line) {
 ConsoleOutcome Console::seconds(const SecondsCommand& c, const ScriptLine& line) {
     // Game time only passes while the time scale is above 0; rather than loop for ever,
     // refuse (the script can run real frames with `frames`).
-    if (rt_.scale <= 0)
+    if (rt_.clock().scale <= 0)
         return script_error(line, "seconds: the time scale is 0, so game time does not pass; use frames <N> to run "
                                   "frames regardless");
-    double start = rt_.game_time;
+    double start = rt_.clock().game_time;
     long long n = 0;
     // A hair of slack so that 60 frames of 1/60 s make one second despite rounding.
-    while (rt_.game_time - start < c.seconds - 1e-6) {
-        if (rt_.scale <= 0) {
+    while (rt_.clock().game_time - start < c.seconds - 1e-6) {
+        if (rt_.clock().scale <= 0) {
             char done[32];
-            std::snprintf(done, sizeof done, "%.3f", rt_.game_time - start);
+            std::snprintf(done, sizeof done, "%.3f", rt_.clock().game_time - start);
             return script_error(line, "seconds: the time scale became 0 after " + std::string(done) + " s (" +
                                           std::to_string(n) + " frames), so game time stopped");
         }
         if (n == max_frames_per_command) {
-            bool covered = rt_.game_covered && rt_.game_covered();
+            bool covered = rt_.game_covered();
             return script_error(
                 line, "seconds: game time did not reach " + format_float(static_cast<float>(c.seconds)) +
                           " s in " + std::to_string(max_frames_per_command) + " frames" +

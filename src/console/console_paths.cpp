@@ -602,25 +602,25 @@ private:
                     l.push_back(s);
             n.place.value = std::move(l);
         } else if (name == "time_scale") {
-            n.place.value = rt_->scale;
+            n.place.value = rt_->clock().scale;
             Runtime* rt = rt_;
             n.place.write = [rt](const Value& v) {
                 return set_as<float>(v, [rt](float f) {
                     std::string problem = time_scale_problem(f);
-                    if (problem.empty()) rt->scale = f;
+                    if (problem.empty()) rt->set_time_scale(f);
                     return problem;
                 });
             };
         } else if (name == "frame") {
-            n.place.value = static_cast<int>(rt_->frame_number);
+            n.place.value = static_cast<int>(rt_->clock().frame_number);
         } else if (name == "time") {
-            n.place.value = static_cast<float>(rt_->game_time);
+            n.place.value = static_cast<float>(rt_->clock().game_time);
         } else if (name == "quit_requested") {
             n.place.value = rt_->quit_requested;
         } else if (name == "ad_covering") {
-            n.place.value = rt_->game_covered && rt_->game_covered();
+            n.place.value = rt_->game_covered();
         } else if (const ConsoleListInfo* l = find_console_list(name)) {
-            n.place.value = string_list(l->record ? records_->*(l->record) : &rt_->log_lines);
+            n.place.value = string_list(l->record ? records_->*(l->record) : &rt_->log_lines());
         }
     }
 

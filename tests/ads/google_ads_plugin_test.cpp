@@ -71,7 +71,7 @@ TEST_F(AdManager, FailedLoadsRetryAfterGrowingDelays) {
         EXPECT_NEAR(frames_to_next_load(), delay * 60, 1) << delay;
     }
     EXPECT_EQ(manager->interstitialRetryAttempt, 7);
-    EXPECT_EQ(count(rt->log_lines, "Interstitial failed to load with error code: NoFill"), 7);
+    EXPECT_EQ(count(rt->log_lines(), "Interstitial failed to load with error code: NoFill"), 7);
 
     interstitial().loaded.raise(kUnit, {kUnit, "network"});
     EXPECT_TRUE(logged("Interstitial loaded"));
@@ -173,7 +173,7 @@ TEST_F(AdManager, ALaterScenesManagerGivesWayToTheFirst) {
     interstitial().load_failed.raise(kUnit, {AdErrorCode::NoFill, ""});
     EXPECT_EQ(manager->interstitialRetryAttempt, 2);
     interstitial().loaded.raise(kUnit, {});
-    EXPECT_EQ(count(rt->log_lines, "Interstitial loaded"), 1);
+    EXPECT_EQ(count(rt->log_lines(), "Interstitial loaded"), 1);
 }
 
 // The SDK outlives a run of the game; the next run's manager may get the same behaviour id.
@@ -187,19 +187,19 @@ TEST_F(AdManager, TheNextRunsManagerAloneHearsTheSdk) {
     frame();
     ads.calls.clear();
     ads.initialised.raise({});
-    EXPECT_EQ(count(rt->log_lines, "Ad SDK initialised"), 1);
+    EXPECT_EQ(count(rt->log_lines(), "Ad SDK initialised"), 1);
     EXPECT_EQ(ads.calls,
               (std::vector<std::string>{"interstitial.load " + kUnit, "banner.create " + kBanner + " top_center"}));
     interstitial().loaded.raise(kUnit, {});
-    EXPECT_EQ(count(rt->log_lines, "Interstitial loaded"), 1);
+    EXPECT_EQ(count(rt->log_lines(), "Interstitial loaded"), 1);
     ads.events(ViewFormat::Banner).clicked.raise(kBanner, {});
-    EXPECT_EQ(count(rt->log_lines, "Banner ad clicked"), 1);
+    EXPECT_EQ(count(rt->log_lines(), "Banner ad clicked"), 1);
 }
 
 TEST_F(AdManager, InstanceWithoutAManagerLogsErrorAndSearchesAgainNextTime) {
     EXPECT_FALSE(GoogleAdsPlugin::Instance());
     EXPECT_FALSE(GoogleAdsPlugin::Instance());
-    EXPECT_EQ(count(rt->log_lines, "Error"), 2);
+    EXPECT_EQ(count(rt->log_lines(), "Error"), 2);
 
     // A manager on an inactive object is not found either.
     SceneObject hidden = object("HiddenAdManager", {}, /*active=*/false);
@@ -212,7 +212,7 @@ TEST_F(AdManager, InstanceWithoutAManagerLogsErrorAndSearchesAgainNextTime) {
     EXPECT_EQ(GoogleAdsPlugin::Instance().get(), found);
     EXPECT_TRUE(data(o).kept);
     EXPECT_EQ(GoogleAdsPlugin::_instance.get(), found);
-    EXPECT_EQ(count(rt->log_lines, "Error"), 3);
+    EXPECT_EQ(count(rt->log_lines(), "Error"), 3);
 }
 
 } // namespace

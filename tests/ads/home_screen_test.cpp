@@ -40,7 +40,7 @@ protected:
     void initialise() {
         ads.initialised.raise(SdkConfiguration{});
         ads.calls.clear();
-        rt->log_lines.clear();
+        rt->clear_log();
     }
     int retry_attempt(const char* field) { return std::get<int>(screen->class_info().find_field(field)->get(screen)); }
     int calls(const std::string& line) { return count(ads.calls, line); }
@@ -79,7 +79,7 @@ TEST_F(HomeScreenTest, InitialisesTheSdkAndLoadsNothingBeforeItIsReady) {
     EXPECT_EQ(ads.calls.size(), 2u);
 
     ads.initialised.raise(SdkConfiguration{});
-    EXPECT_EQ(rt->log_lines, (std::vector<std::string>{"Ad SDK initialised"}));
+    EXPECT_EQ(rt->log_lines(), (std::vector<std::string>{"Ad SDK initialised"}));
     ASSERT_EQ(ads.calls.size(), 8u);
     const std::vector<std::string> kinds = {"interstitial.load", "rewarded.load",     "rewarded_interstitial.load",
                                             "banner.create",     "banner.background", "mrec.create"};
@@ -265,7 +265,7 @@ TEST_F(HomeScreenTest, ViewEventsOnlyLog) {
         e.clicked.raise("unit", AdInfo{});
         e.revenue_paid.raise("unit", AdInfo{});
     }
-    EXPECT_EQ(rt->log_lines,
+    EXPECT_EQ(rt->log_lines(),
               (std::vector<std::string>{"Banner ad loaded", "Banner ad failed to load with error code: NoNetwork",
                                         "Banner ad clicked", "Banner ad revenue paid", "MRec ad loaded",
                                         "MRec ad failed to load with error code: NoNetwork", "MRec ad clicked",
@@ -286,7 +286,7 @@ TEST_F(HomeScreenTest, AScreenThatIsGoneHearsNoMoreEvents) {
     frame();
     ads.events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
     seconds(3);
-    EXPECT_TRUE(rt->log_lines.empty());
+    EXPECT_TRUE(rt->log_lines().empty());
     EXPECT_TRUE(ads.calls.empty());
 }
 

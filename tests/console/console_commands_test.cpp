@@ -341,22 +341,22 @@ TEST_F(ConsoleCommands, PrefsAndRecordedLists) {
 
 TEST_F(ConsoleCommands, SecondsRunsFramesOfScaledTime) {
     EXPECT_EQ(run("seconds 1"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 60u);
+    EXPECT_EQ(rt->clock().frame_number, 60u);
     EXPECT_EQ(run("set time_scale 0.5"), ConsoleOutcome::Done);
     EXPECT_EQ(run("seconds 1"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 180u);
+    EXPECT_EQ(rt->clock().frame_number, 180u);
     EXPECT_EQ(run("seconds 0"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 180u);
+    EXPECT_EQ(rt->clock().frame_number, 180u);
     EXPECT_EQ(run("frames 7"), ConsoleOutcome::Done);
-    EXPECT_EQ(rt->frame_number, 187u);
+    EXPECT_EQ(rt->clock().frame_number, 187u);
 }
 
 TEST_F(ConsoleCommands, SecondsRefusesWhenGameTimeStands) {
     EXPECT_EQ(run("set time_scale 0"), ConsoleOutcome::Done);
     EXPECT_NE(error_of("seconds 2").find("the time scale is 0, so game time does not pass"), std::string::npos);
-    EXPECT_EQ(rt->frame_number, 0u);
+    EXPECT_EQ(rt->clock().frame_number, 0u);
     EXPECT_EQ(run("frames 3"), ConsoleOutcome::Done); // real frames still run
-    EXPECT_EQ(rt->frame_number, 3u);
+    EXPECT_EQ(rt->clock().frame_number, 3u);
 
     // Time that stops part-way (a pause) ends the command instead of looping for ever.
     EXPECT_EQ(run("set time_scale 1"), ConsoleOutcome::Done);
@@ -392,7 +392,7 @@ TEST_F(ConsoleCommands, AdnetScriptsTheSimulatedAdNetwork) {
     EXPECT_EQ(error_of("adnet fill off"), "adnet: the ad SDK of this run is not the simulated ad network");
     engine::SimulatedAdNetwork net({7, 1.0, 0.5f, -1.0f});
     console->set_ad_network(&net);
-    rt->game_covered = [&] { return net.covering(); };
+    engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
     double now = 0;
     auto load = [&] {
         net.ready[0] = false;

@@ -242,7 +242,7 @@ TEST_F(ConsolePaths, SetWritesThroughTheRegistryAndTheComponents) {
     EXPECT_FALSE(gate_obj.collider().enabled());
     EXPECT_EQ(gate_obj.layer(), 9);
     EXPECT_TRUE(find_with_tag("Wheat").particles().playing());
-    EXPECT_EQ(rt->scale, 0.5f);
+    EXPECT_EQ(rt->clock().scale, 0.5f);
     EXPECT_EQ(rt->listener.volume, 0);
     EXPECT_TRUE(rt->listener.paused);
     EXPECT_TRUE(rt->vehicle_settings.tilt);
@@ -274,7 +274,7 @@ TEST_F(ConsolePaths, SetRefusesValuesOfTheWrongKind) {
         EXPECT_NE(error_of(c.line).find(c.error), std::string::npos) << c.line;
     EXPECT_EQ(gate->Label, "north");
     EXPECT_EQ(gate->Door, door);
-    EXPECT_EQ(rt->scale, 1);
+    EXPECT_EQ(rt->clock().scale, 1);
 }
 
 TEST_F(ConsolePaths, ProcessWideFieldsNeedNoBehaviour) {

@@ -264,17 +264,17 @@ TEST_F(LevelSelectionTest, OpenlinkOpensOnlyWebAddressesThroughTheOpener) {
     for (const Case& c : cases) {
         SCOPED_TRACE("address: " + c.address);
         std::size_t opened = app.opened.size();
-        std::size_t lines = rt->log_lines.size();
+        std::size_t lines = rt->log_lines().size();
         SceneObject link = bound_button("Link", manager, "Openlink", Value(c.address));
         ASSERT_TRUE(press(link));
         if (c.opened) {
             ASSERT_EQ(app.opened.size(), opened + 1);
             EXPECT_EQ(app.opened.back(), c.address);
-            EXPECT_EQ(rt->log_lines.size(), lines);
+            EXPECT_EQ(rt->log_lines().size(), lines);
         } else {
             EXPECT_EQ(app.opened.size(), opened) << "nothing handed to the opener";
-            ASSERT_EQ(rt->log_lines.size(), lines + 1) << "one line says why";
-            EXPECT_NE(rt->log_lines.back().find("Refused"), std::string::npos);
+            ASSERT_EQ(rt->log_lines().size(), lines + 1) << "one line says why";
+            EXPECT_NE(rt->log_lines().back().find("Refused"), std::string::npos);
         }
     }
 }

@@ -110,8 +110,8 @@ TEST_F(SoundTest, ASecondClipOfANameStopsTheRegistrationThere) {
     AudioClip first = clip("whoosh");
     h->allClips = {clip("click"), {}, first, clip("pickup"), first, clip("horn"), first};
     start();
-    ASSERT_EQ(rt->log_lines.size(), 1u);
-    EXPECT_NE(rt->log_lines[0].find("\"whoosh\""), std::string::npos) << rt->log_lines[0];
+    ASSERT_EQ(rt->log_lines().size(), 1u);
+    EXPECT_NE(rt->log_lines()[0].find("\"whoosh\""), std::string::npos) << rt->log_lines()[0];
     frame();
     for (const char* n : {"click", "whoosh", "pickup", "horn"})
         h->PlayByName(n);

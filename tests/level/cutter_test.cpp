@@ -188,7 +188,7 @@ TEST_F(LevelScene, WithoutAnAdManagerPauseAndExpiryStillDoTheirOwnSteps) {
     frame();
     EXPECT_TRUE(named["LevelFailPanel"].active_self());
     EXPECT_FALSE(cutter->enabled());
-    EXPECT_EQ(count(rt->log_lines, "Error"), 2);
+    EXPECT_EQ(count(rt->log_lines(), "Error"), 2);
     EXPECT_TRUE(ads.calls.empty());
 }
 
@@ -196,9 +196,9 @@ TEST_F(LevelScene, InstructionOkWithAnIndexOutsideTheListChangesNothing) {
     play(1);
     for (int bad : {15, -1, INT_MAX}) {
         auto before = snapshot();
-        std::size_t lines = rt->log_lines.size();
+        std::size_t lines = rt->log_lines().size();
         cutter->InstructionOk(bad);
-        EXPECT_EQ(rt->log_lines.size(), lines + 1) << bad;
+        EXPECT_EQ(rt->log_lines().size(), lines + 1) << bad;
         EXPECT_TRUE(logged("no instruction panel " + std::to_string(bad)));
         EXPECT_TRUE(changes(before, snapshot()).empty());
         EXPECT_FALSE(Cutter::runTimer);

@@ -156,7 +156,7 @@ protected:
     bool press(SceneObject o) { return rt->press(o); }
 
     bool logged(const std::string& text) const {
-        for (const auto& l : rt->log_lines)
+        for (const auto& l : rt->log_lines())
             if (l.find(text) != std::string::npos) return true;
         return false;
     }

@@ -418,7 +418,7 @@ void GlRenderer::collect(engine::Runtime& rt) {
         if (r.offset.x != 0 || r.offset.y != 0 || r.offset.z != 0)
             p = p + rotate(q, {r.offset.x * ws.x, r.offset.y * ws.y, r.offset.z * ws.z});
         if (!r.model.empty()) {
-            if (DrawModel* model = models_.get(r.model, rt.log_lines)) {
+            if (DrawModel* model = models_.get(r.model, rt)) {
                 add_model(rt, i, *model, r, engine::Affine::from_trs(p, q, ws), ws, c);
                 ++stats_.objects;
                 continue;
@@ -461,7 +461,7 @@ void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& 
         float fl = length(forward);
         forward = fl > 0 ? forward * (1 / fl) : Vec3{0, 0, 1};
         const PoseAngles& angles =
-            pose_.advance(index, h.generation(), rt.delta, world.world_position(index), forward, v ? v->steer : 0,
+            pose_.advance(index, h.generation(), rt.clock().delta, world.world_position(index), forward, v ? v->steer : 0,
                           v ? v->params.max_steer_degrees : 0, v && emitting_below(world, owner));
         node_scratch_.assign(model.nodes.size(), engine::Affine{});
         float drawn = std::fabs(f.y * object_scale.y);
@@ -478,7 +478,7 @@ void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& 
     } else if (!model.told_still) {
         std::uint32_t owner = 0;
         if (vehicle_of(world, index, owner) && owner == index) {
-            rt.log_lines.push_back("Model '" + model.name + "' has no wheel, steer, reel or pipe nodes; '" +
+            rt.log("Model '" + model.name + "' has no wheel, steer, reel or pipe nodes; '" +
                                    world.slot(index).name + "' is drawn still");
             model.told_still = true;
         }
@@ -664,7 +664,7 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     set3(lit_.uniform("u_sky_ambient"), mix3({0.42f, 0.46f, 0.52f}, {0.40f, 0.42f, 0.45f}, wet));
     set3(lit_.uniform("u_ground_ambient"), mix3({0.26f, 0.24f, 0.20f}, {0.24f, 0.24f, 0.24f}, wet));
     set3(lit_.uniform("u_eye"), view.eye);
-    glUniform1f(lit_.uniform("u_time"), static_cast<float>(std::fmod(rt.game_time, 3600.0)));
+    glUniform1f(lit_.uniform("u_time"), static_cast<float>(std::fmod(rt.clock().game_time, 3600.0)));
     glUniform2f(lit_.uniform("u_wind"), wind_direction.x, wind_direction.z);
     set3(lit_.uniform("u_fog_color"), horizon);
     glUniform1f(lit_.uniform("u_fog_density"), fog_density);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/runtime.hpp"
+
 namespace hb::desktop {
 
 bool encloses_volume(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices) {
@@ -101,7 +103,7 @@ DrawModel ModelLibrary::build(const engine::ModelFile& file, const std::string& 
     return m;
 }
 
-DrawModel* ModelLibrary::get(const std::string& name, std::vector<std::string>& log) {
+DrawModel* ModelLibrary::get(const std::string& name, engine::Runtime& rt) {
     auto it = models_.find(name);
     if (it != models_.end()) return it->second.get();
     std::string error;
@@ -109,7 +111,7 @@ DrawModel* ModelLibrary::get(const std::string& name, std::vector<std::string>& 
     if (auto file = engine::ModelFile::load(dir_, name, error))
         model = std::make_unique<DrawModel>(build(*file, name));
     else
-        log.push_back("Model '" + name + "' couldn't be loaded: " + error + "; its renderers draw their mesh");
+        rt.log("Model '" + name + "' couldn't be loaded: " + error + "; its renderers draw their mesh");
     return models_.emplace(name, std::move(model)).first->second.get();
 }
 

@@ -15,6 +15,10 @@
 #include "desktop/draw/model_pose.hpp"
 #include "engine/scene/model_file.hpp"
 
+namespace hb::engine {
+class Runtime;
+}
+
 namespace hb::desktop {
 
 struct MeshVertexColored {
@@ -61,8 +65,9 @@ struct DrawModel {
 class ModelLibrary {
 public:
     void set_directory(std::filesystem::path dir) { dir_ = std::move(dir); }
-    // The model, or null when it cannot be loaded; the first time, the reason goes to `log`.
-    DrawModel* get(const std::string& name, std::vector<std::string>& log);
+    // The model, or null when it cannot be loaded; the first time, the reason goes to the
+    // runtime's log.
+    DrawModel* get(const std::string& name, engine::Runtime& rt);
     const std::map<std::string, std::unique_ptr<DrawModel>>& loaded() const { return models_; }
 
     // Builds the parts of a model file (exposed for the tests).

@@ -47,8 +47,7 @@ bool DesktopPlayer::open(std::string& error) {
         audio_ = std::make_unique<SdlAudioDevice>(rt_, options_.assets_dir);
         std::string why;
         if (audio_->open(why)) {
-            previous_audio_ = rt_.services().audio;
-            rt_.services().audio = audio_.get();
+            previous_audio_ = rt_.swap_audio(audio_.get());
         } else {
             hb::log("The desktop player runs silent: " + why);
             audio_.reset();
@@ -57,13 +56,8 @@ bool DesktopPlayer::open(std::string& error) {
     if (options_.player_closes_ads)
         if (auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt_.services().ads)) net->set_close_after(-1);
 
-    previous_covered_ = rt_.game_covered;
-    previous_after_frame_ = rt_.after_frame;
-    rt_.game_covered = [this] { return background_ || (previous_covered_ && previous_covered_()); };
-    rt_.after_frame = [this] {
-        if (previous_after_frame_) previous_after_frame_();
-        draw_frame();
-    };
+    background_cover_ = rt_.add_cover([this] { return background_; });
+    drawing_ = rt_.add_after_frame([this] { draw_frame(); });
     hooked_ = true;
     service_notices_.attach(rt_);
     watch_physics();
@@ -75,10 +69,10 @@ bool DesktopPlayer::open(std::string& error) {
 
 void DesktopPlayer::close() {
     if (hooked_) {
-        rt_.game_covered = previous_covered_;
-        rt_.after_frame = previous_after_frame_;
+        background_cover_.end();
+        drawing_.end();
         if (timed_physics_ && rt_.physics() == timed_physics_.get()) rt_.set_physics(&timed_physics_->inner());
-        if (audio_ && rt_.services().audio == audio_.get()) rt_.services().audio = previous_audio_;
+        if (audio_ && rt_.services().audio == audio_.get()) rt_.swap_audio(previous_audio_);
         service_notices_.detach(rt_);
         hooked_ = false;
     }
@@ -184,7 +178,7 @@ void DesktopPlayer::handle(const SDL_Event& e) {
     switch (input_.handle(e)) {
     case InputCommand::Pause:
         if (!background_ && !ads_.covering()) {
-            SceneObject b = GameControls::pause_button(rt_.world(), rt_.scale == 0);
+            SceneObject b = GameControls::pause_button(rt_.world(), rt_.clock().scale == 0);
             if (b) rt_.press(b);
         }
         break;
@@ -281,22 +275,22 @@ void DesktopPlayer::draw_frame() {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     window_.drawable_size(dw, dh);
     window_.window_size(ww, wh);
-    view_ = camera_.update(rt_, rt_.delta);
-    particles_.update(rt_.world(), rt_.delta, view_.eye);
-    dust_.update(rt_.world(), driven_, rt_.delta, particles_);
+    view_ = camera_.update(rt_, rt_.clock().delta);
+    particles_.update(rt_.world(), rt_.clock().delta, view_.eye);
+    dust_.update(rt_.world(), driven_, rt_.clock().delta, particles_);
     renderer_.draw(rt_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 
     relayout();
     PointerContext pc = pointer_context();
-    service_notices_.update(rt_, rt_.unscaled_delta);
+    service_notices_.update(rt_, rt_.clock().unscaled_delta);
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
     UiViewport vp{ww, wh, dw, dh, mouse_inside_ ? mouse_x_ : -1, mouse_y_, mouse_down_};
     Diagnostics diag = diagnostics();
-    ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.unscaled_delta);
+    ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.clock().unscaled_delta);
     double ui_done = now_seconds();
     draw_seconds_ += scene_done - start;
     ui_seconds_ += ui_done - scene_done;

@@ -134,8 +134,8 @@ private:
     std::unique_ptr<SdlAudioDevice> audio_;
     std::unique_ptr<TimedPhysics> timed_physics_;
 
-    std::function<bool()> previous_covered_;
-    std::function<void()> previous_after_frame_;
+    engine::HookToken background_cover_; // holds the game while the window is in the background
+    engine::HookToken drawing_;          // draws after each frame
     engine::AudioDevice* previous_audio_ = nullptr;
     bool hooked_ = false;
     bool sdl_started_ = false;

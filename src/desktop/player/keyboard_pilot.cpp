@@ -26,13 +26,13 @@ bool pulse(float& debt, float amount) {
 KeyboardPilot::KeyboardPilot(engine::Runtime& rt, DesktopPlayer& player) : rt_(rt), player_(player) {}
 
 KeyboardPilot::Moment KeyboardPilot::now() const {
-    return {rt_.real_time, rt_.game_time};
+    return {rt_.clock().real_time, rt_.clock().game_time};
 }
 
 bool KeyboardPilot::due(const Moment& seen) const {
-    if (rt_.real_time - seen.real < reaction_seconds) return false;
-    bool held = rt_.scale == 0 || player_.ads().covering();
-    return held || rt_.game_time - seen.game >= reaction_seconds;
+    if (rt_.clock().real_time - seen.real < reaction_seconds) return false;
+    bool held = rt_.clock().scale == 0 || player_.ads().covering();
+    return held || rt_.clock().game_time - seen.game >= reaction_seconds;
 }
 
 void KeyboardPilot::drive(SceneObject vehicle, float throttle, float brake, float steer) {

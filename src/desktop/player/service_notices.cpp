@@ -6,8 +6,7 @@ namespace hb::desktop {
 
 void ServiceNotices::attach(engine::Runtime& rt) {
     if (attached_) return;
-    inner_ = rt.services().app;
-    rt.services().app = this;
+    inner_ = rt.swap_app(this);
     attached_ = true;
     if (auto* android = dynamic_cast<engine::AndroidEmulation*>(rt.services().android))
         intents_seen_ = android->intents.size();
@@ -15,7 +14,7 @@ void ServiceNotices::attach(engine::Runtime& rt) {
 
 void ServiceNotices::detach(engine::Runtime& rt) {
     if (!attached_) return;
-    if (rt.services().app == this) rt.services().app = inner_;
+    if (rt.services().app == this) rt.swap_app(inner_);
     attached_ = false;
 }
 

@@ -18,26 +18,16 @@ Runtime& rt() {
 } // namespace
 
 float delta_time() {
-    return rt().delta;
+    return rt().clock().delta;
 }
 float unscaled_delta_time() {
-    return rt().unscaled_delta;
+    return rt().clock().unscaled_delta;
 }
 float time_scale() {
-    return rt().scale;
+    return rt().clock().scale;
 }
 void set_time_scale(float scale) {
-    // Game code gets the nearest scale the game can keep; the console refuses the rest.
-    Runtime& r = rt();
-    float kept = std::isnan(scale) ? r.scale : std::clamp(scale, 0.0f, engine::max_time_scale);
-    if (!(kept == scale) && !r.time_scale_kept_logged) {
-        r.time_scale_kept_logged = true;
-        char line[160];
-        std::snprintf(line, sizeof line, "set_time_scale(%g): %s; the time scale is %g (said once)",
-                      static_cast<double>(scale), engine::time_scale_problem(scale).c_str(), static_cast<double>(kept));
-        log(line);
-    }
-    r.scale = kept;
+    rt().keep_time_scale(scale);
 }
 
 void load_scene(std::string_view name) {
@@ -66,8 +56,7 @@ VehicleInputSettings& vehicle_input_settings() {
 void log(std::string_view line) {
     Runtime* r = Runtime::current();
     if (!r) return;
-    r->log_lines.emplace_back(line);
-    if (r->echo_log) std::fprintf(stdout, "%.*s\n", static_cast<int>(line.size()), line.data());
+    r->log(line);
 }
 
 void quit_application() {

@@ -1,6 +1,10 @@
 #include "engine/core/runtime.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include "engine/core/time_scale.hpp"
 
 namespace hb::engine {
 
@@ -184,29 +188,125 @@ void Runtime::run_first_frames() {
     });
 }
 
+struct HookToken::Entry {
+    std::function<void()> run;
+    std::function<bool()> ask;
+    bool* ended = nullptr; // the runtime's flag, told when this entry is cleared
+};
+
+HookToken::HookToken(HookToken&& other) noexcept : entry_(std::move(other.entry_)) {
+    other.entry_.reset();
+}
+
+HookToken& HookToken::operator=(HookToken&& other) noexcept {
+    if (this != &other) {
+        end();
+        entry_ = std::move(other.entry_);
+        other.entry_.reset();
+    }
+    return *this;
+}
+
+void HookToken::end() {
+    if (auto e = entry_.lock()) {
+        // Cleared now, dropped by the runtime after the walk it may be in.
+        e->run = nullptr;
+        e->ask = nullptr;
+        *e->ended = true;
+    }
+    entry_.reset();
+}
+
+HookToken Runtime::add_hook(std::vector<std::shared_ptr<HookToken::Entry>>& list, std::function<void()> run,
+                            std::function<bool()> ask) {
+    auto e = std::make_shared<HookToken::Entry>();
+    e->run = std::move(run);
+    e->ask = std::move(ask);
+    e->ended = &hooks_ended_;
+    list.push_back(e);
+    return HookToken(e);
+}
+
+HookToken Runtime::add_event_pump(std::function<void()> pump) {
+    return add_hook(pumps_, std::move(pump), nullptr);
+}
+HookToken Runtime::add_cover(std::function<bool()> covered) {
+    return add_hook(covers_, nullptr, std::move(covered));
+}
+HookToken Runtime::add_after_frame(std::function<void()> after) {
+    return add_hook(after_frame_, std::move(after), nullptr);
+}
+
+bool Runtime::game_covered() const {
+    for (const auto& e : covers_)
+        if (e->ask && e->ask()) return true;
+    return false;
+}
+
+std::size_t Runtime::covers() const {
+    return static_cast<std::size_t>(
+        std::count_if(covers_.begin(), covers_.end(), [](const auto& e) { return e->ask != nullptr; }));
+}
+std::size_t Runtime::after_frame_observers() const {
+    return static_cast<std::size_t>(
+        std::count_if(after_frame_.begin(), after_frame_.end(), [](const auto& e) { return e->run != nullptr; }));
+}
+
+void Runtime::run_hooks(std::vector<std::shared_ptr<HookToken::Entry>>& list) {
+    // By index and each entry held: an observer may register or end others meanwhile.
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        std::shared_ptr<HookToken::Entry> e = list[k];
+        if (e->run) e->run();
+    }
+    drop_ended_hooks();
+}
+
+void Runtime::drop_ended_hooks() {
+    if (!hooks_ended_) return;
+    hooks_ended_ = false;
+    for (auto* list : {&pumps_, &covers_, &after_frame_})
+        std::erase_if(*list, [](const std::shared_ptr<HookToken::Entry>& e) { return !e->run && !e->ask; });
+}
+
+void Runtime::log(std::string_view line) {
+    log_lines_.emplace_back(line);
+    if (echo_log_) std::fprintf(stdout, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void Runtime::keep_time_scale(float scale) {
+    float kept = std::isnan(scale) ? clock_.scale : std::clamp(scale, 0.0f, max_time_scale);
+    if (!(kept == scale) && !time_scale_kept_logged_) {
+        time_scale_kept_logged_ = true;
+        char line[160];
+        std::snprintf(line, sizeof line, "set_time_scale(%g): %s; the time scale is %g (said once)",
+                      static_cast<double>(scale), time_scale_problem(scale).c_str(), static_cast<double>(kept));
+        hb::log(line);
+    }
+    clock_.scale = kept;
+}
+
 void Runtime::frame(float unscaled_seconds) {
-    if (game_covered && game_covered()) {
-        unscaled_delta = unscaled_seconds;
-        delta = 0;
-        real_time += unscaled_seconds;
-        for (auto& pump : event_pumps)
-            pump();
-        if (after_frame) after_frame();
+    drop_ended_hooks();
+    if (game_covered()) {
+        clock_.unscaled_delta = unscaled_seconds;
+        clock_.delta = 0;
+        clock_.real_time += unscaled_seconds;
+        run_hooks(pumps_);
+        run_hooks(after_frame_);
         return;
     }
-    ++frame_number;
-    unscaled_delta = unscaled_seconds;
-    delta = unscaled_seconds * scale;
-    game_time += delta;
-    real_time += unscaled_seconds;
-    scheduler_.begin_frame(game_time, frame_number);
+    ++clock_.frame_number;
+    clock_.unscaled_delta = unscaled_seconds;
+    clock_.delta = unscaled_seconds * clock_.scale;
+    clock_.game_time += clock_.delta;
+    clock_.real_time += unscaled_seconds;
+    scheduler_.begin_frame(clock_.game_time, clock_.frame_number);
 
     // 1. A load asked for during the last frame.
     apply_load();
 
     // 2. Outside services' events, on this thread.
-    for (auto& pump : event_pumps)
-        pump();
+    run_hooks(pumps_);
 
     // 3. First-frame calls, before physics: a behaviour has had its first frame before any
     // trigger report reaches it (a zone arms itself there, then hears what is already in it).
@@ -215,7 +315,7 @@ void Runtime::frame(float unscaled_seconds) {
     // 4. Physics at the fixed rate of scaled time; its step reports trigger enters and leaves.
     // Behaviours that the reports bring to life get their first frames before the next step.
     if (physics_) {
-        physics_accumulator_ += delta;
+        physics_accumulator_ += clock_.delta;
         int steps = 0;
         while (physics_accumulator_ >= fixed_step * 0.999f && steps < 4) {
             if (steps > 0) run_first_frames();
@@ -239,7 +339,7 @@ void Runtime::frame(float unscaled_seconds) {
     scheduler_.run_due();
 
     // Animators move their clips on by the frame's scaled time.
-    animations_.advance(delta);
+    animations_.advance(clock_.delta);
 
     // 7. After-update calls.
     auto& lates = world_.late_list();
@@ -255,7 +355,7 @@ void Runtime::frame(float unscaled_seconds) {
     scheduler_.end_frame();
 
     // 9. Drawing, in the desktop player.
-    if (after_frame) after_frame();
+    run_hooks(after_frame_);
 }
 
 } // namespace hb::engine

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/animation_system.hpp"
@@ -90,6 +91,35 @@ struct Services {
     AndroidBridge* android = nullptr;
 };
 
+// A registration of an observer with the runtime. The observer is called until its token is
+// ended or destroyed (or the runtime goes); tokens move, never copy.
+class HookToken {
+public:
+    HookToken() = default;
+    HookToken(HookToken&& other) noexcept;
+    HookToken& operator=(HookToken&& other) noexcept;
+    HookToken(const HookToken&) = delete;
+    HookToken& operator=(const HookToken&) = delete;
+    ~HookToken() { end(); }
+    void end();
+
+private:
+    friend class Runtime;
+    struct Entry;
+    explicit HookToken(std::weak_ptr<Entry> entry) : entry_(std::move(entry)) {}
+    std::weak_ptr<Entry> entry_;
+};
+
+// The time of the current frame. Readers get it read-only; the runtime moves it on each
+// frame, and the time scale changes only through the runtime's calls.
+struct Clock {
+    float delta = 0, unscaled_delta = 0;
+    float scale = 1; // 0 to max_time_scale (time_scale.hpp)
+    double game_time = 0; // scaled seconds since start
+    double real_time = 0;
+    std::uint64_t frame_number = 0;
+};
+
 class Runtime {
 public:
     Runtime(const ClassTable& classes, Services services);
@@ -123,31 +153,43 @@ public:
     AnimationSystem& animations() { return animations_; }
     const ClassTable& classes() const { return classes_; }
     AssetTable& assets() { return assets_; }
-    Services& services() { return services_; }
+    const Services& services() const { return services_; }
+    // Swapping a service in gives back the one it replaces, for putting back later.
+    AdSdk* swap_ads(AdSdk* ads) { return std::exchange(services_.ads, ads); }
+    AudioDevice* swap_audio(AudioDevice* audio) { return std::exchange(services_.audio, audio); }
+    Application* swap_app(Application* app) { return std::exchange(services_.app, app); }
 
-    // Time of the current frame.
-    float delta = 0, unscaled_delta = 0, scale = 1; // scale: 0 to max_time_scale (time_scale.hpp)
-    bool time_scale_kept_logged = false;            // game code asked for a scale out of range
-    double game_time = 0; // scaled seconds since start
-    double real_time = 0;
-    std::uint64_t frame_number = 0;
+    const Clock& clock() const { return clock_; }
+    // A scale the caller has checked (the console refuses the rest with its position).
+    void set_time_scale(float scale) { clock_.scale = scale; }
+    // What game code asks for: the nearest scale the game can keep, logged once when that is
+    // not the one asked for.
+    void keep_time_scale(float scale);
+    // Draws a moment again (the draw tests): game time as it was then.
+    void rewind_game_time(double game_time) { clock_.game_time = game_time; }
 
     AudioListener listener;
     VehicleInputSettings vehicle_settings;
 
-    // The debug log, kept for the console; `echo_log` also prints each line.
-    std::vector<std::string> log_lines;
-    bool echo_log = false;
+    // The debug log, kept for the console; with echo on, each line is also printed.
+    void log(std::string_view line);
+    const std::vector<std::string>& log_lines() const { return log_lines_; }
+    void clear_log() { log_lines_.clear(); }
+    void set_echo_log(bool on) { echo_log_ = on; }
     bool quit_requested = false;
 
-    // Run at step 2 of each frame: the services' deliveries of outside events.
-    std::vector<std::function<void()>> event_pumps;
-    // While this says so (a full-screen ad covers the screen), a frame only advances real
-    // time and delivers outside events: the game waits, as it does on a phone while an ad's
-    // own screen is in front.
-    std::function<bool()> game_covered;
-    // Run after the frame's destruction (the desktop draws here).
-    std::function<void()> after_frame;
+    // Observers, each called in the order registered:
+    // - event pumps run at step 2 of each frame: the services' deliveries of outside events;
+    // - covers: while any says so (a full-screen ad covers the screen, the window is in the
+    //   background), a frame only advances real time and delivers outside events: the game
+    //   waits, as it does on a phone while an ad's own screen is in front;
+    // - after-frame observers run after the frame's destruction (the desktop draws here).
+    HookToken add_event_pump(std::function<void()> pump);
+    HookToken add_cover(std::function<bool()> covered);
+    HookToken add_after_frame(std::function<void()> after);
+    bool game_covered() const;
+    std::size_t covers() const;
+    std::size_t after_frame_observers() const;
 
     // Calls a bound operation, as a button or slider does.
     void invoke(const Binding& b);
@@ -160,6 +202,17 @@ private:
     void run_first_frames();
 
     const ClassTable& classes_;
+    Clock clock_;
+    bool time_scale_kept_logged_ = false; // game code asked for a scale out of range
+    std::vector<std::string> log_lines_;
+    bool echo_log_ = false;
+    // Kept alive by the runtime; a token holds a weak reference and clears its entry.
+    std::vector<std::shared_ptr<HookToken::Entry>> pumps_, covers_, after_frame_;
+    bool hooks_ended_ = false; // some entry was cleared: drop it after the current walk
+    void run_hooks(std::vector<std::shared_ptr<HookToken::Entry>>& list);
+    void drop_ended_hooks();
+    HookToken add_hook(std::vector<std::shared_ptr<HookToken::Entry>>& list, std::function<void()> run,
+                       std::function<bool()> ask);
     Services services_;
     World world_;
     Scheduler scheduler_;

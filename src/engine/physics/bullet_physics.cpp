@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/physics/bullet_groups.hpp"
 
@@ -24,17 +26,6 @@ Quat from_bt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
-// Groups and masks, then the one rule they cannot say: colliders of one body never pair.
-struct PairFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        int owner = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
-        return owner == 0 || owner != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
-    }
-};
-
 std::uint32_t serial_low(std::uint64_t key) {
     return static_cast<std::uint32_t>(key >> 32);
 }
@@ -51,6 +42,43 @@ int depth_of(const btBroadphaseProxy* proxy) {
 
 } // namespace
 
+// Groups and masks, then the rules they cannot say: colliders of one body never pair, and a
+// moving body at its bound of contacts takes no new ones. Hears every pair the broadphase
+// makes and ends, to keep the bodies' counts of contacts.
+class BulletPhysics::PairRules : public btOverlapFilterCallback, public btOverlappingPairCallback {
+public:
+    explicit PairRules(BulletPhysics& physics) : physics_(physics) {}
+
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const btCollisionObject* o0 = object(p0);
+        const btCollisionObject* o1 = object(p1);
+        int owner = o0->getUserIndex2();
+        if (owner != 0 && owner == o1->getUserIndex2()) return false;
+        return physics_.contact_allowed(body(o0), body(o1));
+    }
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        physics_.count_contact(body(object(p0)), body(object(p1)), 1);
+        return nullptr;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+        physics_.count_contact(body(object(p0)), body(object(p1)), -1);
+        return nullptr;
+    }
+    // The pair cache calls removeOverlappingPair for each pair it removes.
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+
+private:
+    static const btCollisionObject* object(const btBroadphaseProxy* p) {
+        return static_cast<const btCollisionObject*>(p->m_clientObject);
+    }
+    static std::uint32_t body(const btCollisionObject* o) { return static_cast<std::uint32_t>(o->getUserIndex()); }
+
+    BulletPhysics& physics_;
+};
+
 BulletPhysics::BulletPhysics(Runtime& rt) : rt_(rt), scene_(rt.world()), cameras_(rt.world()) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
@@ -61,8 +89,9 @@ BulletPhysics::BulletPhysics(Runtime& rt) : rt_(rt), scene_(rt.world()), cameras
     bt_world_->setGravity(btVector3(0, -gravity, 0));
     // Static colliders never move on their own; one that is moved gets its bounds then.
     bt_world_->setForceUpdateAllAabbs(false);
-    filter_ = std::make_unique<PairFilter>();
-    bt_world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    rules_ = std::make_unique<PairRules>(*this);
+    bt_world_->getPairCache()->setOverlapFilterCallback(rules_.get());
+    bt_world_->getPairCache()->setInternalGhostPairCallback(rules_.get());
 }
 
 BulletPhysics::~BulletPhysics() {
@@ -72,6 +101,7 @@ BulletPhysics::~BulletPhysics() {
         b.vehicle.reset();
         b.bt.reset();
     }
+    bt_world_->getPairCache()->setInternalGhostPairCallback(nullptr);
     bt_world_.reset();
 }
 
@@ -536,6 +566,7 @@ void BulletPhysics::step(float seconds) {
     write_back();
     collect_pairs();
     report();
+    log_pile();
     cameras_.update(seconds);
 }
 
@@ -642,6 +673,60 @@ void BulletPhysics::report() {
         });
 }
 
+// ---- Piles
+
+bool BulletPhysics::contact_allowed(std::uint32_t a, std::uint32_t b) {
+    const Body& x = bodies_[a];
+    const Body& y = bodies_[b];
+    if (x.trigger || y.trigger) return true; // reports are never bounded here
+    // Asked again about a pair it holds, a body at the bound says no as well: the broadphase
+    // keeps the pair it has.
+    for (const Body* m : {&x, &y})
+        if (m->kind != Kind::Static && m->contacts >= contact_bound) {
+            if (pile_body_ == 0) pile_body_ = (m == &x ? a : b) + 1;
+            return false;
+        }
+    return true;
+}
+
+void BulletPhysics::count_contact(std::uint32_t a, std::uint32_t b, int by) {
+    if (bodies_[a].trigger || bodies_[b].trigger) return;
+    for (std::uint32_t e : {a, b}) {
+        Body& m = bodies_[e];
+        if (m.kind == Kind::Static) continue;
+        if (by < 0 && m.contacts == contact_bound) --at_contact_bound_;
+        m.contacts = static_cast<std::uint32_t>(static_cast<int>(m.contacts) + by);
+        if (by > 0 && m.contacts == contact_bound) {
+            ++at_contact_bound_;
+            if (pile_body_ == 0) pile_body_ = e + 1;
+        }
+    }
+}
+
+void BulletPhysics::log_pile() {
+    // One line a pile: again only after a second in which no body was at the bound (a pile
+    // that churns drops below it now and then).
+    steps_off_bound_ = at_contact_bound_ == 0 ? steps_off_bound_ + 1 : 0;
+    if (steps_off_bound_ >= 60) pile_logged_ = false;
+    if (pile_body_ == 0) return;
+    std::uint32_t e = pile_body_ - 1;
+    pile_body_ = 0;
+    if (pile_logged_ || at_contact_bound_ == 0) return;
+    pile_logged_ = true;
+    ++piles_;
+    const Body& b = bodies_[e];
+    std::string path;
+    for (std::uint32_t i = b.object.index(); i != 0; i = scene_.slot(i).parent)
+        path.insert(0, "/" + scene_.slot(i).name);
+    Vec3 at = scene_.world_position(b.object.index());
+    char where[96];
+    std::snprintf(where, sizeof where, "(%.1f, %.1f, %.1f)", static_cast<double>(at.x), static_cast<double>(at.y),
+                  static_cast<double>(at.z));
+    hb::log("physics: a pile of bodies at " + std::string(where) + ": " + path + " touches " +
+        std::to_string(contact_bound) + " others; each body keeps at most " + std::to_string(contact_bound) +
+        " contacts, and passes through the rest of the pile");
+}
+
 // ---- Looking in
 
 BulletPhysics::Counts BulletPhysics::counts() const {
@@ -656,6 +741,19 @@ BulletPhysics::Counts BulletPhysics::counts() const {
     c.shapes = shapes_.size();
     c.steps = steps_;
     c.insert_depths = insert_depths_;
+    // From the broadphase's own pairs, not from the counts the bound keeps.
+    btOverlappingPairCache* cache = broadphase_->getOverlappingPairCache();
+    std::vector<std::uint32_t> per_body(bodies_.size(), 0);
+    for (int k = 0; k < cache->getNumOverlappingPairs(); ++k) {
+        const btBroadphasePair& p = cache->getOverlappingPairArrayPtr()[k];
+        auto a = static_cast<std::uint32_t>(static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject)->getUserIndex());
+        auto b = static_cast<std::uint32_t>(static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject)->getUserIndex());
+        if (bodies_[a].trigger || bodies_[b].trigger) continue;
+        ++c.contacts;
+        for (std::uint32_t e : {a, b})
+            if (bodies_[e].kind != Kind::Static) c.most_contacts = std::max(c.most_contacts, ++per_body[e]);
+    }
+    c.piles = piles_;
     return c;
 }
 

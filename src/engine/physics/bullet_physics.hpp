@@ -17,6 +17,12 @@
 // side's collider is disabled, its object deactivated or destroyed; a collider enabled or
 // an object activated again while overlapping reports a new enter. A report is skipped when
 // a handler earlier in the same batch made either side unable to report.
+//
+// A pile: moving bodies heaped in one place would each touch every other, and Bullet keeps
+// a contact (its pair, algorithm and manifold, a few KiB) for every two of them. Each moving
+// body keeps at most `contact_bound` contacts with solids; beyond it, new contacts are not
+// made (it passes through the rest of the pile) until some of its own end, and the first
+// body to reach the bound is named in one log line per pile.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,6 +52,10 @@ public:
     // layout, and settles the broadphase at once instead of over the following steps (so
     // does one of at least this many new static colliders).
     static constexpr std::size_t settle_batch = 256;
+    // The most contacts with solids one moving body keeps. A body in a stack of boxes touches
+    // at most 26 others (faces, edges and corners); a tractor touches its ground and a few
+    // fences. Beyond it lies a pile: 5 000 bodies in one place would want 12.5 million.
+    static constexpr std::uint32_t contact_bound = 32;
 
     explicit BulletPhysics(Runtime& rt);
     // Detaches from the runtime if still attached. Destroy the physics before its runtime.
@@ -73,6 +83,11 @@ public:
         // The depths at which colliders' leaves went into the broadphase's trees, summed: the
         // work of taking them in (a balanced tree keeps each about log2 of its size).
         std::uint64_t insert_depths = 0;
+        // Contacts between solids in the broadphase now, and the most of them any one moving
+        // body has (read from the broadphase's own pairs).
+        std::size_t contacts = 0;
+        std::uint32_t most_contacts = 0;
+        std::uint64_t piles = 0; // pile lines logged
     };
     Counts counts() const;
     // Whether the object's collider takes part in the physics world now.
@@ -91,6 +106,7 @@ private:
         bool in_world = false;
         std::uint32_t serial = 0; // which stay in the world this is; 0 while out of it
         std::uint32_t owner = 0;  // the object of the body it belongs to, 0 when static
+        std::uint32_t contacts = 0; // pairs with solids in the broadphase, while it moves
         int list_slot = -1;       // in followers_ or simulated_
         int vehicle_slot = -1;    // in vehicles_
         btCollisionShape* shape = nullptr;
@@ -116,6 +132,7 @@ private:
         Pair pair;
         bool enter;
     };
+    class PairRules;
     struct LoadedStatic {
         std::uint32_t body;
         int group, mask;
@@ -142,6 +159,9 @@ private:
     void place(Body& b, bool reset_motion);
     void follow();
     void write_back();
+    bool contact_allowed(std::uint32_t a, std::uint32_t b);
+    void count_contact(std::uint32_t a, std::uint32_t b, int by);
+    void log_pile();
     void collect_pairs();
     void report();
     void add_to(std::vector<std::uint32_t>& list, int Body::*slot, std::uint32_t body);
@@ -154,7 +174,7 @@ private:
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> bt_world_;
-    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<PairRules> rules_;
     BulletShapeCache shapes_;
     ChaseCameraRig cameras_;
 
@@ -181,6 +201,12 @@ private:
     std::vector<Pair> pairs_, current_;
     std::vector<Report> reports_;
     std::vector<std::uint64_t> undelivered_;
+
+    std::size_t at_contact_bound_ = 0; // moving bodies holding contact_bound contacts
+    std::uint32_t pile_body_ = 0;     // the first to reach the bound, +1; 0 for none
+    bool pile_logged_ = false;         // until no body has been at the bound for a second
+    std::uint32_t steps_off_bound_ = 0;
+    std::uint64_t piles_ = 0;
 };
 
 // Gives the runtime its physics; keep the result alive while the runtime runs.

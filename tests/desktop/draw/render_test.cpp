@@ -136,7 +136,7 @@ TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMat
     EXPECT_TRUE(reddish(p.at(640, 360 - 230))) << "a model that cannot be loaded draws the mesh "
                                                << show(p.at(640, 360 - 230));
     auto told = [&](const std::string& text) {
-        return std::count_if(rt->log_lines.begin(), rt->log_lines.end(),
+        return std::count_if(rt->log_lines().begin(), rt->log_lines().end(),
                              [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
     EXPECT_EQ(told("Model 'no_such_model' couldn't be loaded: there is no file no_such_model.gltf"), 1)
@@ -294,7 +294,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
         if (!open_player()) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
     }
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(rt->frame_number, 3u);
+    EXPECT_EQ(rt->clock().frame_number, 3u);
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(png, nullptr) << stbi_failure_reason();
@@ -307,7 +307,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
     stbi_image_free(png);
     std::filesystem::remove(path);
 
-    EXPECT_EQ(rt->after_frame, nullptr) << "the player unhooks itself from the runtime";
+    EXPECT_EQ(rt->after_frame_observers(), 0u) << "the player unhooks itself from the runtime";
     o.screenshot = "/nonexistent-dir/shot.png";
     EXPECT_EQ(desktop::run_desktop(*rt, o), 2);
 }

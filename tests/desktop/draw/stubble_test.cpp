@@ -151,11 +151,11 @@ TEST_F(WheatDrawn, TheWheatSwaysInGameTimeTheSameMomentAlike) {
     wheat_scene();
     HB_OPEN_PLAYER_OR_SKIP();
     step(2);
-    double t = rt->game_time;
+    double t = rt->clock().game_time;
     Pixels first = capture();
     step(40);
     Pixels later = capture();
-    rt->game_time = t;
+    rt->rewind_game_time(t);
     Pixels again = capture();
     auto differing = [](const Pixels& a, const Pixels& b) {
         std::size_t n = 0;

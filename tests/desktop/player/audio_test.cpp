@@ -163,7 +163,7 @@ TEST_F(AudioTest, AMissingClipIsReportedOnceAndStaysSilent) {
     device->play(ghost, src);
     device->play(ghost, src);
     EXPECT_EQ(device->played(), 0);
-    EXPECT_EQ(count(rt->log_lines, "Sound 'ghost' couldn't be played: no file audio/ghost.wav"), 1);
+    EXPECT_EQ(count(rt->log_lines(), "Sound 'ghost' couldn't be played: no file audio/ghost.wav"), 1);
 }
 
 // What the sound device really puts out, through SDL's disk driver: it writes the mixed
@@ -398,7 +398,7 @@ TEST_F(AudioFailureTest, AClipThatCannotPlayIsSaidOnceOnScreenAndInTheLogAndPlay
         step();
     }
     EXPECT_EQ(device->played(), 3) << "the good clip plays on";
-    EXPECT_EQ(count(rt->log_lines, "Sound 'broken' couldn't be played"), 1);
+    EXPECT_EQ(count(rt->log_lines(), "Sound 'broken' couldn't be played"), 1);
     ASSERT_EQ(player->notices().size(), 1u);
     EXPECT_NE(player->notices()[0].find("Sound 'broken' couldn't be played"), std::string::npos);
     desktop::Pixels after = capture();
@@ -428,7 +428,7 @@ TEST_F(AudioFailureTest, AnEngineLoopThatCannotPlayIsSaidOnceAndTheClipsPlayOn) 
     rt->services().audio->play(clip("click"), src);
     step(3);
     EXPECT_EQ(device->played(), 1);
-    EXPECT_EQ(count(rt->log_lines, "Sound 'engine' couldn't be played"), 1);
+    EXPECT_EQ(count(rt->log_lines(), "Sound 'engine' couldn't be played"), 1);
     ASSERT_EQ(player->notices().size(), 1u);
     EXPECT_NE(player->notices()[0].find("Sound 'engine'"), std::string::npos);
 }
@@ -639,7 +639,7 @@ TEST_F(RecordedAudioTest, AClipNamedByASceneIsHeard) {
         if (world().slot(i).name == "Cow") cow = world().handle(i);
     HB_OPEN_DISK_OR_SKIP();
     device->play(moo, cow);
-    ASSERT_EQ(device->played(), 1) << (rt->log_lines.empty() ? "" : rt->log_lines.back());
+    ASSERT_EQ(device->played(), 1) << (rt->log_lines().empty() ? "" : rt->log_lines().back());
     Take t = record(400);
     EXPECT_TRUE(t.any_sound()) << t.samples.size() << " samples, all silent";
 }

@@ -28,7 +28,7 @@ public:
         d.op("Hit", &Board::Hit);
         d.op("Close", &Board::Close);
     }
-    void Hit(std::string what) { g_clicks.emplace_back(what, g_rt->real_time); }
+    void Hit(std::string what) { g_clicks.emplace_back(what, g_rt->clock().real_time); }
     // The button's own menu goes with its press.
     void Close() {
         Hit(menu.name());
@@ -89,7 +89,7 @@ TEST_F(KeyboardPilotTest, APressIsAMouseClickAReactionTimeAfterTheButtonWasSeen)
     start();
     HB_OPEN_OR_SKIP();
 
-    double seen = rt->real_time;
+    double seen = rt->clock().real_time;
     int frames = press_until_done(play);
     ASSERT_GE(frames, 0) << "the press never happened";
     ASSERT_EQ(g_clicks.size(), 1u);
@@ -188,9 +188,9 @@ TEST_F(KeyboardPilotTest, DrivingIsTheKeysAReactionTimeAfterTheDecision) {
 
 TEST_F(KeyboardPilotTest, AFullScreenAdIsClosedByItsCloseButton) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, 0.5f});
-    rt->services().ads = &net;
-    rt->event_pumps.push_back([&] { net.pump(rt->real_time); });
-    rt->game_covered = [&] { return net.covering(); };
+    rt->swap_ads(&net);
+    engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
+    engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
     start();
     HB_OPEN_OR_SKIP();
     net.load(FullscreenFormat::Interstitial, "unit");
@@ -198,12 +198,12 @@ TEST_F(KeyboardPilotTest, AFullScreenAdIsClosedByItsCloseButton) {
     net.show(FullscreenFormat::Interstitial, "unit");
     step(); // the window shows it
     ASSERT_TRUE(net.covering());
-    double shown = rt->real_time;
+    double shown = rt->clock().real_time;
     int k = 0;
     for (; k < 60 && net.covering(); ++k)
         pilot->frame();
     EXPECT_FALSE(net.covering());
-    EXPECT_GE(rt->real_time - shown, KeyboardPilot::reaction_seconds - 1e-9);
+    EXPECT_GE(rt->clock().real_time - shown, KeyboardPilot::reaction_seconds - 1e-9);
     EXPECT_EQ(player->pointer().clicks(), 1);
 }
 

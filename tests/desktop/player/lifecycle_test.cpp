@@ -16,7 +16,7 @@ TEST_F(LifecycleTest, TheRuntimeGetsItsOwnHooksBackWhenThePlayerCloses) {
     CountingPhysics physics;
     rt->set_physics(&physics);
     int after = 0;
-    rt->after_frame = [&] { ++after; };
+    engine::HookToken counting = rt->add_after_frame([&] { ++after; });
     camera_at({0, 1, -6});
     start();
     desktop::DesktopOptions o = quiet_options();
@@ -37,7 +37,7 @@ TEST_F(LifecycleTest, TheRuntimeGetsItsOwnHooksBackWhenThePlayerCloses) {
     player.reset();
     EXPECT_EQ(rt->physics(), &physics);
     EXPECT_EQ(rt->services().audio, &audio);
-    EXPECT_FALSE(rt->game_covered);
+    EXPECT_EQ(rt->covers(), 0u);
     rt->frame(engine::Runtime::fixed_step);
     EXPECT_EQ(after, 4);
     EXPECT_EQ(physics.steps, 4);

@@ -168,7 +168,7 @@ TEST_F(InteractionTest, EscapePressesThePauseButtonAndThenBack) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
     step();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Pause", "Back"}));
-    EXPECT_EQ(rt->scale, 1);
+    EXPECT_EQ(rt->clock().scale, 1);
 }
 
 TEST_F(InteractionTest, FunctionKeysToggleTheOverlayAndFullscreen) {
@@ -194,14 +194,14 @@ TEST_F(InteractionTest, TheGameHoldsWhileTheWindowIsInTheBackground) {
     HB_OPEN_PLAYER_OR_SKIP();
     step(3);
     int updates = clicks->updates;
-    std::uint64_t frames = rt->frame_number;
-    double real = rt->real_time;
+    std::uint64_t frames = rt->clock().frame_number;
+    double real = rt->clock().real_time;
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     step(5);
     EXPECT_TRUE(player->held_in_background());
     EXPECT_EQ(clicks->updates, updates);
-    EXPECT_EQ(rt->frame_number, frames);
-    EXPECT_GT(rt->real_time, real) << "real time goes on, as it does for a phone in the background";
+    EXPECT_EQ(rt->clock().frame_number, frames);
+    EXPECT_GT(rt->clock().real_time, real) << "real time goes on, as it does for a phone in the background";
     push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
     step(2);
     EXPECT_FALSE(player->held_in_background());
@@ -210,7 +210,7 @@ TEST_F(InteractionTest, TheGameHoldsWhileTheWindowIsInTheBackground) {
 
 TEST_F(InteractionTest, TheHoldComesOnTopOfTheGamesOwnCover) {
     bool ad_shown = false;
-    rt->game_covered = [&] { return ad_shown; };
+    engine::HookToken cover = rt->add_cover([&] { return ad_shown; });
     start();
     HB_OPEN_PLAYER_OR_SKIP();
     step();
@@ -222,16 +222,16 @@ TEST_F(InteractionTest, TheHoldComesOnTopOfTheGamesOwnCover) {
     step();
     EXPECT_EQ(clicks->updates, updates + 1);
     player.reset();
-    ASSERT_TRUE(rt->game_covered);
+    ASSERT_EQ(rt->covers(), 1u);
     ad_shown = true;
     EXPECT_TRUE(rt->game_covered()) << "closing the player gives the runtime its own cover back";
 }
 
 TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, 0.5f}); // headless, it would close after half a second
-    rt->services().ads = &net;
-    rt->event_pumps.push_back([&] { net.pump(rt->real_time); });
-    rt->game_covered = [&] { return net.covering(); };
+    rt->swap_ads(&net);
+    engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
+    engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
     std::vector<std::string> heard;
     net.events(FullscreenFormat::Interstitial).hidden.add(*clicks, [&](std::string, AdInfo) {
         heard.push_back("hidden");

@@ -36,7 +36,7 @@ public:
             co_await next_frame();
         }
     }
-    static std::uint64_t frame() { return engine::Runtime::current()->frame_number; }
+    static std::uint64_t frame() { return engine::Runtime::current()->clock().frame_number; }
     std::string label;
     int updates = 0;
     int steps = 0;
@@ -226,7 +226,7 @@ TEST_F(Runtime, CallScheduledWhileDueEntriesRunWaitsForTheNextFrame) {
             self->call_later("Ping", 0);
         }
     };
-    std::uint64_t f = engine::Runtime::current()->frame_number;
+    std::uint64_t f = engine::Runtime::current()->clock().frame_number;
     p->start_routine(Local::schedule(p));
     frames(3);
     ASSERT_EQ(g_trace.size(), 1u);

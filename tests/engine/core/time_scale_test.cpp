@@ -33,9 +33,9 @@ TEST_F(TimeScale, GameCodeAskingForAHugeScaleGetsTheMostTheGameKeepsAndTimeGoesO
     seconds(0.9f);
     EXPECT_EQ(bell->rings, 0);
     seconds(0.2f);
-    EXPECT_EQ(bell->rings, 1) << "game time at " << rt->game_time << " s stood still";
-    EXPECT_EQ(count(rt->log_lines, "set_time_scale("), 1) << "said once, not every time";
-    EXPECT_TRUE(logged("set_time_scale(1e+20): the time scale cannot be above 100")) << rt->log_lines.front();
+    EXPECT_EQ(bell->rings, 1) << "game time at " << rt->clock().game_time << " s stood still";
+    EXPECT_EQ(count(rt->log_lines(), "set_time_scale("), 1) << "said once, not every time";
+    EXPECT_TRUE(logged("set_time_scale(1e+20): the time scale cannot be above 100")) << rt->log_lines().front();
 
     // Not a number: the scale stays; below 0: paused.
     set_time_scale(std::numeric_limits<float>::quiet_NaN());

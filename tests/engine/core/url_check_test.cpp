@@ -27,7 +27,7 @@ TEST_F(OpenAddress, OnlyHttpAndHttpsAddressesReachTheOpener) {
     };
     for (const Case& c : cases) {
         app.opened.clear();
-        rt->log_lines.clear();
+        rt->clear_log();
         EXPECT_EQ(open_url(c.address), c.opened) << c.address;
         EXPECT_EQ(app.opened.size(), c.opened ? 1u : 0u) << c.address;
         EXPECT_EQ(logged("Refused to open the address"), !c.opened) << c.address;

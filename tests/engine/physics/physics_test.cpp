@@ -92,7 +92,7 @@ TEST_F(Physics, AnOverlapReportsOneEnterAndOneLeaveToBothObjects) {
         mover.set_position({-5.1f + 0.25f * static_cast<float>(k), 0, 0});
         frame();
         for (std::string& r : take())
-            seen.emplace_back(rt->frame_number, std::move(r));
+            seen.emplace_back(rt->clock().frame_number, std::move(r));
     }
     // Overlap while |x| < 1.5: entered at x = -1.35 (frame 15), left at x = 1.65 (frame 27).
     std::vector<std::pair<std::uint64_t, std::string>> expected{{15, "zone enter mover Player 8"},
@@ -471,6 +471,72 @@ TEST_F(Physics, ADynamicBodyFallsOntoTheGroundAndItsObjectFollows) {
     EXPECT_NEAR(bale.position().x, 3, 0.01f);
     EXPECT_NEAR(bale.position().z, -2, 0.01f);
     EXPECT_LT(angle_between(bale.rotation(), {}), 1.0f);
+}
+
+// A stack as the levels could build one: every body touches up to 26 others, below the
+// bound; it stands, and nothing is said of a pile.
+TEST_F(Physics, AStackOfBoxesKeepsEveryContactAndStands) {
+    ground();
+    std::vector<SceneObject> boxes;
+    for (int y = 0; y < 3; ++y)
+        for (int z = 0; z < 3; ++z)
+            for (int x = 0; x < 3; ++x) {
+                SceneObject b = box("crate", {static_cast<float>(x), 0.5f + static_cast<float>(y),
+                                              static_cast<float>(z)}, {1, 1, 1}, false);
+                body(b, false);
+                boxes.push_back(b);
+            }
+    start();
+    attach();
+    seconds(2);
+    auto c = physics->counts();
+    EXPECT_GT(c.most_contacts, 7u); // the middle box touches its faces' and edges' neighbours
+    EXPECT_LT(c.most_contacts, engine::BulletPhysics::contact_bound);
+    EXPECT_EQ(c.piles, 0u);
+    EXPECT_FALSE(logged("a pile"));
+    EXPECT_NEAR(boxes.back().position().y, 2.5f, 0.05f);
+}
+
+// Bodies heaped at one spot each wanted a contact with every other (a few KiB each: 1,000
+// boxes took 1.37 GB in one frame). Each keeps at most the bound, the pile is named once
+// while it churns, and a body whose contacts ended takes new ones.
+TEST_F(Physics, BodiesPiledInOnePlaceKeepAtMostTheBoundOfContactsAndAreNamedOnce) {
+    const std::uint32_t bound = engine::BulletPhysics::contact_bound;
+    const int n = 300;
+    std::vector<SceneObject> pile;
+    for (int k = 0; k < n; ++k) {
+        SceneObject b = box("heap_" + std::to_string(k), {0, 0, 0}, {1, 1, 1}, false);
+        body(b, false);
+        pile.push_back(b);
+    }
+    start();
+    attach();
+    frame();
+    auto c = physics->counts();
+    EXPECT_EQ(c.most_contacts, bound);
+    EXPECT_LE(c.contacts, static_cast<std::size_t>(n) * bound / 2);
+    EXPECT_EQ(c.piles, 1u);
+    EXPECT_EQ(count(rt->log_lines(), "physics: a pile of bodies at ("), 1);
+    EXPECT_TRUE(logged("/heap_0 touches 32 others; each body keeps at most 32 contacts"));
+    frames(60);
+    EXPECT_EQ(physics->counts().piles, 1u);
+    for (SceneObject b : pile)
+        EXPECT_TRUE(finite(b.position()));
+
+    // Spread out, far apart: every contact ends.
+    for (int k = 0; k < n; ++k) {
+        pile[static_cast<std::size_t>(k)].rigid_body().set_kinematic(true);
+        pile[static_cast<std::size_t>(k)].set_position({10.0f * static_cast<float>(k), 1000, 0});
+    }
+    frames(2);
+    EXPECT_EQ(physics->counts().contacts, 0u);
+    // Twenty together again, fewer than the bound: each touches all the others.
+    for (int k = 0; k < 20; ++k) {
+        pile[static_cast<std::size_t>(k)].set_position({0, 2000, 0});
+        pile[static_cast<std::size_t>(k)].rigid_body().set_kinematic(false);
+    }
+    frame();
+    EXPECT_EQ(physics->counts().most_contacts, 19u);
 }
 
 TEST_F(Physics, TheHitchOfADrivenTractorReportsEnteringAnAttachZone) {

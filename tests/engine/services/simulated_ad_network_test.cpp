@@ -27,14 +27,15 @@ class AdNetwork : public RuntimeFixture {
 protected:
     void add_test_classes(ClassTable& t) override { t.add<Listener>("Listener"); }
     void use(engine::SimulatedAdNetwork& net) {
-        rt->services().ads = &net;
-        rt->event_pumps.push_back([this, &net] { net.pump(rt->real_time); });
-        rt->game_covered = [&net] { return net.covering(); };
+        rt->swap_ads(&net);
+        pump = rt->add_event_pump([this, &net] { net.pump(rt->clock().real_time); });
+        cover = rt->add_cover([&net] { return net.covering(); });
         listener = add<Listener>(object("listener"));
         start();
         listener->listen(net);
     }
     Listener* listener = nullptr;
+    engine::HookToken pump, cover;
 };
 
 std::vector<std::string> outcomes(std::uint64_t seed) {
@@ -104,9 +105,9 @@ TEST_F(AdNetwork, ShownAdCoversTheGameUntilClosed) {
     ASSERT_TRUE(net.is_ready(FullscreenFormat::Interstitial, "u"));
     net.show(FullscreenFormat::Interstitial, "u");
     EXPECT_TRUE(net.covering());
-    double game_before = rt->game_time;
+    double game_before = rt->clock().game_time;
     seconds(1.0f);
-    EXPECT_EQ(rt->game_time, game_before); // the game waits behind the ad
+    EXPECT_EQ(rt->clock().game_time, game_before); // the game waits behind the ad
     seconds(1.1f);
     EXPECT_FALSE(net.covering());
     EXPECT_EQ(listener->heard.back(), "hidden");

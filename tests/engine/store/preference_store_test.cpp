@@ -457,8 +457,8 @@ TEST_F(SqlitePreferenceStoreFailure, FailedWriteAndReadAreReported) {
                                  "held before this save";
     EXPECT_EQ(store->last_error(), expected);
     EXPECT_EQ(err, expected + "\n");
-    ASSERT_FALSE(rt->log_lines.empty());
-    EXPECT_EQ(rt->log_lines.back(), expected);
+    ASSERT_FALSE(rt->log_lines().empty());
+    EXPECT_EQ(rt->log_lines().back(), expected);
 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(store->get_int("LevelNumber"), 0);
@@ -594,7 +594,7 @@ TEST_F(SqlitePreferenceStoreFailure, AReadThatFailsKeepsTheStoredValueForTheRun)
     EXPECT_EQ(store->get_int("LevelUnlocked"), 10);
     store->set_int("LevelUnlocked", 11);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), read_failed + "\n" + refused + "\n" + refused + "\n");
-    EXPECT_EQ(std::vector<std::string>(rt->log_lines.end() - 3, rt->log_lines.end()),
+    EXPECT_EQ(std::vector<std::string>(rt->log_lines().end() - 3, rt->log_lines().end()),
               (std::vector<std::string>{read_failed, refused, refused}));
     EXPECT_EQ(store->unreadable_keys(), (std::set<std::string, std::less<>>{"LevelUnlocked"}));
     EXPECT_EQ(query_int(file, "SELECT value FROM preference WHERE key = 'LevelUnlocked'"), 10);
