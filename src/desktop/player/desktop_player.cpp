@@ -242,7 +242,7 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
         audio_->follow(heard);
         // Behind a full-screen ad, in a pause and under a panel that stops play the engine
         // is not heard; the listener, which the game's rules set, stays as they left it.
-        bool play_stopped = ads_.covering() || rt_.scale == 0 || layout_.play_panel_shown(rt_.world());
+        bool play_stopped = ads_.covering() || rt_.clock().scale == 0 || layout_.play_panel_shown(rt_.world());
         audio_->follow_vehicle(play_stopped ? SceneObject{} : driven_);
         for (std::string& line : audio_->take_notices())
             show_notice(std::move(line));

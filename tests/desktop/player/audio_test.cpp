@@ -607,7 +607,7 @@ TEST_F(PlayerEngineTest, TheEngineIsSilentInAPauseAndUnderAPanelThatStopsPlay) {
         float gain;
     };
     const Case cases[] = {
-        {"paused", [&](bool on) { rt->scale = on ? 0.0f : 1.0f; }, 0},
+        {"paused", [&](bool on) { rt->set_time_scale(on ? 0.0f : 1.0f); }, 0},
         {"the fail panel up", [&](bool on) { failed.set_active(on); }, 0},
         {"the hitch's fade", [&](bool on) { fade.set_active(on); }, idle},
     };
