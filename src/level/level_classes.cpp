@@ -9,4 +9,5 @@ void add_level_classes(hb::ClassTable& table) {
     table.add<EquipmentAttach>("EquipmentAttach");
     table.add<ButtonActivator>("ButtonActivator");
     table.add<TractorAttachTrigger>("TractorAttachTrigger");
+    LevelController::find_current_with([]() -> LevelController* { return Cutter::ins.get(); });
 }

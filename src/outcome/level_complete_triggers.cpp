@@ -1,6 +1,6 @@
 #include "outcome/level_complete_triggers.hpp"
 
-#include "level/cutter.hpp"
+#include "state/level_controller.hpp"
 #include "outcome/completion_steps.hpp"
 #include "state/keys.hpp"
 
@@ -53,7 +53,7 @@ hb::Routine LevelCompleteTriggers::Delay() {
 
 hb::Routine LevelCompleteTriggers::LevelComplete() {
     completion::record_complete(LevelNumber);
-    Cutter::runTimer = false;
+    LevelController::runTimer = false;
     WrenCam.deactivate();
     Farmers.activate();
     completion::freeze_vehicle(Tractor);
