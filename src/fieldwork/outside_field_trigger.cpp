@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "guidance/look_at_target_controller11.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {

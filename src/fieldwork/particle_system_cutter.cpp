@@ -2,7 +2,7 @@
 
 #include "fieldwork/wheat_threshold.hpp"
 #include "state/level_controller.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "state/level_controller.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {

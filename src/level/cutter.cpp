@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "guidance/look_at_target_controller11.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 #include "state/scenes.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "state/level_controller.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/events.hpp"
 #include "state/keys.hpp"
 

@@ -1,7 +1,7 @@
 #include "outcome/level_complete_triggers.hpp"
 
 #include "state/level_controller.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {
