@@ -34,7 +34,7 @@ void GoogleAdsPlugin::describe(hb::Describe<GoogleAdsPlugin>& d) {
     d.op("ShowInterstitial", &GoogleAdsPlugin::ShowInterstitial);
     d.op("LoadInterstitial", &GoogleAdsPlugin::LoadInterstitial);
     d.op("InitializeInterstitialAds", &GoogleAdsPlugin::InitializeInterstitialAds);
-    d.op("SetintValue", &GoogleAdsPlugin::SetintValue);
+    d.op_int("SetintValue", &GoogleAdsPlugin::SetintValue);
     d.op("Showbanner", &GoogleAdsPlugin::Showbanner);
     d.op("HideBanner", &GoogleAdsPlugin::HideBanner);
 }

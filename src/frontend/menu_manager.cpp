@@ -25,9 +25,9 @@ void MenuManager::describe(hb::Describe<MenuManager>& d) {
     d.op("StartBannerView", &MenuManager::StartBannerView);
     d.op("OnClickPlay", &MenuManager::OnClickPlay);
     d.op("OnClickBackLevelScreen", &MenuManager::OnClickBackLevelScreen);
-    d.op("OnClickLevel", &MenuManager::OnClickLevel);
+    d.op_int("OnClickLevel", &MenuManager::OnClickLevel);
     d.op("delay", &MenuManager::delay);
-    d.op("Openlink", &MenuManager::Openlink);
+    d.op_string("Openlink", &MenuManager::Openlink);
     d.op("OnClickQuit", &MenuManager::OnClickQuit);
     d.op("OnClickYes", &MenuManager::OnClickYes);
     d.op("OnClickNo", &MenuManager::OnClickNo);

@@ -220,9 +220,9 @@ void Cutter::describe(hb::Describe<Cutter>& d) {
     d.global("runTimer", &Cutter::runTimer, false);
 
     d.op("CurrentLevel", &Cutter::CurrentLevel);
-    d.op("ArrowVisibility", &Cutter::ArrowVisibility);
+    d.op_slider("ArrowVisibility", &Cutter::ArrowVisibility);
     d.op("Detach", &Cutter::Detach);
-    d.op("InstructionOk", &Cutter::InstructionOk);
+    d.op_int("InstructionOk", &Cutter::InstructionOk);
     d.op("Restart", &Cutter::Restart);
     d.op("Next", &Cutter::Next);
     d.op("MainMenu", &Cutter::MainMenu);

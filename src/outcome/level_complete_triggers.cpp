@@ -26,8 +26,8 @@ void LevelCompleteTriggers::describe(hb::Describe<LevelCompleteTriggers>& d) {
     d.field("AnimWheat", &LevelCompleteTriggers::AnimWheat);
     d.field("isonce", &LevelCompleteTriggers::isonce);
 
-    d.op("DelayForAnim", &LevelCompleteTriggers::DelayForAnim);
-    d.op("DelayForAnim2", &LevelCompleteTriggers::DelayForAnim2);
+    d.routine("DelayForAnim", &LevelCompleteTriggers::DelayForAnim);
+    d.routine("DelayForAnim2", &LevelCompleteTriggers::DelayForAnim2);
 }
 
 void LevelCompleteTriggers::on_first_frame() {

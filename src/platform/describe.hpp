@@ -63,31 +63,36 @@ public:
         info_.fields.push_back(std::move(f));
     }
 
+    // A named operation without an argument: buttons, delayed calls and the console run it.
     void op(std::string name, void (T::*fn)()) {
         add_op(std::move(name), ArgKind::None, [fn](Behaviour& b, const Value&) { (static_cast<T&>(b).*fn)(); });
     }
-    void op(std::string name, void (T::*fn)(int)) {
+    // An operation a button or the console calls with a whole number.
+    void op_int(std::string name, void (T::*fn)(int)) {
         add_op(std::move(name), ArgKind::Int,
                [fn](Behaviour& b, const Value& v) { (static_cast<T&>(b).*fn)(as_int(v)); });
     }
-    void op(std::string name, void (T::*fn)(float)) {
+    // An operation a button or the console calls with a number.
+    void op_float(std::string name, void (T::*fn)(float)) {
         add_op(std::move(name), ArgKind::Float,
                [fn](Behaviour& b, const Value& v) { (static_cast<T&>(b).*fn)(as_float(v)); });
     }
-    void op(std::string name, void (T::*fn)(std::string)) {
+    // An operation a button or the console calls with a text.
+    void op_string(std::string name, void (T::*fn)(std::string)) {
         add_op(std::move(name), ArgKind::String, [fn](Behaviour& b, const Value& v) {
             auto* s = std::get_if<std::string>(&v);
             (static_cast<T&>(b).*fn)(s ? *s : std::string());
         });
     }
-    void op(std::string name, void (T::*fn)(Slider)) {
+    // An operation a slider calls with itself when its value changes.
+    void op_slider(std::string name, void (T::*fn)(Slider)) {
         add_op(std::move(name), ArgKind::Slider, [fn](Behaviour& b, const Value& v) {
             auto* o = std::get_if<SceneObject>(&v);
             (static_cast<T&>(b).*fn)(o ? o->slider() : Slider());
         });
     }
     // A timed routine startable by name: it runs as a routine of the behaviour.
-    void op(std::string name, Routine (T::*fn)()) {
+    void routine(std::string name, Routine (T::*fn)()) {
         add_op(std::move(name), ArgKind::None,
                [fn](Behaviour& b, const Value&) { b.start_routine((static_cast<T&>(b).*fn)()); });
     }
