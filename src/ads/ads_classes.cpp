@@ -1,7 +1,10 @@
 #include "ads/google_ads_plugin.hpp"
 #include "ads/home_screen.hpp"
 #include "game_classes.hpp"
+#include "platform/platform.hpp"
 #include "state/completion_steps.hpp"
+
+static_assert(hb::platform_version == 1, "the ads room is written against platform 1");
 
 void add_ads_classes(hb::ClassTable& table) {
     table.add<GoogleAdsPlugin>("GoogleAdsPlugin");

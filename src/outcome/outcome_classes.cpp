@@ -3,7 +3,10 @@
 #include "outcome/fail_trigger.hpp"
 #include "outcome/level_complete_manager.hpp"
 #include "outcome/level_complete_triggers.hpp"
+#include "platform/platform.hpp"
 #include "state/completion_steps.hpp"
+
+static_assert(hb::platform_version == 1, "the outcome room is written against platform 1");
 
 void add_outcome_classes(hb::ClassTable& table) {
     table.add<LevelCompleteManager>("LevelCompleteManager");

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+static_assert(hb::platform_version == 1, "the floor is written against platform 1");
+
 bool LevelController::startingLvl = false;
 bool LevelController::runTimer = false;
 
