@@ -70,7 +70,7 @@ public:
     static void describe(Describe<Field>& d) {
         d.list("Patches", &Field::Patches, 1);
         d.field("Progress", &Field::Progress);
-        d.op("Add", &Field::Add);
+        d.op_int("Add", &Field::Add);
     }
     void Add(int) {}
     std::vector<SceneObject> Patches;

@@ -34,7 +34,7 @@ void GoogleAdsPlugin::describe(hb::Describe<GoogleAdsPlugin>& d) {
     d.op("ShowInterstitial", &GoogleAdsPlugin::ShowInterstitial);
     d.op("LoadInterstitial", &GoogleAdsPlugin::LoadInterstitial);
     d.op("InitializeInterstitialAds", &GoogleAdsPlugin::InitializeInterstitialAds);
-    d.op("SetintValue", &GoogleAdsPlugin::SetintValue);
+    d.op_int("SetintValue", &GoogleAdsPlugin::SetintValue);
     d.op("Showbanner", &GoogleAdsPlugin::Showbanner);
     d.op("HideBanner", &GoogleAdsPlugin::HideBanner);
 }
@@ -52,7 +52,7 @@ GoogleAdsPlugin::~GoogleAdsPlugin() {
     i.display_failed.remove_all(*this);
     i.hidden.remove_all(*this);
     i.revenue_paid.remove_all(*this);
-    hb::AdViewEvents& b = sdk.events(ViewFormat::Banner);
+    hb::AdViewEvents& b = sdk.view_events(ViewFormat::Banner);
     b.loaded.remove_all(*this);
     b.load_failed.remove_all(*this);
     b.clicked.remove_all(*this);
@@ -152,7 +152,7 @@ void GoogleAdsPlugin::SetintValue(int ValueInt) {
 }
 
 void GoogleAdsPlugin::InitializeBannerAds() {
-    hb::AdViewEvents& e = hb::ad_sdk().events(ViewFormat::Banner);
+    hb::AdViewEvents& e = hb::ad_sdk().view_events(ViewFormat::Banner);
     e.loaded.add(*this, [this](std::string unit, AdInfo info) { OnBannerAdLoadedEvent(unit, info); });
     e.load_failed.add(*this, [this](std::string unit, AdErrorInfo error) { OnBannerAdFailedEvent(unit, error); });
     e.clicked.add(*this, [this](std::string unit, AdInfo info) { OnBannerAdClickedEvent(unit, info); });
@@ -162,7 +162,7 @@ void GoogleAdsPlugin::InitializeBannerAds() {
 }
 
 void GoogleAdsPlugin::Showbanner() {
-    hb::ad_sdk().show(ViewFormat::Banner, kBanner);
+    hb::ad_sdk().show_view(ViewFormat::Banner, kBanner);
 }
 
 void GoogleAdsPlugin::HideBanner() {

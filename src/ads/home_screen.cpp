@@ -263,7 +263,7 @@ void HomeScreen::OnRewardedInterstitialAdRevenuePaidEvent(const std::string&, co
 // not retry.
 
 void HomeScreen::InitializeBannerAds() {
-    hb::AdViewEvents& e = hb::ad_sdk().events(hb::ViewFormat::Banner);
+    hb::AdViewEvents& e = hb::ad_sdk().view_events(hb::ViewFormat::Banner);
     e.loaded.add(*this, handler(this, &HomeScreen::OnBannerAdLoadedEvent));
     e.load_failed.add(*this, handler(this, &HomeScreen::OnBannerAdFailedEvent));
     e.clicked.add(*this, handler(this, &HomeScreen::OnBannerAdClickedEvent));
@@ -277,7 +277,7 @@ void HomeScreen::ToggleBannerVisibility() {
         hb::ad_sdk().hide(hb::ViewFormat::Banner, BannerAdUnitId);
         caption_of(showBannerButton).set_text("Show Banner");
     } else {
-        hb::ad_sdk().show(hb::ViewFormat::Banner, BannerAdUnitId);
+        hb::ad_sdk().show_view(hb::ViewFormat::Banner, BannerAdUnitId);
         caption_of(showBannerButton).set_text("Hide Banner");
     }
     isBannerShowing = !isBannerShowing;
@@ -297,7 +297,7 @@ void HomeScreen::OnBannerAdRevenuePaidEvent(const std::string&, const hb::AdInfo
 }
 
 void HomeScreen::InitializeMRecAds() {
-    hb::AdViewEvents& e = hb::ad_sdk().events(hb::ViewFormat::MRec);
+    hb::AdViewEvents& e = hb::ad_sdk().view_events(hb::ViewFormat::MRec);
     e.loaded.add(*this, handler(this, &HomeScreen::OnMRecAdLoadedEvent));
     e.load_failed.add(*this, handler(this, &HomeScreen::OnMRecAdFailedEvent));
     e.clicked.add(*this, handler(this, &HomeScreen::OnMRecAdClickedEvent));
@@ -310,7 +310,7 @@ void HomeScreen::ToggleMRecVisibility() {
         hb::ad_sdk().hide(hb::ViewFormat::MRec, MRecAdUnitId);
         caption_of(showMRecButton).set_text("Show MREC");
     } else {
-        hb::ad_sdk().show(hb::ViewFormat::MRec, MRecAdUnitId);
+        hb::ad_sdk().show_view(hb::ViewFormat::MRec, MRecAdUnitId);
         caption_of(showMRecButton).set_text("Hide MREC");
     }
     isMRecShowing = !isMRecShowing;

@@ -12,7 +12,7 @@ void FarmShapes::describe(hb::Describe<FarmShapes>& d) {
     d.field("LevelCompletePanel", &FarmShapes::LevelCompletePanel, Need::Optional);
     d.list("Anim", &FarmShapes::Anim, 1);
     d.global("RowerDown", &FarmShapes::RowerDown, false);
-    d.op("AnimTriggers", &FarmShapes::AnimTriggers);
+    d.op_int("AnimTriggers", &FarmShapes::AnimTriggers);
 }
 
 void FarmShapes::on_first_frame() {

@@ -11,6 +11,9 @@
 #include "fieldwork/unload_gate.hpp"
 #include "fieldwork/wheat_color_change.hpp"
 #include "game_classes.hpp"
+#include "platform/platform.hpp"
+
+static_assert(hb::platform_version == 1, "the fieldwork room is written against platform 1");
 
 void add_fieldwork_classes(hb::ClassTable& table) {
     table.add<FarmShapes>("FarmShapes");

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "guidance/look_at_target_controller11.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {
@@ -81,7 +81,7 @@ void OutsideFieldTrigger::describe(hb::Describe<OutsideFieldTrigger>& d) {
     d.list("WheelsTractor2", &OutsideFieldTrigger::WheelsTractor2, 0);
 
     // Begun by no operation of the game: the scene may start it by name.
-    d.op("Delay1", &OutsideFieldTrigger::Delay1);
+    d.routine("Delay1", &OutsideFieldTrigger::Delay1);
 }
 
 void OutsideFieldTrigger::on_trigger_enter(const hb::TriggerInfo& other) {

@@ -1,8 +1,8 @@
 #include "fieldwork/particle_system_cutter.hpp"
 
 #include "fieldwork/wheat_threshold.hpp"
-#include "level/cutter.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/level_controller.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {
@@ -116,7 +116,7 @@ void ParticleSystemCutter::on_update() {
 
 hb::Routine ParticleSystemCutter::Delay3() {
     completion::record_complete(LevelNumber);
-    Cutter::runTimer = false;
+    LevelController::runTimer = false;
     co_await hb::wait_seconds(4);
     completion::unlock(LevelNumber, LevelToBe);
     // This ending asks for no interstitial: the flag is spent without a request.

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "level/cutter.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/level_controller.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {
@@ -174,7 +174,7 @@ void ThresherControl::SpawnBails() {
 
 hb::Routine ThresherControl::LevelCompleteFunc() {
     completion::record_complete(LevelNumber);
-    Cutter::runTimer = false;
+    LevelController::runTimer = false;
     co_await hb::wait_seconds(1);
     Camera2.deactivate();
     Farmers.activate();

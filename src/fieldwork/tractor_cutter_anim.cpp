@@ -3,8 +3,8 @@
 #include <array>
 
 #include "fieldwork/wheat_threshold.hpp"
-#include "level/cutter.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/level_controller.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {
@@ -87,7 +87,7 @@ void TractorCutterAnim::on_update() {
 
 hb::Routine TractorCutterAnim::Delay() {
     completion::record_complete(LevelNumber);
-    Cutter::runTimer = false;
+    LevelController::runTimer = false;
     co_await hb::wait_seconds(4);
     LevelComplete.activate();
     completion::ask_for_interstitial_once(once);

@@ -1,8 +1,8 @@
 #include "fieldwork/wheat_color_change.hpp"
 
 #include "fieldwork/wheat_threshold.hpp"
-#include "level/cutter.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/level_controller.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 void WheatColorChange::describe(hb::Describe<WheatColorChange>& d) {
@@ -58,7 +58,7 @@ void WheatColorChange::on_update() {
 
 hb::Routine WheatColorChange::Delay3() {
     completion::record_complete(LevelNumber);
-    Cutter::runTimer = false;
+    LevelController::runTimer = false;
     co_await hb::wait_seconds(0.1f);
     LevelComplete.activate();
     completion::unlock(LevelNumber, LevelToBe);

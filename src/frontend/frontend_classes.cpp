@@ -9,6 +9,9 @@
 #include "frontend/soundd.hpp"
 #include "frontend/start_game.hpp"
 #include "game_classes.hpp"
+#include "platform/platform.hpp"
+
+static_assert(hb::platform_version == 1, "the frontend room is written against platform 1");
 
 void add_frontend_classes(hb::ClassTable& table) {
     table.add<StartGame>("StartGame");

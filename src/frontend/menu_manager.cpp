@@ -1,7 +1,7 @@
 #include "frontend/menu_manager.hpp"
 
 #include "ads/google_ads_plugin.hpp"
-#include "level/cutter.hpp"
+#include "state/level_controller.hpp"
 #include "state/keys.hpp"
 #include "state/scenes.hpp"
 
@@ -25,9 +25,9 @@ void MenuManager::describe(hb::Describe<MenuManager>& d) {
     d.op("StartBannerView", &MenuManager::StartBannerView);
     d.op("OnClickPlay", &MenuManager::OnClickPlay);
     d.op("OnClickBackLevelScreen", &MenuManager::OnClickBackLevelScreen);
-    d.op("OnClickLevel", &MenuManager::OnClickLevel);
+    d.op_int("OnClickLevel", &MenuManager::OnClickLevel);
     d.op("delay", &MenuManager::delay);
-    d.op("Openlink", &MenuManager::Openlink);
+    d.op_string("Openlink", &MenuManager::Openlink);
     d.op("OnClickQuit", &MenuManager::OnClickQuit);
     d.op("OnClickYes", &MenuManager::OnClickYes);
     d.op("OnClickNo", &MenuManager::OnClickNo);
@@ -36,7 +36,7 @@ void MenuManager::describe(hb::Describe<MenuManager>& d) {
 
 void MenuManager::on_first_frame() {
     // From now on the level scene stays open instead of sending the player to the menu.
-    Cutter::startingLvl = true;
+    LevelController::startingLvl = true;
     hb::set_time_scale(1);
     UnLockLevel();
     hb::audio_listener().volume = 1;

@@ -8,8 +8,8 @@ void SFXHandler::describe(hb::Describe<SFXHandler>& d) {
     d.list("allClips", &SFXHandler::allClips, 0, hb::Need::Optional);
     d.hidden("isMusicPlaying", &SFXHandler::isMusicPlaying);
     d.global("ins", &SFXHandler::ins, hb::Ref<SFXHandler>{});
-    d.op("PlayByName", &SFXHandler::PlayByName);
-    d.op("PlayByName_Delay", &SFXHandler::PlayByName_Delay);
+    d.op_string("PlayByName", &SFXHandler::PlayByName);
+    d.op_string("PlayByName_Delay", &SFXHandler::PlayByName_Delay);
 }
 
 void SFXHandler::on_create() {

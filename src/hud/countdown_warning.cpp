@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "frontend/sfx_handler.hpp"
-#include "level/cutter.hpp"
+#include "state/level_controller.hpp"
 
 void CountdownWarning::describe(hb::Describe<CountdownWarning>& d) {
     d.field("Clock", &CountdownWarning::Clock);
@@ -23,14 +23,15 @@ CountdownWarning::Look CountdownWarning::look(float seconds, bool running, float
 }
 
 void CountdownWarning::on_update() {
-    Cutter* cutter = Cutter::ins.get();
-    if (!cutter) return;
-    bool running = Cutter::runTimer && cutter->isTimer && cutter->enabled();
-    Look l = look(cutter->time, running, warn_below);
+    LevelController* controller = LevelController::current();
+    if (!controller) return;
+    bool running = LevelController::runTimer && controller->timed() && controller->enabled();
+    float left = controller->time_left();
+    Look l = look(left, running, warn_below);
     hb::Sprite want = l == Look::Calm ? calm : l == Look::Warning ? warning : flash;
     if (Clock.sprite() != want) Clock.set_sprite(want);
 
-    int whole = static_cast<int>(std::ceil(cutter->time));
+    int whole = static_cast<int>(std::ceil(left));
     if (running && l != Look::Calm && whole != last_whole_) {
         // The first frame inside the warning ticks too: the player hears it start.
         if (SFXHandler* sfx = SFXHandler::ins.get()) sfx->PlayByName("tick");

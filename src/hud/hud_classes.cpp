@@ -10,6 +10,9 @@
 #include "hud/progress_count.hpp"
 #include "hud/shown_with.hpp"
 #include "hud/steering_mode_label.hpp"
+#include "platform/platform.hpp"
+
+static_assert(hb::platform_version == 1, "the hud room is written against platform 1");
 
 void add_hud_classes(hb::ClassTable& table) {
     table.add<ProgressCount>("ProgressCount");

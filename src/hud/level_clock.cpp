@@ -1,6 +1,6 @@
 #include "hud/level_clock.hpp"
 
-#include "level/cutter.hpp"
+#include "state/level_controller.hpp"
 
 hb::Ref<LevelClock> LevelClock::ins;
 
@@ -15,11 +15,12 @@ void LevelClock::on_create() {
 }
 
 void LevelClock::on_update() {
-    Cutter* cutter = Cutter::ins.get();
-    if (!cutter) return;
+    LevelController* controller = LevelController::current();
+    if (!controller) return;
     // Only what the countdown loses counts; a rise is a stop watch's bonus.
-    if (seen_ && cutter->time < last_) used += last_ - cutter->time;
-    last_ = cutter->time;
+    float left = controller->time_left();
+    if (seen_ && left < last_) used += last_ - left;
+    last_ = left;
     seen_ = true;
 }
 

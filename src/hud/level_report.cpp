@@ -1,7 +1,7 @@
 #include "hud/level_report.hpp"
 
 #include "hud/level_clock.hpp"
-#include "level/cutter.hpp"
+#include "state/level_controller.hpp"
 
 void LevelReport::describe(hb::Describe<LevelReport>& d) {
     d.field("Report", &LevelReport::Report);
@@ -9,7 +9,7 @@ void LevelReport::describe(hb::Describe<LevelReport>& d) {
 }
 
 std::string LevelReport::completed(float used, float left) {
-    return "Time used " + Cutter::CountdownText(used) + "   Time left " + Cutter::CountdownText(left);
+    return "Time used " + LevelController::CountdownText(used) + "   Time left " + LevelController::CountdownText(left);
 }
 
 std::string LevelReport::failed(const std::string& cause, float left) {
@@ -19,9 +19,9 @@ std::string LevelReport::failed(const std::string& cause, float left) {
 }
 
 void LevelReport::on_first_frame() {
-    Cutter* cutter = Cutter::ins.get();
+    LevelController* controller = LevelController::current();
     LevelClock* clock = LevelClock::ins.get();
-    float left = cutter ? cutter->time : 0;
+    float left = controller ? controller->time_left() : 0;
     if (failure)
         Report.set_text(failed(clock ? clock->cause : std::string(), left));
     else

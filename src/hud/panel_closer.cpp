@@ -3,7 +3,7 @@
 void PanelCloser::describe(hb::Describe<PanelCloser>& d) {
     d.field("Panel", &PanelCloser::Panel, hb::Need::Optional);
     d.op("Close", &PanelCloser::Close);
-    d.op("OpenScene", &PanelCloser::OpenScene);
+    d.op_string("OpenScene", &PanelCloser::OpenScene);
 }
 
 void PanelCloser::Close() {

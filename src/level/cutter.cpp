@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 
 #include "guidance/look_at_target_controller11.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 #include "state/scenes.hpp"
 
 using hb::SceneObject;
 
-bool Cutter::startingLvl = false;
 hb::Ref<Cutter> Cutter::ins;
-bool Cutter::runTimer = false;
 
 namespace {
 
@@ -223,9 +220,9 @@ void Cutter::describe(hb::Describe<Cutter>& d) {
     d.global("runTimer", &Cutter::runTimer, false);
 
     d.op("CurrentLevel", &Cutter::CurrentLevel);
-    d.op("ArrowVisibility", &Cutter::ArrowVisibility);
+    d.op_slider("ArrowVisibility", &Cutter::ArrowVisibility);
     d.op("Detach", &Cutter::Detach);
-    d.op("InstructionOk", &Cutter::InstructionOk);
+    d.op_int("InstructionOk", &Cutter::InstructionOk);
     d.op("Restart", &Cutter::Restart);
     d.op("Next", &Cutter::Next);
     d.op("MainMenu", &Cutter::MainMenu);
@@ -272,16 +269,6 @@ void Cutter::Timer() {
 
 void Cutter::ShowTime() {
     TimeText.set_text(CountdownText(time));
-}
-
-std::string Cutter::CountdownText(float seconds) {
-    // Rounded to whole seconds before the split, so that 179.6 s reads 03:00 and not 02:60;
-    // an expired clock (zero or below) reads 00:00.
-    double whole = std::round(static_cast<double>(seconds));
-    if (!(whole > 0)) whole = 0;
-    double minutes = std::floor(whole / 60);
-    double rest = whole - minutes * 60;
-    return hb::format_composite("{0}:{1}", hb::format_00(minutes), hb::format_00(rest));
 }
 
 void Cutter::CurrentLevel() {

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "state/level_controller.hpp"
 
-class Cutter : public hb::Behaviour {
+class Cutter : public LevelController {
 public:
     static void describe(hb::Describe<Cutter>& d);
 
@@ -37,10 +38,11 @@ public:
     void Back();
     void ChangeControls();
 
-    // The countdown text: whole seconds remaining as "mm:ss".
-    static std::string CountdownText(float seconds);
+    float time_left() const override { return time; }
+    void add_time(float seconds) override { time += seconds; }
+    bool timed() const override { return isTimer; }
+    void show_fail_panel() override { LevelFailPanel.activate(); }
 
-    static bool startingLvl;
     hb::SceneObject TractorPosition;
     hb::SceneObject TractorTop;
     hb::SceneObject TractorLevel8Transform;
@@ -137,7 +139,6 @@ private:
 
 public:
     static hb::Ref<Cutter> ins;
-    static bool runTimer;
 
 private:
     // Run only as the delayed call "HideScreenFade" of the hitching routine.

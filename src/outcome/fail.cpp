@@ -1,7 +1,7 @@
 #include "outcome/fail.hpp"
 
 #include "frontend/sfx_handler.hpp"
-#include "level/cutter.hpp"
+#include "state/level_controller.hpp"
 
 namespace {
 constexpr float kStopWatchBonus = 30;  // seconds added to the countdown
@@ -19,11 +19,11 @@ void fail::on_first_frame() {
 
 void fail::on_trigger_enter(const hb::TriggerInfo& other) {
     if (other.tag == "fail" && showAds) {
-        if (Cutter* controller = Cutter::ins.get()) controller->LevelFailPanel.activate();
+        if (LevelController* controller = LevelController::current()) controller->show_fail_panel();
         showAds = false;
     }
     if (other.tag == "StopWatch") {
-        if (Cutter* controller = Cutter::ins.get()) controller->time += kStopWatchBonus;
+        if (LevelController* controller = LevelController::current()) controller->add_time(kStopWatchBonus);
         // The stop watch's handle goes empty once it is destroyed: take its place first.
         hb::Vec3 where = other.other.position();
         other.other.destroy();

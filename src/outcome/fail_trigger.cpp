@@ -1,6 +1,6 @@
 #include "outcome/fail_trigger.hpp"
 
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 
 void FailTrigger::describe(hb::Describe<FailTrigger>& d) {
     d.field("LevelFailPanel", &FailTrigger::LevelFailPanel);

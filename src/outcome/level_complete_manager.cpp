@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "level/cutter.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/level_controller.hpp"
+#include "state/completion_steps.hpp"
 #include "state/events.hpp"
 #include "state/keys.hpp"
 
@@ -76,7 +76,7 @@ void LevelCompleteManager::on_trigger_enter(const hb::TriggerInfo&) {
 }
 
 hb::Routine LevelCompleteManager::LevelComplete() {
-    Cutter::runTimer = false;
+    LevelController::runTimer = false;
     HarvesterCam.deactivate();
     TractorCam.deactivate();
     Farmers.activate();

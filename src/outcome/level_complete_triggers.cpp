@@ -1,7 +1,7 @@
 #include "outcome/level_complete_triggers.hpp"
 
-#include "level/cutter.hpp"
-#include "outcome/completion_steps.hpp"
+#include "state/level_controller.hpp"
+#include "state/completion_steps.hpp"
 #include "state/keys.hpp"
 
 namespace {
@@ -26,8 +26,8 @@ void LevelCompleteTriggers::describe(hb::Describe<LevelCompleteTriggers>& d) {
     d.field("AnimWheat", &LevelCompleteTriggers::AnimWheat);
     d.field("isonce", &LevelCompleteTriggers::isonce);
 
-    d.op("DelayForAnim", &LevelCompleteTriggers::DelayForAnim);
-    d.op("DelayForAnim2", &LevelCompleteTriggers::DelayForAnim2);
+    d.routine("DelayForAnim", &LevelCompleteTriggers::DelayForAnim);
+    d.routine("DelayForAnim2", &LevelCompleteTriggers::DelayForAnim2);
 }
 
 void LevelCompleteTriggers::on_first_frame() {
@@ -53,7 +53,7 @@ hb::Routine LevelCompleteTriggers::Delay() {
 
 hb::Routine LevelCompleteTriggers::LevelComplete() {
     completion::record_complete(LevelNumber);
-    Cutter::runTimer = false;
+    LevelController::runTimer = false;
     WrenCam.deactivate();
     Farmers.activate();
     completion::freeze_vehicle(Tractor);

@@ -8,3 +8,9 @@
 #include "platform/runtime.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/services.hpp"
+
+namespace hb {
+// The version of these headers. It goes up when what the game may call changes in a way its
+// rooms must follow; each room asserts the version it is written against.
+inline constexpr int platform_version = 1;
+} // namespace hb

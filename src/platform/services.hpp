@@ -77,11 +77,12 @@ public:
 
     virtual void load(FullscreenFormat f, std::string_view ad_unit_id) = 0;
     virtual bool is_ready(FullscreenFormat f, std::string_view ad_unit_id) = 0;
-    // No placement name, no custom data.
+    // Shows a loaded full-screen ad; no placement name, no custom data.
     virtual void show(FullscreenFormat f, std::string_view ad_unit_id) = 0;
 
     virtual void create(ViewFormat f, std::string_view ad_unit_id, AdViewPosition position) = 0;
-    virtual void show(ViewFormat f, std::string_view ad_unit_id) = 0;
+    // Shows a created banner or MREC.
+    virtual void show_view(ViewFormat f, std::string_view ad_unit_id) = 0;
     virtual void hide(ViewFormat f, std::string_view ad_unit_id) = 0;
     virtual void set_background_color(ViewFormat f, std::string_view ad_unit_id, Color c) = 0;
 
@@ -91,7 +92,7 @@ public:
     // Every subscription goes: a new runtime does this as it starts, so its behaviours
     // (whose ids start afresh) never hear an earlier runtime's handlers.
     void drop_subscribers();
-    AdViewEvents& events(ViewFormat f) { return view_events_[static_cast<int>(f)]; }
+    AdViewEvents& view_events(ViewFormat f) { return view_events_[static_cast<int>(f)]; }
     Callbacks<SdkConfiguration> initialised;
 
 private:

@@ -127,7 +127,7 @@ TEST_F(AdManager, TheBannerIsShownAndHiddenAndItsEventsLogged) {
     manager->Showbanner();
     manager->HideBanner();
     EXPECT_EQ(ads.calls, (std::vector<std::string>{"banner.show " + kBanner, "banner.hide " + kBanner}));
-    AdViewEvents& banner = ads.events(ViewFormat::Banner);
+    AdViewEvents& banner = ads.view_events(ViewFormat::Banner);
     banner.loaded.raise(kBanner, {});
     banner.load_failed.raise(kBanner, {AdErrorCode::NoFill, ""});
     banner.clicked.raise(kBanner, {});
@@ -192,7 +192,7 @@ TEST_F(AdManager, TheNextRunsManagerAloneHearsTheSdk) {
               (std::vector<std::string>{"interstitial.load " + kUnit, "banner.create " + kBanner + " top_center"}));
     interstitial().loaded.raise(kUnit, {});
     EXPECT_EQ(count(rt->log_lines(), "Interstitial loaded"), 1);
-    ads.events(ViewFormat::Banner).clicked.raise(kBanner, {});
+    ads.view_events(ViewFormat::Banner).clicked.raise(kBanner, {});
     EXPECT_EQ(count(rt->log_lines(), "Banner ad clicked"), 1);
 }
 

@@ -259,7 +259,7 @@ TEST_F(HomeScreenTest, ViewTogglesShowThenHideAndSayWhatTheNextPressDoes) {
 TEST_F(HomeScreenTest, ViewEventsOnlyLog) {
     initialise();
     for (ViewFormat f : {ViewFormat::Banner, ViewFormat::MRec}) {
-        AdViewEvents& e = ads.events(f);
+        AdViewEvents& e = ads.view_events(f);
         e.loaded.raise("unit", AdInfo{});
         e.load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoNetwork, ""});
         e.clicked.raise("unit", AdInfo{});

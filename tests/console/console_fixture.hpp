@@ -37,10 +37,10 @@ public:
         d.global("opened", &Gate::opened, false);
         d.global("ins", &Gate::ins, Ref<Gate>());
         d.op("Open", &Gate::Open);
-        d.op("Add", &Gate::Add);
-        d.op("Scale", &Gate::Scale);
-        d.op("Say", &Gate::Say);
-        d.op("Follow", &Gate::Follow);
+        d.op_int("Add", &Gate::Add);
+        d.op_float("Scale", &Gate::Scale);
+        d.op_string("Say", &Gate::Say);
+        d.op_slider("Follow", &Gate::Follow);
     }
     void on_create() override { ins = this; }
     void on_trigger_enter(const TriggerInfo& info) override {

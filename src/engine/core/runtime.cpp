@@ -180,7 +180,7 @@ void Runtime::run_first_frames() {
         BehaviourSlot* s = world_.behaviour_slot(id);
         if (!s || s->started || !s->behaviour->enabled() || !world_.active_in_hierarchy(s->object)) continue;
         s->started = true;
-        if (s->behaviour->class_info().moments & MomentFirstFrame) s->behaviour->on_first_frame();
+        if (s->behaviour->class_info().overrides(Moment::FirstFrame)) s->behaviour->on_first_frame();
     }
     std::erase_if(pending, [&](BehaviourId id) {
         BehaviourSlot* s = world_.behaviour_slot(id);

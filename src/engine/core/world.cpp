@@ -76,8 +76,8 @@ Behaviour* World::add_behaviour(SceneObject obj, const ClassInfo& info) {
     o = get(obj); // make() may not touch the world, but stay safe
     o->behaviours.push_back(index);
     all_.push_back(id);
-    if (info.moments & MomentUpdate) update_.push_back(id);
-    if (info.moments & MomentLateUpdate) late_.push_back(id);
+    if (info.overrides(Moment::Update)) update_.push_back(id);
+    if (info.overrides(Moment::LateUpdate)) late_.push_back(id);
     return &b;
 }
 
@@ -154,7 +154,7 @@ void World::run_creation(SceneObject root) {
         if (!s || s->created || !active_in_hierarchy(s->object)) continue;
         s->created = true;
         start_pending_.push_back(id);
-        if (s->behaviour->class_info().moments & MomentCreate) s->behaviour->on_create();
+        if (s->behaviour->class_info().overrides(Moment::Create)) s->behaviour->on_create();
     }
 }
 
@@ -431,10 +431,10 @@ void World::deliver_trigger(SceneObject trigger, SceneObject other, bool enter) 
     std::vector<BehaviourId> targets;
     for (std::uint32_t b : t->behaviours)
         targets.push_back({b, behaviours_[b].generation});
-    unsigned moment = enter ? MomentTriggerEnter : MomentTriggerExit;
+    Moment moment = enter ? Moment::TriggerEnter : Moment::TriggerExit;
     for (BehaviourId id : targets) {
         BehaviourSlot* s = behaviour_slot(id);
-        if (!s || !s->created || !(s->behaviour->class_info().moments & moment)) continue;
+        if (!s || !s->created || !s->behaviour->class_info().overrides(moment)) continue;
         if (enter)
             s->behaviour->on_trigger_enter(info);
         else

@@ -48,7 +48,7 @@ void RecordingAdSdk::create(ViewFormat f, std::string_view unit, AdViewPosition 
     record(line(format_word(f), "create", unit) +
            (position == AdViewPosition::TopCenter ? " top_center" : " bottom_center"));
 }
-void RecordingAdSdk::show(ViewFormat f, std::string_view unit) {
+void RecordingAdSdk::show_view(ViewFormat f, std::string_view unit) {
     visible[static_cast<int>(f)] = true;
     record(line(format_word(f), "show", unit));
 }

@@ -19,7 +19,7 @@ public:
     bool is_ready(FullscreenFormat f, std::string_view unit) override;
     void show(FullscreenFormat f, std::string_view unit) override;
     void create(ViewFormat f, std::string_view unit, AdViewPosition position) override;
-    void show(ViewFormat f, std::string_view unit) override;
+    void show_view(ViewFormat f, std::string_view unit) override;
     void hide(ViewFormat f, std::string_view unit) override;
     void set_background_color(ViewFormat f, std::string_view unit, Color c) override;
     void show_mediation_debugger() override;

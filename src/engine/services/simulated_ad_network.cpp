@@ -108,9 +108,9 @@ void SimulatedAdNetwork::pump(double real_time) {
         case What::ViewResult: {
             auto f = static_cast<ViewFormat>(p.format);
             if (p.filled)
-                events(f).loaded.raise(p.unit, info);
+                view_events(f).loaded.raise(p.unit, info);
             else
-                events(f).load_failed.raise(p.unit, AdErrorInfo{p.code, "the request was not filled"});
+                view_events(f).load_failed.raise(p.unit, AdErrorInfo{p.code, "the request was not filled"});
             break;
         }
         case What::Displayed: {

@@ -25,7 +25,7 @@ engine::Runtime* g_rt = nullptr;
 class Board : public Behaviour {
 public:
     static void describe(Describe<Board>& d) {
-        d.op("Hit", &Board::Hit);
+        d.op_string("Hit", &Board::Hit);
         d.op("Close", &Board::Close);
     }
     void Hit(std::string what) { g_clicks.emplace_back(what, g_rt->clock().real_time); }

@@ -119,7 +119,7 @@ TEST_F(CanvasLayoutTest, AdsSitWhereTheyWereCreated) {
     AdSdk& sdk = net;
     sdk.create(ViewFormat::Banner, "b", AdViewPosition::TopCenter);
     sdk.create(ViewFormat::MRec, "m", AdViewPosition::BottomCenter);
-    sdk.show(ViewFormat::Banner, "b");
+    sdk.show_view(ViewFormat::Banner, "b");
     layout.build(world(), 1280, 720);
     desktop::AdOverlay ads;
     ads.update(&net, layout);

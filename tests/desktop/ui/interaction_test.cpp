@@ -8,10 +8,10 @@ std::vector<std::string> g_calls;
 class Clicks : public Behaviour {
 public:
     static void describe(Describe<Clicks>& d) {
-        d.op("Hit", &Clicks::Hit);
+        d.op_int("Hit", &Clicks::Hit);
         d.op("Pause", &Clicks::Pause);
         d.op("Back", &Clicks::Back);
-        d.op("Slide", &Clicks::Slide);
+        d.op_slider("Slide", &Clicks::Slide);
     }
     void on_update() override { ++updates; }
     void Hit(int n) { g_calls.push_back("Hit " + std::to_string(n)); }

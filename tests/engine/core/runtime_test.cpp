@@ -13,7 +13,7 @@ public:
     static void describe(Describe<Probe>& d) {
         d.field("label", &Probe::label);
         d.op("Ping", &Probe::Ping);
-        d.op("Waits", &Probe::Waits);
+        d.routine("Waits", &Probe::Waits);
     }
     void on_update() override { ++updates; }
     void on_trigger_enter(const TriggerInfo& t) override {

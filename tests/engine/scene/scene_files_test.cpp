@@ -28,8 +28,8 @@ public:
         d.hidden("state", &Gate::state);
         d.global("opened", &Gate::opened, 0);
         d.op("Swing", &Gate::Swing);
-        d.op("SetCount", &Gate::SetCount);
-        d.op("Watch", &Gate::Watch);
+        d.op_int("SetCount", &Gate::SetCount);
+        d.op_slider("Watch", &Gate::Watch);
     }
     void on_create() override { ++g_created; }
     void Swing() {
@@ -66,8 +66,8 @@ public:
         d.field("Bar", &Counter::Bar);
         d.field("Chime", &Counter::Chime, Need::Optional);
         d.hidden("Total", &Counter::Total);
-        d.op("Add", &Counter::Add);
-        d.op("Follow", &Counter::Follow);
+        d.op_int("Add", &Counter::Add);
+        d.op_slider("Follow", &Counter::Follow);
     }
     void Add(int n) { Total += n; }
     void Follow(Slider s) {

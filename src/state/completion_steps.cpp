@@ -1,11 +1,22 @@
-#include "outcome/completion_steps.hpp"
+#include "state/completion_steps.hpp"
 
-#include "ads/google_ads_plugin.hpp"
-#include "outcome/level_complete_manager.hpp"
 #include "state/events.hpp"
 #include "state/keys.hpp"
 
 namespace completion {
+
+namespace {
+hb::SceneObject (*find_hud)() = nullptr;
+void (*ask_ads)() = nullptr;
+} // namespace
+
+void find_hud_with(hb::SceneObject (*hud)()) {
+    find_hud = hud;
+}
+
+void ask_for_interstitial_with(void (*ask)()) {
+    ask_ads = ask;
+}
 
 void freeze_vehicle(hb::SceneObject vehicle) {
     vehicle.vehicle().set_enabled(false);
@@ -23,7 +34,7 @@ void release_vehicle_body_first(hb::SceneObject vehicle) {
 }
 
 void hide_hud() {
-    if (LevelCompleteManager* manager = LevelCompleteManager::ins.get()) manager->ui.deactivate();
+    if (find_hud) find_hud().deactivate();
 }
 
 void record_complete(int level) {
@@ -35,7 +46,7 @@ void unlock(int level, int unlocked_at_start) {
 }
 
 void ask_for_interstitial() {
-    if (hb::Ref<GoogleAdsPlugin> ads = GoogleAdsPlugin::Instance()) ads->ShowInterstitial();
+    if (ask_ads) ask_ads();
 }
 
 void ask_for_interstitial_once(bool& once) {

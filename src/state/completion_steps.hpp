@@ -6,13 +6,21 @@
 
 namespace completion {
 
+// The HUD and the ad manager live in rooms above the floor; those rooms name them here when
+// they register their classes. Until then the steps that need them skip, as they skip a
+// missing manager.
+// The HUD root every completion hides (the outcome room's `LevelCompleteManager.ins.ui`).
+void find_hud_with(hb::SceneObject (*hud)());
+// Asks the ads room's ad manager for an interstitial, skipping when there is none.
+void ask_for_interstitial_with(void (*ask)());
+
 // Disables the vehicle controller, then makes the rigid body kinematic.
 void freeze_vehicle(hb::SceneObject vehicle);
 // Enables the vehicle controller, then makes the rigid body non-kinematic.
 void release_vehicle(hb::SceneObject vehicle);
 // The loading places release the body first, then the controller.
 void release_vehicle_body_first(hb::SceneObject vehicle);
-// Deactivates the HUD root `LevelCompleteManager.ins.ui`, when there is a manager.
+// Deactivates the HUD root, when there is one.
 void hide_hud();
 // Records "Complete" followed by the level number.
 void record_complete(int level);

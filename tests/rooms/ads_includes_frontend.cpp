@@ -1,0 +1,2 @@
+// The menus show ads; the ad manager knows nothing of the menus.
+#include "frontend/menu_manager.hpp"

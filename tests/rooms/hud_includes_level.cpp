@@ -1,0 +1,2 @@
+// The HUD reads the countdown through the floor's level controller interface.
+#include "level/cutter.hpp"

@@ -1,0 +1,2 @@
+// The field work counts towards the endings; the endings know nothing of the field work.
+#include "fieldwork/field_patches.hpp"
