@@ -1,7 +1,7 @@
 #include "hud/level_grid.hpp"
 
 #include "hud/best_time_record.hpp"
-#include "level/cutter.hpp"
+#include "state/level_controller.hpp"
 #include "state/keys.hpp"
 
 namespace {
@@ -16,7 +16,7 @@ void LevelGrid::describe(hb::Describe<LevelGrid>& d) {
 std::string LevelGrid::mark(bool finished, float best_left) {
     if (!finished) return {};
     if (!(best_left > 0)) return "Done";
-    return "Done, " + Cutter::CountdownText(best_left) + " left";
+    return "Done, " + LevelController::CountdownText(best_left) + " left";
 }
 
 std::string LevelGrid::hint(int unlocked) {
