@@ -2,7 +2,7 @@
 in vec3 v_normal;
 in vec3 v_world;
 in vec4 v_color;
-in vec4 v_light;
+in vec3 v_shadow;
 uniform vec3 u_sun;
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_ambient;
@@ -14,7 +14,7 @@ out vec4 o_color;
 #include "fog.glsl"
 float lit_fraction(float facing) {
     if (u_shadows == 0 || facing <= 0.0) return 1.0;
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+    vec3 p = v_shadow;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
     float bias = 0.0015;
     if (u_shadows == 1) return texture(u_shadow_map, vec3(p.xy, p.z - bias));

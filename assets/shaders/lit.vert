@@ -17,7 +17,7 @@ uniform vec3 u_eye;
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_color;
-out vec4 v_light;
+out vec3 v_shadow; // where it falls in the shadow map: texture x, y and depth (the light is orthographic)
 void main() {
     vec4 p = vec4(a_position, 1.0);
     vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
@@ -41,6 +41,6 @@ void main() {
     // A light beam marks a place from afar; close by (the zone the vehicle stands in) it would
     // only fog the view, so it is gone within 12 m of the eye and whole from 40 m.
     v_color.a *= mix(1.0, clamp((distance(world, u_eye) - 12.0) / 28.0, 0.0, 1.0), a_beam);
-    v_light = u_light_view_proj * vec4(world, 1.0);
+    v_shadow = (u_light_view_proj * vec4(world, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = u_view_proj * vec4(world, 1.0);
 }

@@ -141,6 +141,7 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     if (!vertices.empty()) {
         m.centre = (lo + hi) * 0.5f;
         m.radius = length(hi - lo) * 0.5f;
+        m.flat = hi.y - lo.y <= 0.02f * std::max(hi.x - lo.x, hi.z - lo.z);
     }
     // A swaying top leans out of its bounds: a little room so it is not culled at the view's edge.
     if (std::any_of(vertices.begin(), vertices.end(), [](const MeshVertexColored& v) { return v.sway > 0; }))
@@ -419,8 +420,18 @@ void GlRenderer::draw(const DrawList& list, const View& view, const ParticleFiel
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
     glUniform1i(lit_.uniform("u_shadow_map"), 0);
-    for (Mesh& m : meshes_)
-        draw_range(m, 0, m.opaque.size());
+    // What stands up first, then the layers on the ground, the ground plane last: the depth
+    // test then turns away most of the ground under the wheat and the stubble before it is
+    // shaded. Only pixels at exactly the same depth could tell the order.
+    opaque_order_.clear();
+    const int ground = static_cast<int>(engine::MeshKind::Plane);
+    for (int pass = 0; pass < 3; ++pass)
+        for (int k = 0; k < static_cast<int>(meshes_.size()); ++k) {
+            int kind = k == ground ? 2 : meshes_[k].flat ? 1 : 0;
+            if (kind == pass) opaque_order_.push_back(k);
+        }
+    for (int k : opaque_order_)
+        draw_range(meshes_[k], 0, meshes_[k].opaque.size());
     // The sky only where nothing opaque was drawn: it lies at the far plane.
     sky_.use();
     set3(sky_.uniform("u_horizon"), horizon);

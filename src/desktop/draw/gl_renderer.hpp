@@ -63,6 +63,7 @@ private:
         bool casts_shadow = true;
         bool closed = false; // encloses_volume: the shadow pass draws its far side only
         bool paint = true;   // some vertices take the instance's colour
+        bool flat = false;   // a layer on the ground (a plane, stubble, a patch): its height next to nothing
         Vec3 centre;         // the bounding sphere of its vertices
         float radius = 0;
         // Seen by the view, casting into the shadow map, blended: uploaded in that order.
@@ -86,6 +87,7 @@ private:
     std::string assets_ = "assets";
     std::vector<Mesh> meshes_;
     std::vector<DrawModel*> uploaded_; // whose parts hold mesh slots of ours
+    std::vector<int> opaque_order_;    // the lit pass's order of meshes (see draw)
     CullVolumes cull_;
     GlProgram lit_, depth_, sky_, particle_, rain_;
     unsigned empty_vao_ = 0;
