@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/draw/draw_extract.hpp"
 #include "desktop/draw/gl_renderer.hpp"
 #include "desktop/draw/particle_field.hpp"
 #include "desktop/draw/screenshot.hpp"
@@ -142,7 +143,10 @@ int main(int argc, char** argv) {
     std::string gl_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::replace(gl_renderer.begin(), gl_renderer.end(), ' ', '_');
 
+    desktop::DrawExtract extract;
+    desktop::DrawList list;
     desktop::GlRenderer renderer;
+    renderer.set_assets_directory(HB_ASSETS);
     // The workload's shadow map and one hardware-filtered tap, as the player uses on software GL.
     renderer.settings.shadow_size = 2048;
     renderer.settings.shadow_taps = 1;
@@ -174,7 +178,8 @@ int main(int argc, char** argv) {
         view.up = cross(fwd, right);
         view.near_plane = 0.1f;
         view.far_plane = 300;
-        renderer.draw(rt, view, particles, width, height);
+        extract.extract(rt, list);
+        renderer.draw(list, view, particles, width, height);
         if (!o.shot.empty() && f == o.shot_frame) {
             desktop::Pixels p = desktop::Screenshot::read(width, height);
             if (!desktop::Screenshot::write_png(p, o.shot, error))

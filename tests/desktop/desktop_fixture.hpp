@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,11 @@ inline void use_test_drivers() {
     setenv("SDL_AUDIODRIVER", "dummy", 0); // there is no sound card on the test machines
     const char* driver = std::getenv("HB_TEST_VIDEODRIVER");
     setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
+}
+
+// The renderer's own files, for a test's assets directory of its own: its shaders.
+inline void copy_renderer_files(const std::filesystem::path& assets) {
+    std::filesystem::copy(std::filesystem::path(HB_ASSETS) / "shaders", assets / "shaders");
 }
 
 // A desktop player on a runtime, and a player's hands on it: the mouse, the keys and the
@@ -124,9 +130,13 @@ protected:
     }
 };
 
+// A shader file the renderer cannot read is a fault of the assets, not a machine without GL.
 #define HB_OPEN_PLAYER_OR_SKIP(...)                                                                                    \
     do {                                                                                                               \
-        if (!open_player(__VA_ARGS__)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;                  \
+        if (!open_player(__VA_ARGS__)) {                                                                               \
+            if (why.rfind("shaders/", 0) == 0) FAIL() << why;                                                          \
+            GTEST_SKIP() << "no OpenGL context can be made here: " << why;                                             \
+        }                                                                                                              \
     } while (0)
 
 } // namespace hb::test

@@ -8,198 +8,17 @@
 #include <cstdio>
 
 #include "desktop/draw/primitive_mesh.hpp"
+#include "desktop/draw/shader_files.hpp"
 
 namespace hb::desktop {
 
 namespace {
-
-// Towards the sun: high in the sky, behind the usual view's left shoulder.
-const Vec3 sun_direction = [] {
-    Vec3 s{-0.45f, 0.8f, -0.4f};
-    return s * (1.0f / length(s));
-}();
 
 // Where the wind blows the wheat: from the south-west, along the fields' rows at a slant.
 const Vec3 wind_direction = [] {
     Vec3 w{0.6f, 0, 0.8f};
     return w * (1.0f / length(w));
 }();
-
-const char* lit_vs = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 i_row0;
-layout(location = 3) in vec4 i_row1;
-layout(location = 4) in vec4 i_row2;
-layout(location = 5) in vec4 i_color;
-layout(location = 6) in vec4 a_color;
-layout(location = 7) in float a_paint;
-layout(location = 8) in float a_sway;
-layout(location = 9) in float a_beam;
-uniform mat4 u_view_proj;
-uniform mat4 u_light_view_proj;
-uniform float u_time;   // game seconds: the same frame sways the same
-uniform vec2 u_wind;    // where the wind blows, in x and z
-uniform vec3 u_eye;
-out vec3 v_normal;
-out vec3 v_world;
-out vec4 v_color;
-out vec4 v_light;
-void main() {
-    vec4 p = vec4(a_position, 1.0);
-    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
-    if (a_sway > 0.0) {
-        // Gusts roll across the field downwind; each tuft bends as a whole, by where it stands.
-        vec2 at = vec2(i_row0.w, i_row2.w);
-        float phase = dot(at, u_wind) * 0.35 - u_time * 1.6 + sin(at.x * 0.13 + at.y * 0.07) * 1.5;
-        float gust = 0.5 + 0.5 * sin(phase);
-        float flutter = sin(u_time * 3.7 + at.x * 1.3 + at.y * 0.9);
-        float bend = 0.16 * a_sway * a_sway * (0.25 + 0.75 * gust * gust + 0.2 * flutter);
-        world.xz += u_wind * bend;
-        world.y -= 0.4 * bend * bend;
-    }
-    // Normals by the cofactors of the linear part: right under any scale.
-    mat3 a = transpose(mat3(i_row0.xyz, i_row1.xyz, i_row2.xyz));
-    vec3 c0 = cross(a[1], a[2]), c1 = cross(a[2], a[0]), c2 = cross(a[0], a[1]);
-    float det = dot(a[0], c0);
-    v_normal = (c0 * a_normal.x + c1 * a_normal.y + c2 * a_normal.z) * sign(det);
-    v_world = world;
-    v_color = mix(a_color, a_color * i_color, a_paint);
-    // A light beam marks a place from afar; close by (the zone the vehicle stands in) it would
-    // only fog the view, so it is gone within 12 m of the eye and whole from 40 m.
-    v_color.a *= mix(1.0, clamp((distance(world, u_eye) - 12.0) / 28.0, 0.0, 1.0), a_beam);
-    v_light = u_light_view_proj * vec4(world, 1.0);
-    gl_Position = u_view_proj * vec4(world, 1.0);
-}
-)";
-
-const char* lit_fs = R"(#version 330 core
-in vec3 v_normal;
-in vec3 v_world;
-in vec4 v_color;
-in vec4 v_light;
-uniform vec3 u_sun;
-uniform vec3 u_sun_color;
-uniform vec3 u_sky_ambient;
-uniform vec3 u_ground_ambient;
-uniform vec3 u_eye;
-uniform vec3 u_fog_color;
-uniform float u_fog_density;
-uniform int u_shadows; // 0: none, 1: one filtered tap, 4: four
-uniform float u_texel;
-uniform sampler2DShadow u_shadow_map;
-out vec4 o_color;
-float lit_fraction(float facing) {
-    if (u_shadows == 0 || facing <= 0.0) return 1.0;
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-    float bias = 0.0015;
-    if (u_shadows == 1) return texture(u_shadow_map, vec3(p.xy, p.z - bias));
-    float s = texture(u_shadow_map, vec3(p.xy + vec2(-0.75, -0.75) * u_texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.75, -0.75) * u_texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.75, 0.75) * u_texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.75, 0.75) * u_texel, p.z - bias));
-    return s * 0.25;
-}
-void main() {
-    vec3 n = normalize(v_normal);
-    float facing = dot(n, u_sun);
-    float sun = max(facing, 0.0) * lit_fraction(facing);
-    vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
-    vec3 lit = v_color.rgb * (ambient + u_sun_color * sun);
-    float d = length(v_world - u_eye) * u_fog_density;
-    float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
-    o_color = vec4(mix(lit, u_fog_color, fog), v_color.a);
-}
-)";
-
-const char* depth_vs = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec4 i_row0;
-layout(location = 3) in vec4 i_row1;
-layout(location = 4) in vec4 i_row2;
-uniform mat4 u_light_view_proj;
-void main() {
-    vec4 p = vec4(a_position, 1.0);
-    gl_Position = u_light_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
-}
-)";
-
-const char* depth_fs = R"(#version 330 core
-void main() {}
-)";
-
-const char* sky_vs = R"(#version 330 core
-uniform vec3 u_right;
-uniform vec3 u_up;
-uniform vec3 u_forward;
-uniform vec2 u_half_extent;
-out vec3 v_ray;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    // Unnormalised, the ray interpolates exactly across the triangle.
-    v_ray = u_forward + p.x * u_half_extent.x * u_right + p.y * u_half_extent.y * u_up;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* sky_fs = R"(#version 330 core
-in vec3 v_ray;
-uniform vec3 u_horizon;
-uniform vec3 u_zenith;
-out vec4 o_color;
-void main() {
-    o_color = vec4(mix(u_horizon, u_zenith, smoothstep(0.0, 0.65, normalize(v_ray).y)), 1.0);
-}
-)";
-
-const char* particle_vs = R"(#version 330 core
-layout(location = 0) in vec2 a_corner;
-layout(location = 1) in vec4 i_position_size;
-layout(location = 2) in vec4 i_color;
-uniform mat4 u_view_proj;
-uniform vec3 u_right;
-uniform vec3 u_up;
-out vec2 v_corner;
-out vec4 v_color;
-out vec3 v_world;
-void main() {
-    vec3 world = i_position_size.xyz + (u_right * a_corner.x + u_up * a_corner.y) * i_position_size.w;
-    v_corner = a_corner;
-    v_color = i_color;
-    v_world = world;
-    gl_Position = u_view_proj * vec4(world, 1.0);
-}
-)";
-
-const char* particle_fs = R"(#version 330 core
-in vec2 v_corner;
-in vec4 v_color;
-in vec3 v_world;
-uniform vec3 u_eye;
-uniform vec3 u_fog_color;
-uniform float u_fog_density;
-out vec4 o_color;
-void main() {
-    float r = length(v_corner) * 2.0;
-    if (r > 1.0) discard;
-    float d = length(v_world - u_eye) * u_fog_density;
-    float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
-    o_color = vec4(mix(v_color.rgb, u_fog_color, fog), v_color.a * (1.0 - r * r));
-}
-)";
-
-const char* rain_vs = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-uniform mat4 u_view_proj;
-void main() { gl_Position = u_view_proj * vec4(a_position, 1.0); }
-)";
-
-const char* rain_fs = R"(#version 330 core
-uniform vec4 u_color;
-out vec4 o_color;
-void main() { o_color = u_color; }
-)";
 
 void set3(int location, Vec3 v) {
     glUniform3f(location, v.x, v.y, v.z);
@@ -209,16 +28,36 @@ Vec3 mix3(Vec3 a, Vec3 b, float t) {
     return a + (b - a) * t;
 }
 
+Vec3 unit(Vec3 v) {
+    return v * (1.0f / length(v));
+}
+
+void put(float* rows, const engine::Affine& a) {
+    for (int k = 0; k < 12; ++k)
+        rows[k] = a.m[k];
+}
+
 } // namespace
 
 GlRenderer::~GlRenderer() {
     shutdown();
 }
 
+bool GlRenderer::build_program(GlProgram& program, const char* name, std::string& error) {
+    ShaderFiles files(assets_);
+    std::string base(name);
+    auto vs = files.read(base + ".vert", error);
+    if (!vs) return false;
+    auto fs = files.read(base + ".frag", error);
+    if (!fs) return false;
+    return program.build(name, ShaderFiles::with_version(GlslDialect::Desktop, *vs).c_str(),
+                         ShaderFiles::with_version(GlslDialect::Desktop, *fs).c_str(), error);
+}
+
 bool GlRenderer::init(std::string& error) {
-    if (!lit_.build("scene", lit_vs, lit_fs, error) || !depth_.build("shadow", depth_vs, depth_fs, error) ||
-        !sky_.build("sky", sky_vs, sky_fs, error) || !particle_.build("particle", particle_vs, particle_fs, error) ||
-        !rain_.build("rain", rain_vs, rain_fs, error))
+    if (!build_program(lit_, "lit", error) || !build_program(depth_, "shadow", error) ||
+        !build_program(sky_, "sky", error) || !build_program(particle_, "particle", error) ||
+        !build_program(rain_, "rain", error))
         return false;
 
     meshes_.clear();
@@ -302,6 +141,7 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     if (!vertices.empty()) {
         m.centre = (lo + hi) * 0.5f;
         m.radius = length(hi - lo) * 0.5f;
+        m.flat = hi.y - lo.y <= 0.02f * std::max(hi.x - lo.x, hi.z - lo.z);
     }
     // A swaying top leans out of its bounds: a little room so it is not culled at the view's edge.
     if (std::any_of(vertices.begin(), vertices.end(), [](const MeshVertexColored& v) { return v.sway > 0; }))
@@ -346,10 +186,10 @@ void GlRenderer::shutdown() {
         glDeleteBuffers(3, buffers);
     }
     meshes_.clear();
-    for (auto& [name, model] : models_.loaded())
-        if (model)
-            for (DrawPart& part : model->parts)
-                part.gpu = -1;
+    for (DrawModel* model : uploaded_)
+        for (DrawPart& part : model->parts)
+            part.gpu = -1;
+    uploaded_.clear();
     GLuint vaos[] = {empty_vao_, quad_vao_, rain_vao_};
     glDeleteVertexArrays(3, vaos);
     GLuint buffers[] = {quad_vertices_, particle_instances_, rain_vertices_};
@@ -365,131 +205,34 @@ void GlRenderer::shutdown() {
     ready_ = false;
 }
 
-namespace {
-
-void put(float* rows, const engine::Affine& a) {
-    for (int k = 0; k < 12; ++k)
-        rows[k] = a.m[k];
-}
-
-// The vehicle an object belongs to: itself or its nearest ancestor with a vehicle.
-const engine::VehicleData* vehicle_of(engine::World& world, std::uint32_t index, std::uint32_t& owner) {
-    for (std::uint32_t k = index; k != 0; k = world.slot(k).parent) {
-        const engine::ObjectData& o = world.slot(k);
-        if (o.vehicle) {
-            owner = k;
-            return &*o.vehicle;
-        }
-    }
-    return nullptr;
-}
-
-bool emitting_below(engine::World& world, std::uint32_t index) {
-    const engine::ObjectData& o = world.slot(index);
-    if (o.particles && o.particles->playing && world.active_in_hierarchy(index)) return true;
-    return std::any_of(o.children.begin(), o.children.end(), [&](std::uint32_t c) { return emitting_below(world, c); });
-}
-
-} // namespace
-
-void GlRenderer::collect(engine::Runtime& rt) {
+void GlRenderer::collect(const DrawList& list) {
     for (Mesh& m : meshes_) {
         m.opaque.clear();
         m.shadow.clear();
         m.blended.clear();
     }
-    engine::World& world = rt.world();
-    const auto& colors = rt.assets().material_colors;
-    stats_.objects = 0;
-    for (std::uint32_t i : world.order()) {
-        const engine::ObjectData& o = world.slot(i);
-        if (o.destroyed || !o.renderer || !o.renderer->enabled) continue;
-        const engine::RendererData& r = *o.renderer;
-        if (r.mesh == engine::MeshKind::None && r.model.empty()) continue;
-        if (!world.active_in_hierarchy(i)) continue;
-        Vec3 ws = world.world_scale(i);
-        if (std::fabs(ws.x * r.size.x) < 1e-6f || std::fabs(ws.y * r.size.y) < 1e-6f ||
-            std::fabs(ws.z * r.size.z) < 1e-6f)
+    Instance inst;
+    for (const DrawItem& item : list.items()) {
+        inst.color[0] = item.color.r, inst.color[1] = item.color.g, inst.color[2] = item.color.b,
+        inst.color[3] = item.color.a;
+        bool see_through = item.color.a < 0.999f;
+        if (!item.model) {
+            put(inst.rows, item.to_world);
+            place(meshes_[static_cast<int>(item.mesh)], inst, see_through, item.shadows);
             continue;
-        std::uint32_t mat = r.material.id;
-        Color c = mat != 0 && mat < colors.size() ? colors[mat] : Color{0.8f, 0.8f, 0.8f, 1};
-        Vec3 p = world.world_position(i);
-        Quat q = world.world_rotation(i);
-        if (r.offset.x != 0 || r.offset.y != 0 || r.offset.z != 0)
-            p = p + rotate(q, {r.offset.x * ws.x, r.offset.y * ws.y, r.offset.z * ws.z});
-        if (!r.model.empty()) {
-            if (DrawModel* model = models_.get(r.model, rt)) {
-                add_model(rt, i, *model, r, engine::Affine::from_trs(p, q, ws), ws, c);
-                ++stats_.objects;
-                continue;
-            }
         }
-        if (r.mesh == engine::MeshKind::None) continue;
-        Instance inst;
-        put(inst.rows, engine::Affine::from_trs(p, q, {ws.x * r.size.x, ws.y * r.size.y, ws.z * r.size.z}));
-        inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
-        place(meshes_[static_cast<int>(r.mesh)], inst, c.a < 0.999f, r.shadows);
-        ++stats_.objects;
-    }
-}
-
-void GlRenderer::add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& model, const engine::RendererData& r,
-                           const engine::Affine& object, Vec3 object_scale, Color c) {
-    engine::World& world = rt.world();
-    // The fit: the model's bounds into the renderer's size (docs/scene-format.md, "Models").
-    Vec3 e = model.hi - model.lo;
-    auto ratio = [](float size, float extent) { return extent > 1e-4f ? size / extent : 1.0f; };
-    Vec3 f{ratio(r.size.x, e.x), ratio(r.size.y, e.y), ratio(r.size.z, e.z)};
-    Vec3 centre = (model.lo + model.hi) * 0.5f;
-    Vec3 shift{-centre.x * f.x, -centre.y * f.y, -centre.z * f.z};
-    if (r.fit == engine::ModelFit::Base) {
-        f.y = (f.x + f.z) * 0.5f;
-        shift.y = -model.lo.y * f.y - r.size.y * 0.5f;
-    }
-    engine::Affine fit;
-    fit.m = {f.x, 0, 0, shift.x, 0, f.y, 0, shift.y, 0, 0, f.z, shift.z};
-    engine::Affine to_world = object * fit;
-
-    for (DrawPart& part : model.parts)
-        if (part.gpu < 0) part.gpu = make_mesh(part.vertices, part.indices);
-
-    if (model.moves) {
-        std::uint32_t owner = 0;
-        const engine::VehicleData* v = vehicle_of(world, index, owner);
-        SceneObject h = world.handle(index);
-        Vec3 forward = object.apply_direction({0, 0, 1});
-        float fl = length(forward);
-        forward = fl > 0 ? forward * (1 / fl) : Vec3{0, 0, 1};
-        const PoseAngles& angles =
-            pose_.advance(index, h.generation(), rt.clock().delta, world.world_position(index), forward, v ? v->steer : 0,
-                          v ? v->params.max_steer_degrees : 0, v && emitting_below(world, owner));
-        node_scratch_.assign(model.nodes.size(), engine::Affine{});
-        float drawn = std::fabs(f.y * object_scale.y);
-        for (std::size_t n = 0; n < model.nodes.size(); ++n) {
-            const DrawNode& d = model.nodes[n];
-            engine::Affine local = d.local;
-            float a = ModelPose::angle(angles, d.motion, d.radius * drawn);
-            if (d.motion == NodeMotion::Wheel || d.motion == NodeMotion::Reel)
-                local = local * engine::Affine::rotation_x(a);
-            else if (d.motion == NodeMotion::Steer || d.motion == NodeMotion::Pipe)
-                local = local * engine::Affine::rotation_y(a);
-            node_scratch_[n] = d.parent >= 0 ? node_scratch_[d.parent] * local : local;
+        DrawModel& model = *item.model;
+        if (!model.parts.empty() && model.parts.front().gpu < 0) {
+            for (DrawPart& part : model.parts)
+                part.gpu = make_mesh(part.vertices, part.indices);
+            uploaded_.push_back(&model);
         }
-    } else if (!model.told_still) {
-        std::uint32_t owner = 0;
-        if (vehicle_of(world, index, owner) && owner == index) {
-            rt.log("Model '" + model.name + "' has no wheel, steer, reel or pipe nodes; '" +
-                                   world.slot(index).name + "' is drawn still");
-            model.told_still = true;
+        const engine::Affine* pose = item.pose >= 0 ? list.pose(item) : nullptr;
+        for (const DrawPart& part : model.parts) {
+            put(inst.rows, pose && part.node >= 0 ? item.to_world * pose[part.node] : item.to_world);
+            Mesh& m = meshes_[part.gpu];
+            place(m, inst, part.blended || (m.paint && see_through), item.shadows);
         }
-    }
-
-    for (DrawPart& part : model.parts) {
-        Instance inst;
-        put(inst.rows, part.node >= 0 ? to_world * node_scratch_[part.node] : to_world);
-        inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
-        Mesh& m = meshes_[part.gpu];
-        place(m, inst, part.blended || (m.paint && c.a < 0.999f), r.shadows);
     }
 }
 
@@ -542,14 +285,14 @@ void GlRenderer::draw_range(Mesh& m, std::size_t first, std::size_t count) {
     if (counting_) stats_.triangles += static_cast<long long>(m.index_count / 3) * static_cast<long long>(count);
 }
 
-LightBox GlRenderer::light_box(const View& view) const {
+LightBox GlRenderer::light_box(const View& view, Vec3 sun) const {
     float r = settings.shadow_radius;
     Vec3 ahead{view.forward.x, 0, view.forward.z};
     float l = length(ahead);
     ahead = l > 1e-4f ? ahead * (1.0f / l) : Vec3{};
     Vec3 focus = view.eye + ahead * (r * 0.6f);
     focus.y = std::min(focus.y, view.eye.y);
-    Vec3 f = sun_direction * -1.0f;
+    Vec3 f = sun * -1.0f;
     Vec3 right = cross(Vec3{0, 1, 0}, f);
     right = right * (1.0f / length(right));
     Vec3 up = cross(f, right);
@@ -611,13 +354,15 @@ void GlRenderer::draw_sky(const View& view, float aspect) {
     glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField& field, int width, int height) {
+void GlRenderer::draw(const DrawList& list, const View& view, const ParticleField& field, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
     stats_.draw_calls = 0;
     stats_.triangles = 0;
-    LightBox light = light_box(view);
+    Vec3 sun = unit(list.lighting.sun_direction);
+    LightBox light = light_box(view, sun);
     cull_ = CullVolumes(view, static_cast<float>(width) / static_cast<float>(height), light);
-    collect(rt);
+    collect(list);
+    stats_.objects = list.objects;
     // Nearest first: on software GL the depth test then turns away most of what lies behind
     // before it is shaded, which on a crowded field is most of the frame's work.
     auto nearer = [&view](const Instance& a, const Instance& b) {
@@ -634,9 +379,11 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
 
     // Rain greys the sky and dims the sun.
     float wet = field.raining() ? 1.0f : 0.0f;
-    Vec3 horizon = mix3({0.78f, 0.86f, 0.93f}, {0.58f, 0.62f, 0.66f}, wet);
-    Vec3 zenith = mix3({0.36f, 0.58f, 0.86f}, {0.42f, 0.46f, 0.52f}, wet);
-    Vec3 sun_color = mix3({0.92f, 0.88f, 0.78f}, {0.45f, 0.46f, 0.48f}, wet);
+    const engine::SkyLight& dry = list.lighting.clear;
+    const engine::SkyLight& rain = list.lighting.rain;
+    Vec3 horizon = mix3(dry.horizon, rain.horizon, wet);
+    Vec3 zenith = mix3(dry.zenith, rain.zenith, wet);
+    Vec3 sun_color = mix3(dry.sun_color, rain.sun_color, wet);
     float fog_density = settings.fog_density * (1.0f + wet);
 
     Mat4 lvp = light_view_proj(light);
@@ -659,12 +406,12 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     lit_.use();
     glUniformMatrix4fv(lit_.uniform("u_view_proj"), 1, GL_FALSE, vp.m);
     glUniformMatrix4fv(lit_.uniform("u_light_view_proj"), 1, GL_FALSE, lvp.m);
-    set3(lit_.uniform("u_sun"), sun_direction);
+    set3(lit_.uniform("u_sun"), sun);
     set3(lit_.uniform("u_sun_color"), sun_color);
-    set3(lit_.uniform("u_sky_ambient"), mix3({0.42f, 0.46f, 0.52f}, {0.40f, 0.42f, 0.45f}, wet));
-    set3(lit_.uniform("u_ground_ambient"), mix3({0.26f, 0.24f, 0.20f}, {0.24f, 0.24f, 0.24f}, wet));
+    set3(lit_.uniform("u_sky_ambient"), mix3(dry.sky_ambient, rain.sky_ambient, wet));
+    set3(lit_.uniform("u_ground_ambient"), mix3(dry.ground_ambient, rain.ground_ambient, wet));
     set3(lit_.uniform("u_eye"), view.eye);
-    glUniform1f(lit_.uniform("u_time"), static_cast<float>(std::fmod(rt.clock().game_time, 3600.0)));
+    glUniform1f(lit_.uniform("u_time"), list.time);
     glUniform2f(lit_.uniform("u_wind"), wind_direction.x, wind_direction.z);
     set3(lit_.uniform("u_fog_color"), horizon);
     glUniform1f(lit_.uniform("u_fog_density"), fog_density);
@@ -673,8 +420,18 @@ void GlRenderer::draw(engine::Runtime& rt, const View& view, const ParticleField
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
     glUniform1i(lit_.uniform("u_shadow_map"), 0);
-    for (Mesh& m : meshes_)
-        draw_range(m, 0, m.opaque.size());
+    // What stands up first, then the layers on the ground, the ground plane last: the depth
+    // test then turns away most of the ground under the wheat and the stubble before it is
+    // shaded. Only pixels at exactly the same depth could tell the order.
+    opaque_order_.clear();
+    const int ground = static_cast<int>(engine::MeshKind::Plane);
+    for (int pass = 0; pass < 3; ++pass)
+        for (int k = 0; k < static_cast<int>(meshes_.size()); ++k) {
+            int kind = k == ground ? 2 : meshes_[k].flat ? 1 : 0;
+            if (kind == pass) opaque_order_.push_back(k);
+        }
+    for (int k : opaque_order_)
+        draw_range(meshes_[k], 0, meshes_[k].opaque.size());
     // The sky only where nothing opaque was drawn: it lies at the far plane.
     sky_.use();
     set3(sky_.uniform("u_horizon"), horizon);

@@ -1,23 +1,19 @@
 #pragma once
-// Draws the 3D scene: every renderer that is enabled on an object active in the hierarchy,
-// as its model (assets/models/<model>.gltf fitted to the renderer's size) or else its unit
-// mesh scaled by the renderer's size, times the object's world scale, placed by its world
-// transform and coloured by its material's colour (a renderer with no material is light
-// grey; colours with alpha below 1 are blended after the opaque ones; a model's own
-// materials keep their colours except "paint"). Models' moving parts follow their vehicle
-// (model_pose.hpp), and their sway nodes bend in the wind in game time. One directional
-// sun with a shadow map, a sky gradient, distance fog, particles and rain. Instanced: one
-// draw call per mesh kind or model part and pass, whatever the number of objects.
+// Draws a frame's draw list (draw_list.hpp; DrawExtract makes it from the world) and the
+// particles: each item's unit mesh or model parts, coloured by its colour (colours with
+// alpha below 1 are blended after the opaque ones; a model's own materials keep their
+// colours except "paint"), sway nodes bent in the wind at the list's game time. One
+// directional sun with a shadow map, a sky gradient and distance fog in the list's light,
+// particles and rain. Instanced: one draw call per mesh kind or model part and pass, whatever
+// the number of objects. Its GLSL is read from assets/shaders/ (shader_files.hpp) at init.
 #include <string>
 #include <vector>
 
 #include "desktop/draw/cull_volumes.hpp"
+#include "desktop/draw/draw_list.hpp"
 #include "desktop/draw/gl_program.hpp"
-#include "desktop/draw/model_library.hpp"
-#include "desktop/draw/model_pose.hpp"
 #include "desktop/draw/particle_field.hpp"
 #include "desktop/draw/view_camera.hpp"
-#include "engine/core/runtime.hpp"
 
 namespace hb::desktop {
 
@@ -43,15 +39,17 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    // Where the shaders are read from (default assets, the files in assets/shaders/); before init.
+    void set_assets_directory(const std::string& dir) { assets_ = dir; }
+    // False with what failed: a shader file that cannot be read, or GLSL that does not build.
     bool init(std::string& error);
     void shutdown();
-    // Into the current framebuffer, `width` x `height` pixels.
-    void draw(engine::Runtime& rt, const View& view, const ParticleField& particles, int width, int height);
+    // Into the current framebuffer, `width` x `height` pixels. The models the list names
+    // must outlive this renderer's shutdown (their parts hold its mesh slots).
+    void draw(const DrawList& list, const View& view, const ParticleField& particles, int width, int height);
 
     RenderSettings settings;
     const RenderStats& stats() const { return stats_; }
-    // Where models are loaded from (default assets/models); before the first draw.
-    void set_models_directory(const std::string& dir) { models_.set_directory(dir); }
 
 private:
     struct Instance {
@@ -65,6 +63,7 @@ private:
         bool casts_shadow = true;
         bool closed = false; // encloses_volume: the shadow pass draws its far side only
         bool paint = true;   // some vertices take the instance's colour
+        bool flat = false;   // a layer on the ground (a plane, stubble, a patch): its height next to nothing
         Vec3 centre;         // the bounding sphere of its vertices
         float radius = 0;
         // Seen by the view, casting into the shadow map, blended: uploaded in that order.
@@ -73,23 +72,22 @@ private:
     static constexpr int mesh_kinds = 5; // the first meshes, indexed by engine::MeshKind
 
     int make_mesh(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices);
-    void collect(engine::Runtime& rt);
+    bool build_program(GlProgram& program, const char* name, std::string& error);
+    void collect(const DrawList& list);
     void place(Mesh& m, const Instance& inst, bool blended, bool shadows);
-    void add_model(engine::Runtime& rt, std::uint32_t index, DrawModel& model, const engine::RendererData& r,
-                   const engine::Affine& object, Vec3 object_scale, Color c);
     void upload(Mesh& m);
     void draw_range(Mesh& m, std::size_t first, std::size_t count);
     void shadow_pass(const Mat4& light_view_proj);
-    LightBox light_box(const View& view) const;
+    LightBox light_box(const View& view, Vec3 sun) const;
     static Mat4 light_view_proj(const LightBox& box);
     void draw_sky(const View& view, float aspect);
     void draw_particles(const View& view, const Mat4& view_proj, const ParticleField& field);
     bool make_shadow_map(int size);
 
+    std::string assets_ = "assets";
     std::vector<Mesh> meshes_;
-    ModelLibrary models_;
-    ModelPose pose_;
-    std::vector<engine::Affine> node_scratch_;
+    std::vector<DrawModel*> uploaded_; // whose parts hold mesh slots of ours
+    std::vector<int> opaque_order_;    // the lit pass's order of meshes (see draw)
     CullVolumes cull_;
     GlProgram lit_, depth_, sky_, particle_, rain_;
     unsigned empty_vao_ = 0;

@@ -33,7 +33,8 @@ bool DesktopPlayer::open(std::string& error) {
         close();
         return false;
     }
-    renderer_.set_models_directory(options_.assets_dir + "/models");
+    extract_.set_models_directory(options_.assets_dir + "/models");
+    renderer_.set_assets_directory(options_.assets_dir);
     renderer_.settings.shadows = options_.shadows;
     renderer_.settings.shadow_size = window_.software() ? 1024 : 2048;
     renderer_.settings.shadow_taps = window_.software() ? 1 : 4;
@@ -278,7 +279,8 @@ void DesktopPlayer::draw_frame() {
     view_ = camera_.update(rt_, rt_.clock().delta);
     particles_.update(rt_.world(), rt_.clock().delta, view_.eye);
     dust_.update(rt_.world(), driven_, rt_.clock().delta, particles_);
-    renderer_.draw(rt_, view_, particles_, dw, dh);
+    extract_.extract(rt_, draw_list_);
+    renderer_.draw(draw_list_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 
     relayout();
@@ -317,7 +319,8 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     window_.drawable_size(dw, dh);
     window_.window_size(ww, wh);
-    renderer_.draw(rt_, view_, particles_, dw, dh);
+    extract_.extract(rt_, draw_list_);
+    renderer_.draw(draw_list_, view_, particles_, dw, dh);
     PointerContext pc = pointer_context();
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/draw/draw_extract.hpp"
+#include "desktop/draw/draw_list.hpp"
 #include "desktop/draw/gl_renderer.hpp"
 #include "desktop/draw/particle_field.hpp"
 #include "desktop/draw/screenshot.hpp"
@@ -118,6 +120,9 @@ private:
     engine::Runtime& rt_;
     DesktopOptions options_;
     GlWindow window_;
+    // Before the renderer: the models it holds mesh slots of outlive its shutdown.
+    DrawExtract extract_;
+    DrawList draw_list_;
     GlRenderer renderer_;
     UiDrawer ui_;
     DesktopInput input_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/animation_system.hpp"
+#include "engine/core/lighting.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/world.hpp"
 #include "platform/describe.hpp"
@@ -66,6 +67,7 @@ struct AssetTable {
     std::vector<std::string> materials{""}, clips{""}, sprites{""};
     std::vector<Color> material_colors{Color{}};
     std::vector<std::string> clip_files{""};
+    Lighting lighting; // the loaded scene's, not kept across scenes as the named assets are
     std::uint32_t find(FieldKind kind, std::string_view name) const;
     std::uint32_t add(FieldKind kind, std::string name);
     const std::string& name(FieldKind kind, std::uint32_t id) const;

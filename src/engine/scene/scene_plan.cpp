@@ -35,6 +35,7 @@ private:
         }
         for (const auto& s : plan_.sprites)
             assets.add(FieldKind::Sprite, s);
+        assets.lighting = plan_.lighting;
     }
 
     void create(std::size_t i) {

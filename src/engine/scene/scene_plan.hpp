@@ -118,6 +118,7 @@ public:
     std::vector<MaterialAsset> materials;
     std::vector<ClipAsset> clips;
     std::vector<std::string> sprites;
+    Lighting lighting;
     std::vector<PlannedObject> objects; // depth first, in file order: the creation order
     std::vector<PlannedRef> refs;
     std::vector<PlannedBinding> bindings;

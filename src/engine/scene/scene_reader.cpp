@@ -88,17 +88,18 @@ void SceneReader::read() {
     bytes_ = tree_.node(root).bytes;
     if (tree_.is_null(root)) return;
     if (tree_.kind(root) != Kind::Map) {
-        fail(root, "a scene file is a map (materials, clips, sprites, templates, objects), found " +
+        fail(root, "a scene file is a map (materials, clips, sprites, templates, lighting, objects), found " +
                        describe_node(tree_, root));
         return;
     }
-    std::optional<Id> materials, clips, sprites, templates, objects;
-    for_entries(root, "top-level key", {"materials", "clips", "sprites", "templates", "objects"},
+    std::optional<Id> materials, clips, sprites, templates, lighting, objects;
+    for_entries(root, "top-level key", {"materials", "clips", "sprites", "templates", "lighting", "objects"},
                 [&](std::string_view k, Id, Id v) {
                     if (k == "materials") materials = v;
                     if (k == "clips") clips = v;
                     if (k == "sprites") sprites = v;
                     if (k == "templates") templates = v;
+                    if (k == "lighting") lighting = v;
                     if (k == "objects") objects = v;
                 });
     // The tables come first whatever their order in the file: objects refer to them.
@@ -106,6 +107,7 @@ void SceneReader::read() {
     if (clips) read_clips(*clips);
     if (sprites) read_sprites(*sprites);
     if (templates) read_templates(*templates);
+    if (lighting) read_lighting(*lighting);
     if (objects) read_children(*objects, no_object);
     // A misspelt use leaves its template unused: no warning on top of that error.
     if (log_.errors() == 0)
@@ -115,6 +117,11 @@ void SceneReader::read() {
 
 template <class F>
 void SceneReader::for_entries(Id map, std::string_view what, std::initializer_list<std::string_view> known, F&& f) {
+    for_known_entries(map, what, std::span(known.begin(), known.size()), std::forward<F>(f));
+}
+
+template <class F>
+void SceneReader::for_known_entries(Id map, std::string_view what, std::span<const std::string_view> known, F&& f) {
     std::uint32_t n = tree_.size(map);
     EarlierKeys earlier(tree_, map);
     for (std::uint32_t k = 0; k < n; ++k) {
@@ -227,6 +234,59 @@ void SceneReader::read_sprites(Id v) {
         }
         plan_.sprites.push_back(*name);
     }
+}
+
+namespace {
+// The light's keys: three numbers each, every one within its key's range.
+struct LightingKey {
+    std::string_view key;
+    Vec3& (*member)(Lighting&);
+    float lo, hi;
+};
+constexpr LightingKey lighting_keys[] = {
+    {"sun_direction", [](Lighting& l) -> Vec3& { return l.sun_direction; }, -1, 1},
+    {"sun_color", [](Lighting& l) -> Vec3& { return l.clear.sun_color; }, 0, 2},
+    {"sky_ambient", [](Lighting& l) -> Vec3& { return l.clear.sky_ambient; }, 0, 2},
+    {"ground_ambient", [](Lighting& l) -> Vec3& { return l.clear.ground_ambient; }, 0, 2},
+    {"horizon", [](Lighting& l) -> Vec3& { return l.clear.horizon; }, 0, 1},
+    {"zenith", [](Lighting& l) -> Vec3& { return l.clear.zenith; }, 0, 1},
+    {"rain_sun_color", [](Lighting& l) -> Vec3& { return l.rain.sun_color; }, 0, 2},
+    {"rain_sky_ambient", [](Lighting& l) -> Vec3& { return l.rain.sky_ambient; }, 0, 2},
+    {"rain_ground_ambient", [](Lighting& l) -> Vec3& { return l.rain.ground_ambient; }, 0, 2},
+    {"rain_horizon", [](Lighting& l) -> Vec3& { return l.rain.horizon; }, 0, 1},
+    {"rain_zenith", [](Lighting& l) -> Vec3& { return l.rain.zenith; }, 0, 1},
+};
+constexpr auto lighting_key_names = [] {
+    std::array<std::string_view, std::size(lighting_keys)> names{};
+    for (std::size_t k = 0; k < names.size(); ++k)
+        names[k] = lighting_keys[k].key;
+    return names;
+}();
+} // namespace
+
+void SceneReader::read_lighting(Id v) {
+    if (!require_settings(v, "lighting")) return;
+    Lighting l;
+    for_known_entries(v, "lighting setting", lighting_key_names, [&](std::string_view k, Id, Id x) {
+        const LightingKey& key = *std::find_if(std::begin(lighting_keys), std::end(lighting_keys),
+                                               [&](const LightingKey& e) { return e.key == k; });
+        std::string what = "lighting " + std::string(k);
+        auto n = read_vec3(x, what);
+        if (!n) return;
+        const float c[3] = {n->x, n->y, n->z};
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (c[i] < key.lo || c[i] > key.hi) {
+                fail(tree_.item(x, i), what + ": each number is " + number_text(key.lo) + " to " +
+                                           number_text(key.hi) + ", found " + tree_.text(tree_.item(x, i)));
+                return;
+            }
+        if (k == "sun_direction" && n->x == 0 && n->y == 0 && n->z == 0) {
+            fail(x, what + " must not be [0, 0, 0]: it points towards the sun");
+            return;
+        }
+        key.member(l) = *n;
+    });
+    plan_.lighting = l;
 }
 
 void SceneReader::read_templates(Id v) {

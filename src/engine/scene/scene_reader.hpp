@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,6 +71,7 @@ private:
     void read_clips(Id v);
     void read_sprites(Id v);
     void read_templates(Id v);
+    void read_lighting(Id v);
 
     // Objects.
     void read_children(Id v, std::uint32_t parent);
@@ -120,6 +122,8 @@ private:
     // Values.
     template <class F>
     void for_entries(Id map, std::string_view what, std::initializer_list<std::string_view> known, F&& f);
+    template <class F>
+    void for_known_entries(Id map, std::string_view what, std::span<const std::string_view> known, F&& f);
     bool require_map(Id v, const std::string& what);
     bool require_settings(Id v, const std::string& what); // a map, or true for all defaults
     std::optional<bool> read_bool(Id v, const std::string& what);

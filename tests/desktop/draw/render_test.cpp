@@ -99,6 +99,7 @@ TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMat
     namespace fs = std::filesystem;
     fs::path assets = fs::temp_directory_path() / ("hb_render_models_" + std::to_string(::getpid()));
     fs::create_directories(assets / "models");
+    copy_renderer_files(assets);
     GltfBox paint, own;
     // glTF's +X is the model's left.
     paint.lo[0] = 0, paint.lo[1] = 0, paint.lo[2] = 0, paint.hi[0] = 0.5f, paint.hi[1] = 0.5f, paint.hi[2] = 0.5f;
@@ -164,6 +165,7 @@ TEST_F(RenderTest, ALightBeamShowsFromAfarAndFadesNearTheEye) {
     namespace fs = std::filesystem;
     fs::path assets = fs::temp_directory_path() / ("hb_render_beam_" + std::to_string(::getpid()));
     fs::create_directories(assets / "models");
+    copy_renderer_files(assets);
     GltfBox beam;
     beam.lo[0] = beam.lo[1] = beam.lo[2] = -0.5f;
     beam.hi[0] = beam.hi[1] = beam.hi[2] = 0.5f;
@@ -253,6 +255,7 @@ TEST_F(RenderTest, ImagesShowTheirSpritesTextureOrElseTheirColour) {
     namespace fs = std::filesystem;
     fs::path assets = fs::temp_directory_path() / ("haybrook-sprites-" + std::to_string(getpid()));
     fs::create_directories(assets / "sprites");
+    copy_renderer_files(assets);
     const unsigned char orange[4 * 4 * 4] = {
 #define HB_PX 250, 140, 20, 255
         HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX, HB_PX,

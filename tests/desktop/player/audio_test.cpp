@@ -367,6 +367,7 @@ protected:
     std::string assets_with_a_broken_clip(bool with_engine) {
         dir = std::filesystem::temp_directory_path() / ("hb-broken-audio-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "audio");
+        copy_renderer_files(dir);
         std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/click.wav", dir / "audio/click.wav");
         if (with_engine)
             std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/engine.wav", dir / "audio/engine.wav");

@@ -28,6 +28,10 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        // The small project, with the renderer's shaders as every project holds them.
+        project = (dir / "project").string();
+        fs::copy(std::string(HB_TEST_SCENES) + "/../desktop/project", project, fs::copy_options::recursive);
+        fs::copy(fs::path(HB_ASSETS) / "shaders", fs::path(project) / "shaders");
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -44,7 +48,7 @@ protected:
     }
 
     fs::path dir;
-    const std::string project = std::string(HB_TEST_SCENES) + "/../desktop/project";
+    std::string project;
 };
 
 TEST_F(ProgramTest, ScreenshotDrawsTheFramesAfterTheScriptAndWritesThePng) {
@@ -53,7 +57,7 @@ TEST_F(ProgramTest, ScreenshotDrawsTheFramesAfterTheScriptAndWritesThePng) {
     fs::path shot = dir / "shot.png";
     std::string err;
     int code = run("--script " + quote(script.string()) + " --screenshot " + quote(shot.string()) + " --frames 3", err);
-    if (code == 2 && err.find("could not start") != std::string::npos)
+    if (code == 2 && err.find("could not start") != std::string::npos && err.find("shaders/") == std::string::npos)
         GTEST_SKIP() << "no OpenGL context can be made here: " << err;
     ASSERT_EQ(code, 0) << err;
     int w = 0, h = 0, n = 0;
@@ -74,7 +78,7 @@ TEST_F(ProgramTest, WithoutAScriptTheWindowOpensOnTheFirstScene) {
     fs::path shot = dir / "first.png";
     std::string err;
     int code = run("--screenshot " + quote(shot.string()), err);
-    if (code == 2 && err.find("could not start") != std::string::npos)
+    if (code == 2 && err.find("could not start") != std::string::npos && err.find("shaders/") == std::string::npos)
         GTEST_SKIP() << "no OpenGL context can be made here: " << err;
     ASSERT_EQ(code, 0) << err;
     EXPECT_TRUE(fs::exists(shot));
@@ -83,7 +87,7 @@ TEST_F(ProgramTest, WithoutAScriptTheWindowOpensOnTheFirstScene) {
 TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
     std::string err;
     int code = run("--screenshot " + quote((dir / "no" / "such" / "dir.png").string()), err);
-    if (code == 2 && err.find("could not start") != std::string::npos)
+    if (code == 2 && err.find("could not start") != std::string::npos && err.find("shaders/") == std::string::npos)
         GTEST_SKIP() << "no OpenGL context can be made here: " << err;
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("haybrook: the screenshot was not written: cannot write "), std::string::npos) << err;

@@ -1,0 +1,2 @@
+// The sun's shadow map: depth only.
+void main() {}

@@ -1,0 +1,36 @@
+#pragma once
+// The renderer's GLSL, read from assets/shaders/ as the other assets are: through the
+// inside-the-assets check, regular files only, at most max_bytes each. The files hold no
+// version line, so the desktop (GLSL 3.30 core) and a browser (GLSL ES 3.00) share them:
+// with_version puts the dialect's line in front. A line `#include "fog.glsl"` takes in that
+// file of the same folder, once and not nested: the fog is written in one place.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hb::desktop {
+
+enum class GlslDialect { Desktop, Web };
+
+class ShaderFiles {
+public:
+    static constexpr std::size_t max_bytes = 64 * 1024;
+
+    explicit ShaderFiles(std::filesystem::path assets) : assets_(std::move(assets)) {}
+
+    // The text of shaders/<name> with its includes taken in, ready for with_version; empty
+    // with "shaders/<name>[:line]: what" in `error`.
+    std::optional<std::string> read(std::string_view name, std::string& error) const;
+
+    // The one place the version line is written: `source` as the dialect compiles it.
+    static std::string with_version(GlslDialect dialect, std::string_view source);
+
+private:
+    std::optional<std::string> read_file(const std::string& relative, std::string& error) const;
+
+    std::filesystem::path assets_;
+};
+
+} // namespace hb::desktop
