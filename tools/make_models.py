@@ -663,6 +663,23 @@ def patch(kind):
     return [Node("patch_" + kind, m)]
 
 
+def patch_left():
+    """The mark over a patch still to work: a raised frame round the patch with corner posts
+    and a pin floating over its middle, in the scene's colour, so that what is left reads from
+    the chase camera and from across the field. One unit across, the pin's tip at 0.7."""
+    m = Mesh()
+    e = 0.07
+    for sx in (-1, 1):
+        m.box((sx * (0.5 - e / 2), 0.03, 0), (e, 0.06, 1.0), "paint")
+        m.box((0, 0.03, sx * (0.5 - e / 2)), (1.0 - 2 * e, 0.06, e), "paint")
+        for sz in (-1, 1):
+            m.box((sx * 0.465, 0.1, sz * 0.465), (0.07, 0.2, 0.07), "paint")
+    m.cylinder((0, 0.62, 0), 0.12, 0.16, "y", "paint", seg=4, radius2=0.0001, caps=True)
+    m.cylinder((0, 0.46, 0), 0.0001, 0.16, "y", "paint", seg=4, radius2=0.12, caps=True)
+    m.box((0, 0.22, 0), (0.02, 0.3, 0.02), "white")
+    return [Node("patch_left", m)]
+
+
 def wheat():
     """A tuft of wheat: five stalks with ears, in the scene's colour (the game's switches of a
     stalk's material show on it). One unit wide, one tall, the foot at the bottom. Few
@@ -929,6 +946,7 @@ MODELS = {
     "patch_furrows": lambda: patch("furrows"),
     "patch_lines": lambda: patch("lines"),
     "patch_seeded": lambda: patch("seeded"),
+    "patch_left": patch_left,
     "wheat": wheat,
     "stubble_32": lambda: stubble(24, 32),
     "stubble_18": lambda: stubble(24, 18),

@@ -5,6 +5,7 @@
 #include "hud/level_clock.hpp"
 #include "hud/level_grid.hpp"
 #include "hud/level_report.hpp"
+#include "hud/left_mark.hpp"
 #include "hud/level_sections.hpp"
 #include "hud/panel_closer.hpp"
 #include "hud/progress_count.hpp"
@@ -26,4 +27,5 @@ void add_hud_classes(hb::ClassTable& table) {
     table.add<LevelSections>("LevelSections");
     table.add<BestTimeRecord>("BestTimeRecord");
     table.add<LevelGrid>("LevelGrid");
+    table.add<LeftMark>("LeftMark");
 }

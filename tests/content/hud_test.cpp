@@ -291,5 +291,74 @@ TEST_F(LevelPresentation, TheLevelGridMarksFinishedLevelsWithTheirBestTimeLeft) 
     EXPECT_EQ(text("/Canvas/LevelScreen/Buttons/Level1/Mark"), "");
 }
 
+// The marks of the patches still to work: the level's own field only, each gone the moment
+// the real patch rule counts its patch, and none where the level is not field work.
+class PatchMarks : public LevelPresentation {
+protected:
+    int marks_under(const std::string& path) {
+        int n = 0;
+        for (SceneObject m : find_all_with_tag("Left")) {
+            if (!m.active_in_hierarchy()) continue;
+            for (SceneObject p = m; p; p = p.parent())
+                if (p == at(path)) ++n;
+        }
+        return n;
+    }
+    // The real rule of the patch at `path` hears an implement tagged `tag` drive in.
+    void drive_over(const std::string& path, const std::string& tag) {
+        SceneObject probe = object("probe");
+        data(probe).tag = tag;
+        world().deliver_trigger(at(path), probe, true);
+        frames(1);
+    }
+};
+
+TEST_F(PatchMarks, EachLevelMarksOnlyThePatchesItsTaskWorks) {
+    struct Case {
+        int level;
+        int west, east; // marks once the patch counter is up
+    };
+    // Levels 1 to 3 work the west field, 9 the east; 4 and 5 (wheat), 12 (a route) and 13
+    // (the combine) work no patch, though 5 and 13 show the fields.
+    for (Case c : {Case{1, 48, 0}, Case{2, 48, 0}, Case{3, 48, 0}, Case{9, 0, 48}, Case{4, 0, 0}, Case{5, 0, 0},
+                   Case{12, 0, 0}, Case{13, 0, 0}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        level(c.level);
+        ok();
+        frames(2);
+        if (!at("/Farms").active_in_hierarchy()) {
+            EXPECT_EQ(c.west + c.east, 0) << "the fields are not shown";
+            continue;
+        }
+        if (c.level == 9) {
+            // Level 9's counter comes with its hitch (the lorry first): no marks before it.
+            EXPECT_FALSE(at("/HUD/FieldProgress").active_in_hierarchy());
+            EXPECT_EQ(marks_under("/Farms"), 0);
+            at("/HUD/FieldProgress").activate(); // as the hitch shows it
+            frames(1);
+        }
+        EXPECT_EQ(marks_under("/Farms/FirstField"), c.west);
+        EXPECT_EQ(marks_under("/Farms/SecondField"), c.east);
+    }
+}
+
+TEST_F(PatchMarks, AMarkGoesWhenThePatchRuleCountsItsPatchAndOnlyThen) {
+    level(1);
+    ok();
+    frames(2);
+    const std::string patch = "/Farms/FirstField/Part2/Patch_3";
+    SceneObject mark = world().find_path(patch + "/Left");
+    ASSERT_TRUE(mark.active_in_hierarchy());
+    drive_over(patch, "SeedLine"); // not level 1's implement: the rule ignores it
+    EXPECT_EQ(LevelCompleteManager::i, 0);
+    EXPECT_TRUE(mark.active_in_hierarchy());
+    drive_over(patch, "Rower");
+    EXPECT_EQ(LevelCompleteManager::i, 1);
+    EXPECT_FALSE(mark.active_in_hierarchy());
+    EXPECT_EQ(marks_under("/Farms/FirstField"), 47);
+    // The mark is presentation only: no collider and no tag a rule reads.
+    EXPECT_FALSE(mark.collider());
+}
+
 } // namespace
 } // namespace hb::test

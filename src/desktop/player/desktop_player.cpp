@@ -286,7 +286,7 @@ void DesktopPlayer::draw_frame() {
     relayout();
     PointerContext pc = pointer_context();
     service_notices_.update(rt_, rt_.clock().unscaled_delta);
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current(), driven_, &view_};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -322,7 +322,7 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     extract_.extract(rt_, draw_list_);
     renderer_.draw(draw_list_, view_, particles_, dw, dh);
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current(), driven_, &view_};
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};
     Diagnostics diag = diagnostics();
     ui_.set_texts_hidden(!texts);

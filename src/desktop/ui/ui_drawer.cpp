@@ -104,8 +104,17 @@ void UiDrawer::draw(const UiScene& scene, const Diagnostics* diagnostics, const 
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     texts_.clear();
+    map_drawn_.reset();
+    pointer_drawn_.reset();
+    // The map and the pointer belong to play: none on the menus (no driven vehicle), none
+    // behind a panel that stops play or a full-screen ad.
+    MapContent content;
+    bool in_play = scene.vehicle && !scene.ads.covering() && !scene.layout.play_panel_shown(scene.rt.world());
+    if (in_play) content = MiniMap::gather(scene.rt, scene.vehicle);
+    if (in_play && content.has_vehicle) draw_pointer(dl, scene, content, vp);
     for (const CanvasItem& item : scene.layout.items())
         draw_item(dl, scene, item);
+    if (in_play && content.has_vehicle && !content.empty()) draw_map(dl, scene, content);
     if (scene.wheel) draw_wheel(dl, scene.layout, *scene.wheel);
     if (diagnostics) draw_overlay(dl, scene.layout, *diagnostics);
     draw_notice(dl, scene);
@@ -249,6 +258,77 @@ void UiDrawer::draw_wheel(ImDrawList* dl, const CanvasLayout& layout, const Stee
     float top = -3.14159265f * 0.5f + turn;
     dl->AddCircleFilled(v2(c.x + std::cos(top) * (radius - rim * 0.5f), c.y + std::sin(top) * (radius - rim * 0.5f)),
                         rim * 0.45f, rgba({1.0f, 0.55f, 0.1f, 1}), 16);
+}
+
+void UiDrawer::draw_map(ImDrawList* dl, const UiScene& scene, const MapContent& content) {
+    float s = scene.layout.scale();
+    Rect r = MiniMap::rect(scene.layout);
+    map_drawn_ = r;
+    dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.09f, 0.13f, 0.08f, 0.82f}), 6 * s);
+    dl->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.95f, 0.89f, 0.69f, 0.9f}), 6 * s, 0, 1.5f * s);
+    MapFrame f = MiniMap::frame_of(content);
+    float k = r.width() * 0.5f / f.half; // points a metre
+    Rect inner{r.x0 + 3 * s, r.y0 + 3 * s, r.x1 - 3 * s, r.y1 - 3 * s};
+    dl->PushClipRect(v2(inner.x0, inner.y0), v2(inner.x1, inner.y1), true);
+    float x = 0, y = 0;
+    for (const MapPlace& p : content.places) {
+        MiniMap::to_map(f, r, p.at, x, y);
+        float h = std::max(3 * s, p.half_width * k);
+        Color fill = p.colour;
+        if (p.kind == PlaceKind::Zone) {
+            fill.a = 0.75f;
+            dl->AddRectFilled(v2(x - h, y - h), v2(x + h, y + h), rgba(fill));
+            dl->AddRect(v2(x - h, y - h), v2(x + h, y + h), rgba({1, 1, 1, 1}), 0, 0, 1.5f * s);
+        } else {
+            h = std::max(4 * s, h * 0.6f);
+            dl->AddQuadFilled(v2(x, y - h), v2(x + h, y), v2(x, y + h), v2(x - h, y), rgba(fill));
+            dl->AddQuad(v2(x, y - h), v2(x + h, y), v2(x, y + h), v2(x - h, y), rgba({1, 1, 1, 1}), 1.5f * s);
+        }
+    }
+    // The patches left: the mark's own colour, a square a little smaller than the patch.
+    const Color mark{0.21f, 0.89f, 1.0f, 1};
+    float mh = std::max(2 * s, 1.2f * k);
+    for (Vec3 p : content.left) {
+        MiniMap::to_map(f, r, p, x, y);
+        dl->AddRectFilled(v2(x - mh, y - mh), v2(x + mh, y + mh), rgba(mark));
+    }
+    if (std::optional<Vec3> near = MiniMap::nearest_when_few(content, few_left)) {
+        MiniMap::to_map(f, r, *near, x, y);
+        dl->AddCircle(v2(x, y), mh + 4 * s, rgba({1, 1, 1, 1}), 20, 2 * s);
+    }
+    // The vehicle: a white arrowhead along its heading, outlined so it reads on the marks.
+    MiniMap::to_map(f, r, content.vehicle, x, y);
+    float hx = content.heading.x, hy = -content.heading.z; // north up: +z is up the map
+    float len = 9 * s, wide = 6 * s;
+    ImVec2 tip = v2(x + hx * len, y + hy * len);
+    ImVec2 left = v2(x - hx * len * 0.6f - hy * wide, y - hy * len * 0.6f + hx * wide);
+    ImVec2 right = v2(x - hx * len * 0.6f + hy * wide, y - hy * len * 0.6f - hx * wide);
+    dl->AddTriangleFilled(tip, left, right, rgba({1, 1, 1, 1}));
+    dl->AddTriangle(tip, left, right, rgba({0.05f, 0.05f, 0.05f, 1}), 1.5f * s);
+    dl->PopClipRect();
+}
+
+void UiDrawer::draw_pointer(ImDrawList* dl, const UiScene& scene, const MapContent& content, const UiViewport& vp) {
+    if (!scene.view) return;
+    std::optional<Vec3> near = MiniMap::nearest_when_few(content, few_left);
+    if (!near) return;
+    float s = scene.layout.scale();
+    Rect screen{0, 0, static_cast<float>(vp.window_width), static_cast<float>(vp.window_height)};
+    // Clear of the HUD's top and bottom rows.
+    Rect inset{screen.x0 + 40 * s, screen.y0 + 110 * s, screen.x1 - 40 * s, screen.y1 - 110 * s};
+    Vec3 target = *near + Vec3{0, 2.2f, 0}; // over the mark's pin
+    EdgePointer p = EdgePointerPlacer::place(*scene.view, screen, inset, target);
+    pointer_drawn_ = p;
+    float c = std::cos(p.angle), sn = std::sin(p.angle);
+    float len = 26 * s, wide = 16 * s;
+    // The tip is at the point (toward the mark); the body trails behind it.
+    ImVec2 tip = v2(p.x, p.y);
+    ImVec2 back = v2(p.x - c * len, p.y - sn * len);
+    ImVec2 l = v2(back.x - sn * wide, back.y + c * wide), r = v2(back.x + sn * wide, back.y - c * wide);
+    ImVec2 notch = v2(p.x - c * len * 0.65f, p.y - sn * len * 0.65f);
+    dl->AddTriangleFilled(tip, l, notch, rgba({0.21f, 0.89f, 1.0f, 1}));
+    dl->AddTriangleFilled(tip, notch, r, rgba({0.21f, 0.89f, 1.0f, 1}));
+    dl->AddQuad(tip, l, notch, r, rgba({0.05f, 0.05f, 0.05f, 1}), 2 * s);
 }
 
 void UiDrawer::draw_ads(ImDrawList* dl, const UiScene& scene) {

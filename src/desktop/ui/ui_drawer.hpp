@@ -10,6 +10,7 @@
 // slider is a track filled up to its value, with a handle when it can be dragged (it has
 // bindings); a text label is drawn centred in its rectangle, wrapped to its width, in its
 // layout colour (dark grey when none), at its font size in reference pixels.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "desktop/draw/sprite_textures.hpp"
 #include "desktop/ui/ad_overlay.hpp"
 #include "desktop/ui/canvas_layout.hpp"
+#include "desktop/ui/edge_pointer.hpp"
 #include "desktop/ui/frame_timings.hpp"
+#include "desktop/ui/mini_map.hpp"
 #include "desktop/ui/steering_wheel.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -43,6 +46,8 @@ struct UiScene {
     bool close_held = false;
     std::vector<std::string> notices; // lines for the player along the bottom (a sound that cannot play)
     ServiceNotice service_notice;            // what an outside service did; none: nothing to tell
+    SceneObject vehicle;                     // the driven vehicle: the map shows what is left round it
+    const View* view = nullptr;              // the 3-D view, for the pointer to the last patches
 };
 
 // One text as it was drawn this frame: whose it is (a widget, or empty for the player's
@@ -89,6 +94,13 @@ public:
     static Rect diagnostics_rect(const CanvasLayout& layout) { return layout.place(1, 0, -190, 84, 360, 72); }
     static Rect notice_rect(const CanvasLayout& layout) { return layout.place(0.5f, 0, 0, 164, 520, 72); }
 
+    // Where the map of what is left and the pointer to the nearest patch were drawn in the
+    // last frame; empty when they were not.
+    const std::optional<Rect>& map_drawn() const { return map_drawn_; }
+    const std::optional<EdgePointer>& pointer_drawn() const { return pointer_drawn_; }
+    // The pointer shows once this many patches or fewer are left.
+    static constexpr int few_left = 5;
+
     // The texts of the last frame drawn, in drawing order.
     const std::vector<DrawnText>& drawn_texts() const { return texts_; }
     // Draws the next frames without their texts (the rest as usual), for measuring what
@@ -103,6 +115,8 @@ private:
     void draw_ads(ImDrawList* dl, const UiScene& scene);
     void draw_notice(ImDrawList* dl, const UiScene& scene);
     void draw_overlay(ImDrawList* dl, const CanvasLayout& layout, const Diagnostics& d);
+    void draw_map(ImDrawList* dl, const UiScene& scene, const MapContent& content);
+    void draw_pointer(ImDrawList* dl, const UiScene& scene, const MapContent& content, const UiViewport& vp);
     ImFont* font_for(float px) const;
 
     SpriteTextures sprites_;
@@ -113,6 +127,8 @@ private:
     bool backend_ = false;
     bool texts_hidden_ = false;
     std::vector<DrawnText> texts_;
+    std::optional<Rect> map_drawn_;
+    std::optional<EdgePointer> pointer_drawn_;
 };
 
 } // namespace hb::desktop

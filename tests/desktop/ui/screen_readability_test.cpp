@@ -7,8 +7,8 @@
 // reference size and in windows smaller, taller and wider than it.
 //
 // What counts as drawn: a filled panel, an image, a button, a slider, a non-empty text;
-// the banner, the MREC, the steering wheel, the frame-time panel and the player's notices
-// count too. A panel that
+// the banner, the MREC, the steering wheel, the frame-time panel, the map of what is left
+// and the player's notices count too. A panel that
 // covers the whole canvas opaquely is a screen: what lies under it is out of sight, and
 // what is drawn over it is drawn on it (its own content, the banner, the frame-time panel).
 // A full-screen ad covers everything by design; the checks close it first, as a player does.
@@ -151,6 +151,7 @@ protected:
             out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
         if (player->overlay_shown())
             out.push_back({"the frame-time panel", desktop::UiDrawer::diagnostics_rect(layout), -1});
+        if (const auto& map = player->ui().map_drawn()) out.push_back({"the map of what is left", *map, -1});
         return out;
     }
     bool is_screen(const Drawn& d) {

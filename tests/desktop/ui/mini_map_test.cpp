@@ -1,0 +1,144 @@
+// The map of what is left and the pointer to the last patches, on the real level scene in
+// the real window: the map's corner changes as the real patch rule works patches, the map
+// stays off the menus, and the pointer comes only with the last few patches and points the
+// way to them.
+#include <cmath>
+#include <numbers>
+
+#include "desktop/desktop_fixture.hpp"
+#include "game_session.hpp"
+#include "level/cutter.hpp"
+#include "outcome/level_complete_manager.hpp"
+#include "state/keys.hpp"
+#include "support/game_start.hpp"
+
+namespace hb::test {
+namespace {
+
+using desktop::Rect;
+
+class MapOfWhatIsLeft : public ::testing::Test, protected PlayerHands {
+protected:
+    void SetUp() override {
+        use_test_drivers();
+        std::string why_not;
+        session = start_game(why_not);
+        ASSERT_TRUE(session) << why_not;
+    }
+    void TearDown() override {
+        player.reset();
+        session.reset();
+    }
+    engine::Runtime& rt() { return session->runtime(); }
+    engine::World& world() { return rt().world(); }
+    void level_one() {
+        session->services().prefs->set_int(key::LevelNumber, 1);
+        Cutter::startingLvl = true; // as the level selection leaves it
+        std::string error;
+        ASSERT_TRUE(rt().load_now("Level1", error)) << error;
+        step(3);
+        for (SceneObject panel : world().find_path("/UI/Instructions").children())
+            if (panel.active_self()) ASSERT_TRUE(rt().press(world().find_path("/UI/Instructions/" + panel.name() + "/OK")));
+        step(3);
+    }
+    std::vector<SceneObject> patches() {
+        std::vector<SceneObject> out;
+        for (const char* strip : {"Part1", "Part2", "Part3"})
+            for (SceneObject p : world().find_path(std::string("/Farms/FirstField/") + strip).children())
+                out.push_back(p);
+        return out;
+    }
+    // The real patch rule hears the cultivator drive over each patch.
+    void work(const std::vector<SceneObject>& which) {
+        SceneObject probe = world().create_object("probe");
+        world().get(probe)->tag = "Rower";
+        for (SceneObject p : which)
+            world().deliver_trigger(p, probe, true);
+        step(2);
+    }
+    // Pixels of the patch marks' colour inside the map.
+    int mark_pixels(const desktop::Pixels& px, const Rect& r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y0); y < static_cast<int>(r.y1); ++y)
+            for (int x = static_cast<int>(r.x0); x < static_cast<int>(r.x1); ++x) {
+                desktop::Pixels::Rgb c = px.at(x, y);
+                if (c.r < 110 && c.g > 190 && c.b > 220) ++n;
+            }
+        return n;
+    }
+
+    std::unique_ptr<GameSession> session;
+};
+
+TEST_F(MapOfWhatIsLeft, TheMapsCornerChangesAsPatchesAreWorkedAndThePointerComesWithTheLastFew) {
+    ASSERT_TRUE(open_player_on(rt(), quiet_options())) << "no OpenGL context can be made here: " << why;
+    level_one();
+    desktop::Pixels px = capture();
+    ASSERT_TRUE(player->ui().map_drawn()) << "the map is up in play; driven: " << player->driven_vehicle().name()
+                                           << ", panel up: " << player->layout().play_panel_shown(world());
+    Rect map = *player->ui().map_drawn();
+    int all = mark_pixels(px, map);
+    EXPECT_GT(all, 48 * 20) << "every patch of the west field shows on the map";
+    EXPECT_FALSE(player->ui().pointer_drawn()) << "no pointer while 48 are left";
+
+    std::vector<SceneObject> field = patches();
+    ASSERT_EQ(field.size(), 48u);
+    work({field.begin(), field.begin() + 24});
+    ASSERT_EQ(LevelCompleteManager::i, 24);
+    px = capture();
+    int half = mark_pixels(px, map);
+    EXPECT_LT(half, all * 0.65) << "half the field worked: " << all << " then " << half;
+    EXPECT_GT(half, all * 0.35);
+    EXPECT_FALSE(player->ui().pointer_drawn());
+
+    work({field.begin() + 24, field.end() - desktop::UiDrawer::few_left - 1});
+    capture();
+    EXPECT_FALSE(player->ui().pointer_drawn()) << desktop::UiDrawer::few_left + 1 << " left";
+    work({field.end() - desktop::UiDrawer::few_left - 1, field.end() - desktop::UiDrawer::few_left});
+    capture();
+    ASSERT_TRUE(player->ui().pointer_drawn()) << desktop::UiDrawer::few_left << " left: the pointer is up";
+}
+
+TEST_F(MapOfWhatIsLeft, NoMapOnTheMenus) {
+    ASSERT_TRUE(open_player_on(rt(), quiet_options())) << "no OpenGL context can be made here: " << why;
+    for (const char* scene : {"MainMenu", "LevelSelection"}) {
+        std::string error;
+        ASSERT_TRUE(rt().load_now(scene, error)) << error;
+        capture();
+        capture();
+        EXPECT_FALSE(player->ui().map_drawn()) << scene;
+        EXPECT_FALSE(player->ui().pointer_drawn()) << scene;
+    }
+}
+
+TEST(EdgePointer, PointsOverAMarkInViewAndFromTheEdgeTowardOneOutOfIt) {
+    desktop::View v; // at (0, 6, -12) looking north (+z), 60 degrees high
+    v.eye = {0, 2, 0};
+    Rect screen{0, 0, 1280, 720}, inset{40, 110, 1240, 610};
+    constexpr float pi = std::numbers::pi_v<float>;
+    struct Case {
+        const char* what;
+        Vec3 target;
+        bool in_view;
+        float angle;            // expected, radians
+        float x_sign, y_sign;   // which side of the centre it sits (0: either)
+    };
+    for (Case c : {Case{"ahead", {0, 0, 20}, true, pi / 2, 0, 1},
+                   Case{"far right", {200, 0, 10}, false, 0, 1, 0},
+                   Case{"far left", {-200, 0, 10}, false, pi, -1, 0},
+                   Case{"behind", {0, 0, -20}, false, pi / 2, 0, 1},
+                   Case{"behind, to the left", {-20, 0, -20}, false, 0, -1, 1}}) {
+        SCOPED_TRACE(c.what);
+        desktop::EdgePointer p = desktop::EdgePointerPlacer::place(v, screen, inset, c.target);
+        EXPECT_EQ(p.in_view, c.in_view);
+        EXPECT_TRUE(p.x >= inset.x0 && p.x <= inset.x1 && p.y >= inset.y0 && p.y <= inset.y1);
+        if (c.angle != 0 || c.x_sign > 0) EXPECT_NEAR(std::remainder(p.angle - c.angle, 2 * pi), 0, 0.2f);
+        if (c.x_sign != 0) EXPECT_GT((p.x - screen.centre_x()) * c.x_sign, 0);
+        if (c.y_sign != 0) EXPECT_GT((p.y - screen.centre_y()) * c.y_sign, 0);
+        if (!c.in_view) EXPECT_TRUE(p.x == inset.x0 || p.x == inset.x1 || p.y == inset.y0 || p.y == inset.y1)
+                            << "at the edge: " << p.x << ", " << p.y;
+    }
+}
+
+} // namespace
+} // namespace hb::test
