@@ -3,26 +3,40 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <optional>
 
 namespace hb::engine {
 
+namespace {
+
+// The same in both layouts: the events carry no checksum.
+constexpr const char* analytics_event_sql = R"(CREATE TABLE analytics_event (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    time_ms INTEGER NOT NULL
+))";
+
+} // namespace
+
+const StoreTable SqliteAnalytics::table = {"analytics_event", analytics_event_sql, analytics_event_sql, nullptr,
+                                           nullptr};
+
 std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const std::filesystem::path& path, std::string& error,
                                                        StoreProblem* problem) {
-    SqliteConnection db = SqlitePreferenceStore::open_connection(path, error, problem);
-    if (!db) return nullptr;
-    std::unique_ptr<SqliteAnalytics> sink(new SqliteAnalytics(path, std::move(db)));
+    std::optional<StoreFileGuard> guard = StoreFileGuard::open(path, StoreFileGuard::CopyLock::Leave, error, problem);
+    if (!guard) return nullptr;
+    std::unique_ptr<SqliteAnalytics> sink(new SqliteAnalytics(std::move(*guard)));
     if (!sink->insert_) {
         if (problem) *problem = StoreProblem::Unusable;
-        error = path.string() + ": cannot use the preference store (" + sqlite3_errmsg(sink->db_.get()) + ")";
+        error = path.string() + ": cannot use the preference store (" + sqlite3_errmsg(sink->guard_.db()) + ")";
         return nullptr;
     }
     return sink;
 }
 
-SqliteAnalytics::SqliteAnalytics(std::filesystem::path path, SqliteConnection db)
-    : path_(std::move(path)), db_(std::move(db)) {
+SqliteAnalytics::SqliteAnalytics(StoreFileGuard guard) : guard_(std::move(guard)) {
     sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v3(db_.get(), "INSERT INTO analytics_event (name, time_ms) VALUES (?1, ?2)", -1,
+    sqlite3_prepare_v3(guard_.db(), "INSERT INTO analytics_event (name, time_ms) VALUES (?1, ?2)", -1,
                        SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     insert_.reset(raw);
 }
@@ -35,8 +49,8 @@ void SqliteAnalytics::custom_event(std::string_view name) {
     sqlite3_bind_text64(s, 1, name.empty() ? "" : name.data(), name.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int64(s, 2, ms);
     if (sqlite3_step(s) != SQLITE_DONE) {
-        last_error_ = path_.string() + ": could not record the event \"" + std::string(name) + "\" (" +
-                      sqlite3_errmsg(db_.get()) + ")";
+        last_error_ = path().string() + ": could not record the event \"" + std::string(name) + "\" (" +
+                      sqlite3_errmsg(guard_.db()) + ")";
         report_store_failure(last_error_);
     }
     sqlite3_reset(s);

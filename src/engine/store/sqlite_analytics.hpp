@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/store/sqlite_preference_store.hpp"
+#include "engine/store/store_file_guard.hpp"
 #include "platform/services.hpp"
 
 namespace hb::engine {
 
 class SqliteAnalytics : public Analytics {
 public:
-    // Opens (or creates) the store file at `path` on a connection of its own, with the same
-    // checks as SqlitePreferenceStore::open. Null on failure, with `error` naming the path
-    // and `problem` (when given) its kind.
+    // The sink's table: each event with the time it was sent, in the order sent.
+    static const StoreTable table;
+
+    // Opens (or creates) the store file at `path` on a connection of its own, through a guard
+    // of its own (StoreFileGuard::open, without the copy lock: the preference store of the
+    // same run holds it). Null on failure, with `error` naming the path and `problem` (when
+    // given) its kind.
     static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& path, std::string& error,
                                                  StoreProblem* problem = nullptr);
 
@@ -24,16 +28,15 @@ public:
     // is reported like a failed preference write; the name is still kept in `events`.
     void custom_event(std::string_view name) override;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return guard_.path(); }
     const std::string& last_error() const { return last_error_; }
 
     std::vector<std::string> events;
 
 private:
-    SqliteAnalytics(std::filesystem::path path, SqliteConnection db);
+    explicit SqliteAnalytics(StoreFileGuard guard);
 
-    std::filesystem::path path_;
-    SqliteConnection db_;
+    StoreFileGuard guard_;
     SqliteStatement insert_;
     std::string last_error_;
 };

@@ -1,19 +1,21 @@
-#include "engine/store/sqlite_preference_store.hpp"
+#include "engine/store/store_file_guard.hpp"
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include "engine/store/sqlite_analytics.hpp"
+#include "engine/store/sqlite_preference_store.hpp"
+#include "platform/runtime.hpp"
 
 namespace hb::engine {
 
@@ -48,77 +50,17 @@ void report_store_failure(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-namespace {
-
-// CRC-32 (the polynomial of zip and PNG), chainable: crc32_add(crc32_add(0, a), b) is the
-// CRC of a followed by b. It finds every flip of up to 32 bits in a row.
-std::uint32_t crc32_add(std::uint32_t crc, const void* data, std::size_t size) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    const auto* p = static_cast<const unsigned char*>(data);
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
-    return ~crc;
-}
-
-std::uint32_t crc32_add_u32(std::uint32_t crc, std::uint32_t v) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    return crc32_add(crc, bytes, sizeof bytes);
-}
-
-} // namespace
-
-// The key's length comes first, so that no key and value run together into another pair;
-// the type's tag tells the integer 53 from the string "5".
-std::uint32_t SqlitePreferenceStore::value_checksum(std::string_view key, std::variant<int, std::string_view> value) {
-    std::uint32_t crc = crc32_add_u32(0, static_cast<std::uint32_t>(key.size()));
-    crc = crc32_add(crc, key.data(), key.size());
-    if (const int* number = std::get_if<int>(&value)) {
-        const unsigned char tag = 'i';
-        crc = crc32_add(crc, &tag, 1);
-        return crc32_add_u32(crc, static_cast<std::uint32_t>(*number));
-    }
-    const unsigned char tag = 's';
-    crc = crc32_add(crc, &tag, 1);
-    std::string_view text = std::get<std::string_view>(value);
-    return crc32_add(crc, text.data(), text.size());
+std::string_view column_text(sqlite3_stmt* s, int column) {
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return text ? std::string_view(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, column))
+                : std::string_view();
 }
 
 namespace {
 
-// `value` has no declared type on purpose: a column without one keeps what is stored as
-// it is, so the string "5" stays a string and never turns into the integer 5. The type of
-// the stored value is the type of the key.
-//
-// The tables are written as the game makes them, and a file's schema must match one of its
-// layouts exactly (check_layout): what SQLite keeps in its schema is this text.
-constexpr const char* preference_v1_sql = R"(CREATE TABLE preference (
-    key TEXT PRIMARY KEY NOT NULL,
-    value NOT NULL CHECK (typeof(value) = 'text'
-                          OR (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))
-))";
-// Layout 2: each value with the checksum of its key, type and value (value_checksum).
-constexpr const char* preference_v2_sql = R"(CREATE TABLE preference (
-    key TEXT PRIMARY KEY NOT NULL,
-    value NOT NULL CHECK (typeof(value) = 'text'
-                          OR (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)),
-    checksum INTEGER NOT NULL CHECK (checksum BETWEEN 0 AND 4294967295)
-))";
-constexpr const char* analytics_event_sql = R"(CREATE TABLE analytics_event (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    time_ms INTEGER NOT NULL
-))";
+// Every table of the file, each declared by the service that keeps its records in it, in the
+// order a new file makes them.
+const StoreTable* const file_tables[] = {&SqlitePreferenceStore::table, &SqliteAnalytics::table};
 
 std::string message_of(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
@@ -208,7 +150,7 @@ bool configure_journal(sqlite3* db, std::string& why) {
 void configure_connection(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
     // A second copy of the game (or a desktop tool) may hold the file for a moment.
-    sqlite3_busy_timeout(db, SqlitePreferenceStore::busy_timeout_ms);
+    sqlite3_busy_timeout(db, StoreFileGuard::busy_timeout_ms);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 }
 
@@ -229,9 +171,10 @@ bool build_schema(const std::string& path, std::string& why) {
     SqliteConnection db = open_existing(path, why);
     if (!db) return false;
     std::string sql = "BEGIN;";
-    sql += "PRAGMA application_id = " + std::to_string(SqlitePreferenceStore::application_id) + ";";
-    sql += "PRAGMA user_version = " + std::to_string(SqlitePreferenceStore::schema_version) + ";";
-    sql += std::string(preference_v2_sql) + ";" + analytics_event_sql + ";";
+    sql += "PRAGMA application_id = " + std::to_string(StoreFileGuard::application_id) + ";";
+    sql += "PRAGMA user_version = " + std::to_string(StoreFileGuard::schema_version) + ";";
+    for (const StoreTable* table : file_tables)
+        sql += std::string(table->layout2_sql) + ";";
     sql += "COMMIT;";
     return configure_journal(db.get(), why) && exec(db.get(), sql, why);
 }
@@ -383,7 +326,7 @@ bool check_header(const fs::path& path, const std::string& where, std::string& e
     }
     auto byte = [&](int k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(header[k])); };
     std::uint32_t id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
-    if (id != static_cast<std::uint32_t>(SqlitePreferenceStore::application_id)) {
+    if (id != static_cast<std::uint32_t>(StoreFileGuard::application_id)) {
         error = where + "not a preference store (an SQLite database of another program)";
         return false;
     }
@@ -405,31 +348,8 @@ std::string printable(std::string_view name) {
     return out + (name.size() > 60 ? "...\"" : "\"");
 }
 
-std::string_view column_text(sqlite3_stmt* s, int column) {
-    const unsigned char* text = sqlite3_column_text(s, column);
-    return text ? std::string_view(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, column))
-                : std::string_view();
-}
-
-// Whether the row's value (an integer or a string) matches the checksum stored beside it.
-bool checksum_holds(sqlite3_stmt* s, std::string_view key, int value_column, int checksum_column) {
-    if (sqlite3_column_type(s, checksum_column) != SQLITE_INTEGER) return false;
-    const sqlite3_int64 stored = sqlite3_column_int64(s, checksum_column);
-    switch (sqlite3_column_type(s, value_column)) {
-    case SQLITE_INTEGER: {
-        sqlite3_int64 v = sqlite3_column_int64(s, value_column);
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-        return stored == SqlitePreferenceStore::value_checksum(key, static_cast<int>(v));
-    }
-    case SQLITE_TEXT:
-        return stored == SqlitePreferenceStore::value_checksum(key, column_text(s, value_column));
-    default:
-        return false;
-    }
-}
-
-// The file's schema must be exactly what the game makes for the file's layout: the two
-// tables, as written above, and the key index SQLite makes for the first. Anything else in
+// The file's schema must be exactly what the game makes for the file's layout: its tables, as
+// their services declare them, and the key index SQLite makes for the preferences. Anything else in
 // it runs inside the game's own statements (a trigger deletes every key on the next save) or
 // is not the game's to keep: a trigger, a view, an index, a table of some other program, or
 // one of ours changed. Such a file is refused, as it is.
@@ -442,11 +362,11 @@ bool check_layout(sqlite3* db, long long version, const std::string& where, std:
         const char* sql; // null: SQLite's own index, which has no SQL
         bool seen = false;
     };
-    Object expected[] = {
-        {"table", "preference", "preference", version == 1 ? preference_v1_sql : preference_v2_sql},
-        {"index", "sqlite_autoindex_preference_1", "preference", nullptr},
-        {"table", "analytics_event", "analytics_event", analytics_event_sql},
-    };
+    std::vector<Object> expected;
+    for (const StoreTable* table : file_tables) {
+        expected.push_back({"table", table->name, table->name, version == 1 ? table->layout1_sql : table->layout2_sql});
+        if (table->key_index) expected.push_back({"index", table->key_index, table->name, nullptr});
+    }
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &raw, nullptr);
     SqliteStatement stmt(raw);
@@ -482,31 +402,6 @@ bool check_layout(sqlite3* db, long long version, const std::string& where, std:
     return true;
 }
 
-// Every value of a checksummed store is checked before the game reads any. A value that
-// fails its checksum is neither a value nor a missing key (a missing key reads 0, and the
-// game would save what it derives from that 0 over the player's progress): the file is
-// refused as damaged.
-bool check_values(sqlite3* db, const std::string& where, std::string& error, StoreProblem& problem) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, value, checksum FROM preference", -1, &raw, nullptr);
-    SqliteStatement stmt(raw);
-    while ((rc == SQLITE_OK || rc == SQLITE_ROW) && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        const std::string_view key = column_text(raw, 0);
-        if (sqlite3_column_type(raw, 0) != SQLITE_TEXT || !checksum_holds(raw, key, 1, 2)) {
-            error = where + "damaged preference store (the stored value of " + printable(key) +
-                    " fails its checksum)";
-            return false;
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        problem = problem_of(db);
-        error = problem == StoreProblem::InUse ? in_use(where, db)
-                                               : where + "damaged preference store (" + message_of(db) + ")";
-        return false;
-    }
-    return true;
-}
-
 // Checks that an opened file with our marker is a sound store, reading only: nothing is
 // written to a file that fails here. The single exception is SQLite's own recovery: a hot
 // journal left by a crash in the middle of a write is rolled back on the first read. Gives
@@ -521,11 +416,11 @@ bool check_store(sqlite3* db, const std::string& where, long long& version, std:
         error = problem == StoreProblem::InUse ? in_use(where, db) : where + "damaged preference store (" + why + ")";
         return false;
     }
-    if (version > SqlitePreferenceStore::schema_version) {
+    if (version > StoreFileGuard::schema_version) {
         error = where + "preference store of a newer version of the game (layout " + std::to_string(version) + ")";
         return false;
     }
-    if (version != SqlitePreferenceStore::schema_version && version != SqlitePreferenceStore::unchecked_schema_version) {
+    if (version != StoreFileGuard::schema_version && version != StoreFileGuard::unchecked_schema_version) {
         error = where + "damaged preference store (unknown layout " + std::to_string(version) + ")";
         return false;
     }
@@ -548,40 +443,24 @@ bool check_store(sqlite3* db, const std::string& where, long long& version, std:
         error = where + "damaged preference store (" + verdict + ")";
         return false;
     }
-    return version == SqlitePreferenceStore::unchecked_schema_version || check_values(db, where, error, problem);
-}
-
-SqliteStatement prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    return SqliteStatement(raw);
-}
-
-// Leaves a statement ready for its next use, so no read keeps the file locked.
-struct ResetOnExit {
-    sqlite3_stmt* stmt;
-    ~ResetOnExit() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+    if (version == StoreFileGuard::unchecked_schema_version) return true;
+    for (const StoreTable* table : file_tables) {
+        std::string damage;
+        if (!table->rows_hold || table->rows_hold(db, damage)) continue;
+        if (!damage.empty()) {
+            error = where + "damaged preference store (" + damage + ")";
+        } else {
+            problem = problem_of(db);
+            error = problem == StoreProblem::InUse ? in_use(where, db)
+                                                   : where + "damaged preference store (" + message_of(db) + ")";
+        }
+        return false;
     }
-};
-
-// Keys and values are bound, never spliced into the SQL. SQLITE_STATIC: the caller's text
-// outlives the step. An empty view may carry a null pointer, which SQLite would bind as NULL.
-void bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
-    sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    return true;
 }
 
-std::string quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
-}
-
-} // namespace
-
-namespace {
-
-// Opens and checks a store file for `open` and `open_connection`; with `lock`, takes the
-// copy lock too, before anything else can wait on another copy's writes.
+// Opens and checks a store file for StoreFileGuard::open; with `lock`, takes the copy lock
+// too, before anything else can wait on another copy's writes.
 SqliteConnection open_checked(const fs::path& path, std::string& error, StoreProblem* problem_out, int* lock,
                               int* layout = nullptr) {
     StoreProblem ignored;
@@ -650,243 +529,45 @@ SqliteConnection open_checked(const fs::path& path, std::string& error, StorePro
     return db;
 }
 
-bool is_busy(int rc) {
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-}
-
 } // namespace
 
-SqliteConnection SqlitePreferenceStore::open_connection(const fs::path& path, std::string& error,
-                                                        StoreProblem* problem) {
-    return open_checked(path, error, problem, nullptr);
-}
-
-std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::path& path, std::string& error,
-                                                                   StoreProblem* problem) {
-    int lock = -1, layout = 0;
-    SqliteConnection db = open_checked(path, error, problem, &lock, &layout);
+std::optional<StoreFileGuard> StoreFileGuard::open(const fs::path& path, CopyLock lock, std::string& error,
+                                                   StoreProblem* problem) {
+    int copy_lock = -1, layout = 0;
+    SqliteConnection db = open_checked(path, error, problem, lock == CopyLock::Take ? &copy_lock : nullptr, &layout);
     if (!db) {
-        if (lock >= 0) ::close(lock);
-        return nullptr;
+        if (copy_lock >= 0) ::close(copy_lock);
+        return std::nullopt;
     }
-    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(path, std::move(db), lock, layout));
-    if (!store->select_ || (layout == schema_version && !store->upsert_)) {
-        if (problem) *problem = problem_of(store->db_.get());
-        error = path.string() + ": cannot use the preference store (" + message_of(store->db_.get()) + ")";
-        return nullptr;
-    }
-    return store;
+    return StoreFileGuard(path, std::move(db), copy_lock, layout);
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(fs::path path, SqliteConnection db, int copy_lock, int layout)
-    : path_(std::move(path)), copy_lock_(copy_lock), db_(std::move(db)), layout_(layout) {
-    prepare_statements();
-}
+StoreFileGuard::StoreFileGuard(fs::path path, SqliteConnection db, int copy_lock, int layout)
+    : path_(std::move(path)), copy_lock_(copy_lock), db_(std::move(db)), layout_(layout) {}
 
-// A store of the unchecked layout has no checksums to read and is written only once it has
-// them (upgrade_layout).
-void SqlitePreferenceStore::prepare_statements() {
-    if (layout_ == unchecked_schema_version) {
-        select_ = prepare(db_.get(), "SELECT value, NULL FROM preference WHERE key = ?1");
-        upsert_.reset();
-        return;
-    }
-    select_ = prepare(db_.get(), "SELECT value, checksum FROM preference WHERE key = ?1");
-    upsert_ = prepare(db_.get(), "INSERT INTO preference (key, value, checksum) VALUES (?1, ?2, ?3) "
-                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value, checksum = excluded.checksum");
-}
+StoreFileGuard::StoreFileGuard(StoreFileGuard&& other) noexcept
+    : path_(std::move(other.path_)), copy_lock_(std::exchange(other.copy_lock_, -1)), db_(std::move(other.db_)),
+      layout_(other.layout_) {}
 
-SqlitePreferenceStore::~SqlitePreferenceStore() {
-    select_.reset();
-    upsert_.reset();
+StoreFileGuard::~StoreFileGuard() {
     db_.reset();
     if (copy_lock_ >= 0) ::close(copy_lock_);
 }
 
-// Another program's lock is waited out for busy_timeout_ms, busy_attempts times. Nothing is
-// lost by a retry: a write that met the lock was rolled back whole and runs again whole.
-int SqlitePreferenceStore::step(sqlite3_stmt* stmt) {
-    int rc = sqlite3_step(stmt);
-    for (int attempt = 1; attempt < busy_attempts && is_busy(rc); ++attempt) {
-        sqlite3_reset(stmt);
-        rc = sqlite3_step(stmt);
-    }
-    return rc;
-}
-
-// A failed read is not a value. The game takes the read's default in its place and may
-// keep it (six behaviours hold "LevelUnlocked" from the level's start to its end), so any
-// later write of the key in this run could put something derived from that default over
-// the player's progress: the key is marked, and its writes are refused until the next run.
-int SqlitePreferenceStore::read(std::string_view key) {
-    sqlite3_stmt* s = select_.get();
-    bind_text(s, 1, key);
-    int rc = step(s);
-    if (rc == SQLITE_DONE) return rc;
-    if (rc == SQLITE_ROW) {
-        if (layout_ == unchecked_schema_version || checksum_holds(s, key, 0, 1)) return rc;
-        // Damaged since the file was checked at the start: the value is no value, and no
-        // missing key either.
-        unreadable_.emplace(key);
-        report(path_.string() + ": could not read " + quoted(key) +
-               " (its stored value fails its checksum: the file is damaged); it is not saved again in this run, and "
-               "the next start refuses the file");
-        return SQLITE_CORRUPT;
-    }
-    unreadable_.emplace(key);
-    report(path_.string() + ": could not read " + quoted(key) + " (" + message_of(db_.get()) +
-           "); it is not saved again until the game starts again, so its stored value is kept");
-    return rc;
-}
-
-int SqlitePreferenceStore::get_int(std::string_view key) {
-    sqlite3_stmt* s = select_.get();
-    ResetOnExit reset{s};
-    if (read(key) != SQLITE_ROW) return 0;
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return 0;
-    sqlite3_int64 v = sqlite3_column_int64(s, 0);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        report(path_.string() + ": the stored value of " + quoted(key) + " is out of range (" + std::to_string(v) +
-               "), read as 0");
-        return 0;
-    }
-    return static_cast<int>(v);
-}
-
-std::string SqlitePreferenceStore::get_string(std::string_view key) {
-    sqlite3_stmt* s = select_.get();
-    ResetOnExit reset{s};
-    if (read(key) != SQLITE_ROW) return {};
-    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return {};
-    return std::string(column_text(s, 0));
-}
-
-void SqlitePreferenceStore::set_int(std::string_view key, int value) {
-    set_value(key, value);
-}
-
-void SqlitePreferenceStore::set_string(std::string_view key, std::string_view value) {
-    set_value(key, value);
-}
-
-// The upsert replaces value, type and checksum together, so a key never holds both types.
-void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, std::string_view> value) {
-    if (unreadable_.count(key)) {
-        ++failed_saves_;
-        report(path_.string() + ": did not save " + quoted(key) +
-               " (its stored value could not be read in this run); the stored value is kept until the game starts "
-               "again");
-        return;
-    }
-    if (layout_ == unchecked_schema_version) {
-        std::string why;
-        int rc = upgrade_layout(why);
-        if (rc != SQLITE_OK) return save_failed(key, rc, why);
-    }
-    sqlite3_stmt* s = upsert_.get();
-    ResetOnExit reset{s};
-    bind_text(s, 1, key);
-    if (const int* number = std::get_if<int>(&value))
-        sqlite3_bind_int(s, 2, *number);
-    else
-        bind_text(s, 2, std::get<std::string_view>(value));
-    sqlite3_bind_int64(s, 3, value_checksum(key, value));
-    int rc = step(s);
-    if (rc != SQLITE_DONE) save_failed(key, rc, message_of(db_.get()));
-}
-
-// Gives a store of the unchecked layout its checksums, in one transaction with every key:
-// the table is made again in the checksummed layout and each row copied with its checksum.
-// Either all of it is in the file or none of it (a failure leaves the old layout, and the
-// next write tries again).
-int SqlitePreferenceStore::upgrade_layout(std::string& why) {
-    sqlite3* db = db_.get();
-    int rc = SQLITE_OK;
-    for (int attempt = 0; attempt < busy_attempts; ++attempt) {
-        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (!is_busy(rc)) break;
-    }
-    if (rc != SQLITE_OK) {
-        why = message_of(db);
-        return rc;
-    }
-    struct Row {
-        std::string key;
-        std::optional<int> number;
-        std::string text;
-    };
-    std::vector<Row> rows;
-    {
-        SqliteStatement all = prepare(db, "SELECT key, value FROM preference");
-        rc = all ? SQLITE_ROW : sqlite3_errcode(db);
-        while (rc == SQLITE_ROW && (rc = sqlite3_step(all.get())) == SQLITE_ROW) {
-            Row row{std::string(column_text(all.get(), 0)), std::nullopt, {}};
-            if (sqlite3_column_type(all.get(), 1) == SQLITE_INTEGER)
-                row.number = static_cast<int>(sqlite3_column_int64(all.get(), 1));
-            else
-                row.text = column_text(all.get(), 1);
-            rows.push_back(std::move(row));
-        }
-    }
-    std::string sql = std::string("DROP TABLE preference; ") + preference_v2_sql + "; PRAGMA user_version = " +
-                      std::to_string(schema_version) + ";";
-    if (rc == SQLITE_DONE) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        SqliteStatement insert = prepare(db, "INSERT INTO preference (key, value, checksum) VALUES (?1, ?2, ?3)");
-        rc = insert ? SQLITE_DONE : sqlite3_errcode(db);
-        for (std::size_t n = 0; n < rows.size() && rc == SQLITE_DONE; ++n) {
-            const Row& row = rows[n];
-            sqlite3_stmt* s = insert.get();
-            bind_text(s, 1, row.key);
-            std::variant<int, std::string_view> value = row.text;
-            if (row.number) {
-                sqlite3_bind_int(s, 2, *row.number);
-                value = *row.number;
-            } else {
-                bind_text(s, 2, row.text);
-            }
-            sqlite3_bind_int64(s, 3, value_checksum(row.key, value));
-            rc = sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        if (rc == SQLITE_DONE) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        why = message_of(db);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return rc;
-    }
-    layout_ = schema_version;
-    prepare_statements();
-    return upsert_ ? SQLITE_OK : sqlite3_errcode(db);
-}
-
-// A failed save is said with what it means for the file: still there and as it was before
-// the save, or gone from under the game (deleted, moved, or replaced by another file), when
-// nothing more of the run can be saved in it.
-void SqlitePreferenceStore::save_failed(std::string_view key, int rc, const std::string& why) {
-    ++failed_saves_;
-    const std::string start = path_.string() + ": could not save " + quoted(key);
+StoreFileGuard::FileState StoreFileGuard::file_state() const {
     struct stat now {}, ours {};
-    const bool gone = ::stat(path_.c_str(), &now) != 0 && errno == ENOENT;
-    const bool replaced = !gone && copy_lock_ >= 0 && ::fstat(copy_lock_, &ours) == 0 &&
+    if (::stat(path_.c_str(), &now) != 0 && errno == ENOENT) return FileState::Gone;
+    const bool replaced = copy_lock_ >= 0 && ::fstat(copy_lock_, &ours) == 0 &&
                           (now.st_dev != ours.st_dev || now.st_ino != ours.st_ino);
-    if (gone)
-        report(start + ": the store's file was deleted or moved away while the game ran, so this save and every later "
-                       "one of the run are lost");
-    else if (replaced)
-        report(start + ": the store's file was replaced by another file while the game ran; that file is left as it "
-                       "is, and this save and every later one of the run are lost");
-    else if (is_busy(rc))
-        report(start + " (" + why + ": another program held the file locked through every wait); the file keeps "
-                       "what it held before this save");
-    else
-        report(start + " (" + why + "); the file keeps what it held before this save");
+    return replaced ? FileState::Replaced : FileState::Kept;
 }
 
-void SqlitePreferenceStore::report(std::string line) {
-    last_error_ = std::move(line);
-    report_store_failure(last_error_);
+StoreProblem StoreFileGuard::problem_of(sqlite3* db) {
+    return hb::engine::problem_of(db);
+}
+
+std::string StoreFileGuard::printable(std::string_view name) {
+    return hb::engine::printable(name);
 }
 
 } // namespace hb::engine
