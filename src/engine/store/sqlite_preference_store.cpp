@@ -2,60 +2,25 @@
 
 #include <sqlite3.h>
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "engine/store/crc32.hpp"
+
 namespace hb::engine {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// CRC-32 (the polynomial of zip and PNG), chainable: crc32_add(crc32_add(0, a), b) is the
-// CRC of a followed by b. It finds every flip of up to 32 bits in a row.
-std::uint32_t crc32_add(std::uint32_t crc, const void* data, std::size_t size) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    const auto* p = static_cast<const unsigned char*>(data);
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
-    return ~crc;
-}
-
-std::uint32_t crc32_add_u32(std::uint32_t crc, std::uint32_t v) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    return crc32_add(crc, bytes, sizeof bytes);
-}
-
-} // namespace
-
 // The key's length comes first, so that no key and value run together into another pair;
 // the type's tag tells the integer 53 from the string "5".
 std::uint32_t SqlitePreferenceStore::value_checksum(std::string_view key, std::variant<int, std::string_view> value) {
-    std::uint32_t crc = crc32_add_u32(0, static_cast<std::uint32_t>(key.size()));
-    crc = crc32_add(crc, key.data(), key.size());
-    if (const int* number = std::get_if<int>(&value)) {
-        const unsigned char tag = 'i';
-        crc = crc32_add(crc, &tag, 1);
-        return crc32_add_u32(crc, static_cast<std::uint32_t>(*number));
-    }
-    const unsigned char tag = 's';
-    crc = crc32_add(crc, &tag, 1);
-    std::string_view text = std::get<std::string_view>(value);
-    return crc32_add(crc, text.data(), text.size());
+    Crc32 crc;
+    crc.add_u32(static_cast<std::uint32_t>(key.size())).add_text(key);
+    if (const int* number = std::get_if<int>(&value))
+        return crc.add_text("i").add_u32(static_cast<std::uint32_t>(*number)).value();
+    return crc.add_text("s").add_text(std::get<std::string_view>(value)).value();
 }
 
 namespace {
@@ -71,7 +36,7 @@ constexpr const char* preference_v1_sql = R"(CREATE TABLE preference (
     value NOT NULL CHECK (typeof(value) = 'text'
                           OR (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))
 ))";
-// Layout 2: each value with the checksum of its key, type and value (value_checksum).
+// Layout 2 and after: each value with the checksum of its key, type and value (value_checksum).
 constexpr const char* preference_v2_sql = R"(CREATE TABLE preference (
     key TEXT PRIMARY KEY NOT NULL,
     value NOT NULL CHECK (typeof(value) = 'text'
@@ -100,7 +65,8 @@ bool checksum_holds(sqlite3_stmt* s, std::string_view key, int value_column, int
 // fails its checksum is neither a value nor a missing key (a missing key reads 0, and the
 // game would save what it derives from that 0 over the player's progress): the file is
 // refused as damaged.
-bool values_hold(sqlite3* db, std::string& damage) {
+bool values_hold(sqlite3* db, int layout, std::string& damage) {
+    if (layout == StoreFileGuard::unchecked_schema_version) return true;
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, value, checksum FROM preference", -1, &raw, nullptr);
     SqliteStatement stmt(raw);
@@ -139,21 +105,64 @@ std::string quoted(std::string_view key) {
     return "\"" + std::string(key) + "\"";
 }
 
-bool is_busy(int rc) {
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+// Gives a store of the unchecked layout its checksums, inside the guard's transaction that
+// brings the whole file to the current layout: the table is made again and each row copied
+// with its checksum.
+int give_values_checksums(sqlite3* db) {
+    struct Row {
+        std::string key;
+        std::optional<int> number;
+        std::string text;
+    };
+    std::vector<Row> rows;
+    int rc = SQLITE_OK;
+    {
+        SqliteStatement all = prepare(db, "SELECT key, value FROM preference");
+        rc = all ? SQLITE_ROW : sqlite3_errcode(db);
+        while (rc == SQLITE_ROW && (rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+            Row row{std::string(column_text(all.get(), 0)), std::nullopt, {}};
+            if (sqlite3_column_type(all.get(), 1) == SQLITE_INTEGER)
+                row.number = static_cast<int>(sqlite3_column_int64(all.get(), 1));
+            else
+                row.text = column_text(all.get(), 1);
+            rows.push_back(std::move(row));
+        }
+    }
+    const std::string sql = std::string("DROP TABLE preference; ") + preference_v2_sql + ";";
+    if (rc == SQLITE_DONE) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    SqliteStatement insert = prepare(db, "INSERT INTO preference (key, value, checksum) VALUES (?1, ?2, ?3)");
+    rc = insert ? SQLITE_DONE : sqlite3_errcode(db);
+    for (std::size_t n = 0; n < rows.size() && rc == SQLITE_DONE; ++n) {
+        const Row& row = rows[n];
+        sqlite3_stmt* s = insert.get();
+        bind_text(s, 1, row.key);
+        std::variant<int, std::string_view> value = row.text;
+        if (row.number) {
+            sqlite3_bind_int(s, 2, *row.number);
+            value = *row.number;
+        } else {
+            bind_text(s, 2, row.text);
+        }
+        sqlite3_bind_int64(s, 3, SqlitePreferenceStore::value_checksum(row.key, value));
+        rc = sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 } // namespace
 
-const StoreTable SqlitePreferenceStore::table = {"preference", preference_v1_sql, preference_v2_sql,
-                                                 "sqlite_autoindex_preference_1", values_hold};
+const StoreTable SqlitePreferenceStore::table = {"preference",
+                                                 {preference_v1_sql, preference_v2_sql, preference_v2_sql},
+                                                 "sqlite_autoindex_preference_1", values_hold, give_values_checksums};
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::path& path, std::string& error,
                                                                    StoreProblem* problem) {
     std::optional<StoreFileGuard> guard = StoreFileGuard::open(path, StoreFileGuard::CopyLock::Take, error, problem);
     if (!guard) return nullptr;
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(std::move(*guard)));
-    if (!store->select_ || (store->layout_ == schema_version && !store->upsert_)) {
+    if (!store->select_ || (store->guard_.layout() == schema_version && !store->upsert_)) {
         if (problem) *problem = StoreFileGuard::problem_of(store->db());
         error = path.string() + ": cannot use the preference store (" + sqlite3_errmsg(store->db()) + ")";
         return nullptr;
@@ -161,20 +170,20 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const fs::pat
     return store;
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(StoreFileGuard guard)
-    : guard_(std::move(guard)), layout_(guard_.layout()) {
+SqlitePreferenceStore::SqlitePreferenceStore(StoreFileGuard guard) : guard_(std::move(guard)) {
     prepare_statements();
 }
 
-// A store of the unchecked layout has no checksums to read and is written only once it has
-// them (upgrade_layout).
+// A store of the unchecked layout has no checksums to read; a store of an older layout is
+// written only once the file is in the current one (StoreFileGuard::upgrade).
 void SqlitePreferenceStore::prepare_statements() {
-    if (layout_ == unchecked_schema_version) {
+    upsert_.reset();
+    if (guard_.layout() == unchecked_schema_version) {
         select_ = prepare(db(), "SELECT value, NULL FROM preference WHERE key = ?1");
-        upsert_.reset();
         return;
     }
     select_ = prepare(db(), "SELECT value, checksum FROM preference WHERE key = ?1");
+    if (guard_.layout() != schema_version) return;
     upsert_ = prepare(db(), "INSERT INTO preference (key, value, checksum) VALUES (?1, ?2, ?3) "
                                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value, checksum = excluded.checksum");
 }
@@ -188,7 +197,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 // lost by a retry: a write that met the lock was rolled back whole and runs again whole.
 int SqlitePreferenceStore::step(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
-    for (int attempt = 1; attempt < busy_attempts && is_busy(rc); ++attempt) {
+    for (int attempt = 1; attempt < busy_attempts && StoreFileGuard::is_busy(rc); ++attempt) {
         sqlite3_reset(stmt);
         rc = sqlite3_step(stmt);
     }
@@ -205,7 +214,7 @@ int SqlitePreferenceStore::read(std::string_view key) {
     int rc = step(s);
     if (rc == SQLITE_DONE) return rc;
     if (rc == SQLITE_ROW) {
-        if (layout_ == unchecked_schema_version || checksum_holds(s, key, 0, 1)) return rc;
+        if (guard_.layout() == unchecked_schema_version || checksum_holds(s, key, 0, 1)) return rc;
         // Damaged since the file was checked at the start: the value is no value, and no
         // missing key either.
         unreadable_.emplace(key);
@@ -259,10 +268,13 @@ void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, st
                "again");
         return;
     }
-    if (layout_ == unchecked_schema_version) {
+    if (guard_.layout() != schema_version) {
+        // The first write of a run on an older store brings the file to the current layout.
         std::string why;
-        int rc = upgrade_layout(why);
+        int rc = guard_.upgrade(busy_attempts, why);
         if (rc != SQLITE_OK) return save_failed(key, rc, why);
+        prepare_statements();
+        if (!upsert_) return save_failed(key, sqlite3_errcode(db()), sqlite3_errmsg(db()));
     }
     sqlite3_stmt* s = upsert_.get();
     ResetOnExit reset{s};
@@ -274,72 +286,6 @@ void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, st
     sqlite3_bind_int64(s, 3, value_checksum(key, value));
     int rc = step(s);
     if (rc != SQLITE_DONE) save_failed(key, rc, sqlite3_errmsg(db()));
-}
-
-// Gives a store of the unchecked layout its checksums, in one transaction with every key:
-// the table is made again in the checksummed layout and each row copied with its checksum.
-// Either all of it is in the file or none of it (a failure leaves the old layout, and the
-// next write tries again).
-int SqlitePreferenceStore::upgrade_layout(std::string& why) {
-    sqlite3* db = this->db();
-    int rc = SQLITE_OK;
-    for (int attempt = 0; attempt < busy_attempts; ++attempt) {
-        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (!is_busy(rc)) break;
-    }
-    if (rc != SQLITE_OK) {
-        why = sqlite3_errmsg(db);
-        return rc;
-    }
-    struct Row {
-        std::string key;
-        std::optional<int> number;
-        std::string text;
-    };
-    std::vector<Row> rows;
-    {
-        SqliteStatement all = prepare(db, "SELECT key, value FROM preference");
-        rc = all ? SQLITE_ROW : sqlite3_errcode(db);
-        while (rc == SQLITE_ROW && (rc = sqlite3_step(all.get())) == SQLITE_ROW) {
-            Row row{std::string(column_text(all.get(), 0)), std::nullopt, {}};
-            if (sqlite3_column_type(all.get(), 1) == SQLITE_INTEGER)
-                row.number = static_cast<int>(sqlite3_column_int64(all.get(), 1));
-            else
-                row.text = column_text(all.get(), 1);
-            rows.push_back(std::move(row));
-        }
-    }
-    std::string sql = std::string("DROP TABLE preference; ") + preference_v2_sql + "; PRAGMA user_version = " +
-                      std::to_string(schema_version) + ";";
-    if (rc == SQLITE_DONE) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        SqliteStatement insert = prepare(db, "INSERT INTO preference (key, value, checksum) VALUES (?1, ?2, ?3)");
-        rc = insert ? SQLITE_DONE : sqlite3_errcode(db);
-        for (std::size_t n = 0; n < rows.size() && rc == SQLITE_DONE; ++n) {
-            const Row& row = rows[n];
-            sqlite3_stmt* s = insert.get();
-            bind_text(s, 1, row.key);
-            std::variant<int, std::string_view> value = row.text;
-            if (row.number) {
-                sqlite3_bind_int(s, 2, *row.number);
-                value = *row.number;
-            } else {
-                bind_text(s, 2, row.text);
-            }
-            sqlite3_bind_int64(s, 3, value_checksum(row.key, value));
-            rc = sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        if (rc == SQLITE_DONE) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        why = sqlite3_errmsg(db);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return rc;
-    }
-    layout_ = schema_version;
-    prepare_statements();
-    return upsert_ ? SQLITE_OK : sqlite3_errcode(db);
 }
 
 // A failed save is said with what it means for the file: still there and as it was before
@@ -355,7 +301,7 @@ void SqlitePreferenceStore::save_failed(std::string_view key, int rc, const std:
     else if (file == StoreFileGuard::FileState::Replaced)
         report(start + ": the store's file was replaced by another file while the game ran; that file is left as it "
                        "is, and this save and every later one of the run are lost");
-    else if (is_busy(rc))
+    else if (StoreFileGuard::is_busy(rc))
         report(start + " (" + why + ": another program held the file locked through every wait); the file keeps "
                        "what it held before this save");
     else

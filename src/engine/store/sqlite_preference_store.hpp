@@ -71,7 +71,6 @@ private:
     explicit SqlitePreferenceStore(StoreFileGuard guard);
     sqlite3* db() const { return guard_.db(); }
     void prepare_statements();
-    int upgrade_layout(std::string& why);
     void save_failed(std::string_view key, int rc, const std::string& why);
     // Steps a bound statement, waiting out another program's lock busy_attempts times.
     int step(sqlite3_stmt* stmt);
@@ -83,7 +82,6 @@ private:
 
     // Declared first, so that it goes last: the statements, then the connection, then the lock.
     StoreFileGuard guard_;
-    int layout_;
     int failed_saves_ = 0;
     SqliteStatement select_;
     SqliteStatement upsert_;

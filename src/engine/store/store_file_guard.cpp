@@ -174,7 +174,7 @@ bool build_schema(const std::string& path, std::string& why) {
     sql += "PRAGMA application_id = " + std::to_string(StoreFileGuard::application_id) + ";";
     sql += "PRAGMA user_version = " + std::to_string(StoreFileGuard::schema_version) + ";";
     for (const StoreTable* table : file_tables)
-        sql += std::string(table->layout2_sql) + ";";
+        sql += std::string(table->sql[StoreFileGuard::schema_version - 1]) + ";";
     sql += "COMMIT;";
     return configure_journal(db.get(), why) && exec(db.get(), sql, why);
 }
@@ -364,7 +364,7 @@ bool check_layout(sqlite3* db, long long version, const std::string& where, std:
     };
     std::vector<Object> expected;
     for (const StoreTable* table : file_tables) {
-        expected.push_back({"table", table->name, table->name, version == 1 ? table->layout1_sql : table->layout2_sql});
+        expected.push_back({"table", table->name, table->name, table->sql[version - 1]});
         if (table->key_index) expected.push_back({"index", table->key_index, table->name, nullptr});
     }
     sqlite3_stmt* raw = nullptr;
@@ -420,7 +420,7 @@ bool check_store(sqlite3* db, const std::string& where, long long& version, std:
         error = where + "preference store of a newer version of the game (layout " + std::to_string(version) + ")";
         return false;
     }
-    if (version != StoreFileGuard::schema_version && version != StoreFileGuard::unchecked_schema_version) {
+    if (version < StoreFileGuard::unchecked_schema_version) {
         error = where + "damaged preference store (unknown layout " + std::to_string(version) + ")";
         return false;
     }
@@ -443,10 +443,9 @@ bool check_store(sqlite3* db, const std::string& where, long long& version, std:
         error = where + "damaged preference store (" + verdict + ")";
         return false;
     }
-    if (version == StoreFileGuard::unchecked_schema_version) return true;
     for (const StoreTable* table : file_tables) {
         std::string damage;
-        if (!table->rows_hold || table->rows_hold(db, damage)) continue;
+        if (table->rows_hold(db, static_cast<int>(version), damage)) continue;
         if (!damage.empty()) {
             error = where + "damaged preference store (" + damage + ")";
         } else {
@@ -562,8 +561,50 @@ StoreFileGuard::FileState StoreFileGuard::file_state() const {
     return replaced ? FileState::Replaced : FileState::Kept;
 }
 
+int StoreFileGuard::upgrade(int attempts, std::string& why) {
+    if (layout_ == schema_version) return SQLITE_OK;
+    sqlite3* db = db_.get();
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (!is_busy(rc)) break;
+    }
+    if (rc != SQLITE_OK) {
+        why = message_of(db);
+        return rc;
+    }
+    // Read again under the write lock: the other service of the run, on its own connection,
+    // may have brought the file to the current layout since this one opened it.
+    long long version = 0;
+    if (!query_int(db, "PRAGMA user_version", version, why)) {
+        rc = sqlite3_errcode(db);
+    } else if (version < unchecked_schema_version || version > schema_version) {
+        why = "its layout became " + std::to_string(version) + " while the game ran";
+        rc = SQLITE_CORRUPT;
+    }
+    for (const StoreTable* table : file_tables) {
+        if (rc != SQLITE_OK || version == schema_version) break;
+        if (std::string_view(table->sql[version - 1]) != table->sql[schema_version - 1])
+            rc = table->give_checksums(db);
+    }
+    const std::string set_layout = "PRAGMA user_version = " + std::to_string(schema_version);
+    if (rc == SQLITE_OK && version != schema_version) rc = sqlite3_exec(db, set_layout.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (why.empty()) why = message_of(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    }
+    layout_ = schema_version;
+    return SQLITE_OK;
+}
+
 StoreProblem StoreFileGuard::problem_of(sqlite3* db) {
     return hb::engine::problem_of(db);
+}
+
+bool StoreFileGuard::is_busy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 std::string StoreFileGuard::printable(std::string_view name) {

@@ -8,6 +8,7 @@
 //
 // A file that fails a check is refused with its path and left exactly as it was: the game
 // must never quietly replace the player's progress with a fresh store.
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,26 +38,14 @@ enum class StoreProblem {
     Access,    // it cannot be created, read or written (permissions, a read-only file or directory)
 };
 
-// One table of the store's file, declared by the service that keeps its records in it.
-struct StoreTable {
-    const char* name;
-    // The table as the game makes it in layout 1 and in layout 2: what SQLite keeps in the
-    // file's schema is this text, and a file's schema must match it byte for byte.
-    const char* layout1_sql;
-    const char* layout2_sql;
-    // The index SQLite makes for the table's key, or null.
-    const char* key_index;
-    // Checks every row of a file of layout 2 when it is opened, or null: false when a row is
-    // damaged (`damage` says which) or the read failed (`damage` empty, the error on `db`).
-    bool (*rows_hold)(sqlite3* db, std::string& damage);
-};
-
 class StoreFileGuard {
 public:
     // Marks the file as ours (`PRAGMA application_id`, "HayB") and gives its layout
-    // (`PRAGMA user_version`): 2, each value with its checksum; 1, from before the checksums.
+    // (`PRAGMA user_version`): 3, every row with its checksum; 2, from when only the
+    // preferences had theirs; 1, from before the checksums. A file of an older layout is read
+    // as it is and brought to the current one by the first write of a run (upgrade).
     static constexpr int application_id = 0x48617942;
-    static constexpr int schema_version = 2;
+    static constexpr int schema_version = 3;
     static constexpr int unchecked_schema_version = 1;
     // How long opening (and each statement after it) waits for another program's lock.
     static constexpr int busy_timeout_ms = 2000;
@@ -82,8 +71,15 @@ public:
     ~StoreFileGuard();
 
     sqlite3* db() const { return db_.get(); }
-    // The file's layout as it was opened (schema_version or unchecked_schema_version).
+    // The file's layout: as it was opened, then schema_version once upgrade succeeded.
     int layout() const { return layout_; }
+    // Brings a file of an older layout to the current one, in one transaction: every table
+    // whose layout changed is made again with its rows' checksums (StoreTable::give_checksums),
+    // and the layout version set. All of it is in the file or none of it: a failure leaves the
+    // old layout, and the next write tries again. Nothing is done when the other service of
+    // the run did it already. Waits out another program's lock `attempts` times. SQLITE_OK,
+    // or the failure with `why`.
+    int upgrade(int attempts, std::string& why);
     const std::filesystem::path& path() const { return path_; }
     // Deleted or moved away, or replaced by another file: then nothing more of the run can be
     // saved in it. Replacement is seen only by the guard that holds the copy lock.
@@ -94,6 +90,8 @@ public:
     static StoreProblem problem_of(sqlite3* db);
     // A name read from the file, for an error line: quoted, control bytes shown as \xNN, short.
     static std::string printable(std::string_view name);
+    // Whether an SQLite result means that another program holds the file locked.
+    static bool is_busy(int rc);
 
 private:
     StoreFileGuard(std::filesystem::path path, SqliteConnection db, int copy_lock, int layout);
@@ -105,6 +103,24 @@ private:
     int copy_lock_ = -1;
     SqliteConnection db_;
     int layout_;
+};
+
+// One table of the store's file, declared by the service that keeps its records in it.
+struct StoreTable {
+    const char* name;
+    // The table as the game makes it in each layout, from layout 1: what SQLite keeps in the
+    // file's schema is this text, and a file's schema must match it byte for byte.
+    std::array<const char*, StoreFileGuard::schema_version> sql;
+    // The index SQLite makes for the table's key, or null.
+    const char* key_index;
+    // Checks every row when a file of layout `layout` is opened: false when a row is damaged
+    // (`damage` says which) or the read failed (`damage` empty, the error on `db`); true when
+    // the table's rows carry no checksum in that layout.
+    bool (*rows_hold)(sqlite3* db, int layout, std::string& damage);
+    // Inside StoreFileGuard::upgrade's transaction, when the table's SQL of the file's layout
+    // is not the current one: makes the table again in the current layout, each row copied
+    // with its checksum. SQLITE_OK or the failure.
+    int (*give_checksums)(sqlite3* db);
 };
 
 // The text of a column of the statement's current row (empty for NULL).
