@@ -26,8 +26,8 @@ namespace hb::engine {
 
 class SqlitePreferenceStore : public PreferenceStore {
 public:
-    // The file's marker and layouts (StoreFileGuard). A store of layout 1, from before the
-    // checksums, is read as it is and given its checksums on its first write.
+    // The file's marker and layouts (StoreFileGuard). A store of an older layout is read as
+    // it is and brought to the current one by its first write (StoreFileGuard::upgrade).
     static constexpr int application_id = StoreFileGuard::application_id;
     static constexpr int schema_version = StoreFileGuard::schema_version;
     static constexpr int unchecked_schema_version = StoreFileGuard::unchecked_schema_version;

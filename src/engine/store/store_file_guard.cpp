@@ -130,7 +130,7 @@ bool query_int(sqlite3* db, const char* sql, long long& out, std::string& why) {
 
 // Settings of every connection to a store file. The journal is the classic rollback
 // journal, so the store at rest is one file the player can copy or move aside. Each write
-// is one transaction (a single statement in autocommit). synchronous = EXTRA makes SQLite
+// is one transaction (a value's a single statement in autocommit). synchronous = EXTRA makes SQLite
 // fsync the journal, then the database, and also the directory after deleting the
 // journal, before the commit returns: a write that returned is on disk. That is more than
 // surviving SIGKILL asks (the kernel already holds every byte written by then) and covers
