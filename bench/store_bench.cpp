@@ -57,11 +57,14 @@ public:
         }
         sqlite3_finalize(key);
         sqlite3_stmt* event = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO analytics_event (name, time_ms) VALUES (?1, ?2)", -1, &event, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO analytics_event VALUES (?1, ?2, ?3, ?4)", -1, &event, nullptr);
         for (int e = 0; e < events; ++e) {
             std::string name = (e % 2 ? "Complete" : "Start") + std::to_string(e / 2 % 15 + 1);
-            sqlite3_bind_text(event, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(event, 2, 1700000000000LL + e * 60000LL);
+            const long long time_ms = 1700000000000LL + e * 60000LL;
+            sqlite3_bind_int64(event, 1, e + 1);
+            sqlite3_bind_text(event, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(event, 3, time_ms);
+            sqlite3_bind_int64(event, 4, SqliteAnalytics::event_checksum(e + 1, name, time_ms));
             sqlite3_step(event);
             sqlite3_reset(event);
         }
@@ -123,8 +126,9 @@ BENCHMARK(BM_OpenTheStore)->Args({9, 300})->Args({10000, 0})->Args({9, 10000})->
 void BM_Check(benchmark::State& state) {
     const StoreFile& file = store_file(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!file.error().empty()) return state.SkipWithError(file.error().c_str());
-    const char* const checks[] = {"PRAGMA quick_check", "PRAGMA integrity_check",
-                                  "BEGIN IMMEDIATE; PRAGMA user_version = 2; ROLLBACK;"};
+    const std::string probe =
+        "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(SqlitePreferenceStore::schema_version) + "; ROLLBACK;";
+    const char* const checks[] = {"PRAGMA quick_check", "PRAGMA integrity_check", probe.c_str()};
     const char* const names[] = {"quick check", "full check", "write probe"};
     const int which = static_cast<int>(state.range(2));
     sqlite3* db = nullptr;
@@ -164,6 +168,20 @@ void BM_Write(benchmark::State& state) {
     if (!store->last_error().empty()) state.SkipWithError(store->last_error().c_str());
 }
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond);
+
+// One event as the game sends it: appended with its number and checksum in its own durable
+// transaction, on a store of the game's size.
+void BM_Event(benchmark::State& state) {
+    static const StoreFile file(9, 300);
+    if (!file.error().empty()) return state.SkipWithError(file.error().c_str());
+    std::string error;
+    auto sink = SqliteAnalytics::open(file.path(), error);
+    if (!sink) return state.SkipWithError(error.c_str());
+    for (auto _ : state)
+        sink->custom_event("Start3");
+    if (!sink->last_error().empty()) state.SkipWithError(sink->last_error().c_str());
+}
+BENCHMARK(BM_Event)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

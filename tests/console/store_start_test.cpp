@@ -70,9 +70,9 @@ const std::vector<BadStart> bad_starts = {
     {"a store of a newer version",
      [](const fs::path& p) {
          make_store(p);
-         run_sql(p, "PRAGMA user_version = 3;");
+         run_sql(p, "PRAGMA user_version = 4;");
      },
-     "preference store of a newer version of the game (layout 3)", StoreProblem::Unusable},
+     "preference store of a newer version of the game (layout 4)", StoreProblem::Unusable},
     // Before, the next save ran the trigger: every key gone, the key just written read 0, exit 0.
     {"a store with a trigger another program added",
      [](const fs::path& p) {

@@ -253,9 +253,9 @@ const std::vector<BadFile> bad_files = {
     {"store of a newer version",
      [](const fs::path& p) {
          make_store_with_keys(p, 1);
-         run_sql(p, "PRAGMA user_version = 3;");
+         run_sql(p, "PRAGMA user_version = 4;");
      },
-     "preference store of a newer version of the game (layout 3)"},
+     "preference store of a newer version of the game (layout 4)"},
     // Objects another program added: a trigger runs inside the game's own saves (this one
     // deleted every key on the next save, and the save reported success).
     {"store with a trigger",
@@ -306,6 +306,19 @@ const std::vector<BadFile> bad_files = {
          change_stored_value(p, "LevelUnlocked", 9, 11);
      },
      "damaged preference store (the stored value of \"LevelUnlocked\" fails its checksum)"},
+    // An event changed as a flipped bit would change it, its checksum left as it was.
+    {"store with an event changed",
+     [](const fs::path& p) {
+         make_store_with_keys(p, 1);
+         std::string error;
+         auto sink = engine::SqliteAnalytics::open(p, error);
+         ASSERT_TRUE(sink) << error;
+         sink->custom_event("Start2");
+         sink->custom_event("Start3");
+         sink.reset();
+         run_sql(p, "UPDATE analytics_event SET name = 'Start9' WHERE id = 2;");
+     },
+     "damaged preference store (the event number 2 (\"Start9\") fails its checksum)"},
     {"store without its event table",
      [](const fs::path& p) {
          make_store_with_keys(p, 1);
@@ -801,8 +814,7 @@ TEST(SqlitePreferenceStore, AStoreOfTheOldLayoutIsReadAndGivenItsChecksumsOnTheF
 // and in a crash's journal beside it. A damaged file is refused as it is, or it opens and holds
 // exactly the keys and values that were committed (the flip fell where no value is kept).
 // Before values had checksums, 185 of 250 flips in the file and 131 of 250 in the journal
-// opened with other contents. The events have no checksums: flips that change one are
-// counted and printed, not failed.
+// opened with other contents. Flips among the events: RandomBitFlipsNeverOpenWithOtherEvents.
 TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherContents) {
     ScratchDir dir;
     const fs::path good = dir / "good.db", file = dir / "haybrook.db", journal = dir / "haybrook.db-journal";
@@ -899,6 +911,134 @@ TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherContents) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << first;
     EXPECT_GT(in_file.refused, 0);
     EXPECT_GT(in_journal.refused + in_journal.same, 0);
+}
+
+// Stores written by older games: layout 1 (no checksums) and layout 2 (made by the game when
+// only the values had theirs; events are the autopilot's level starts). Either opens and reads
+// as it is; the first write of a run, an event's or a value's, brings the whole file to the
+// current layout, every key and every event kept (number, name and time) with its checksum,
+// and the other service of the run then writes on the file as it became.
+TEST(SqlitePreferenceStore, AnOlderStoreKeepsEveryKeyAndEventWhenItsFirstWriteGivesItsChecksums) {
+    const fs::path layout2_fixture = layout1_fixture.parent_path() / "layout2_store.db";
+    struct Case {
+        const char* name;
+        const fs::path* fixture;
+        int layout;
+        bool event_first;
+    };
+    for (const Case& c : {Case{"layout 1, an event first", &layout1_fixture, 1, true},
+                          Case{"layout 1, a value first", &layout1_fixture, 1, false},
+                          Case{"layout 2, an event first", &layout2_fixture, 2, true},
+                          Case{"layout 2, a value first", &layout2_fixture, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const fs::path file = dir / "haybrook.db";
+        write_bytes(file, read_bytes(*c.fixture));
+        ASSERT_EQ(query_int(file, "PRAGMA user_version"), c.layout);
+        const std::string keys = contents_of(file), events = contents_of(file, true);
+        const long long event_count = query_int(file, "SELECT count(*) FROM analytics_event");
+        ASSERT_GE(event_count, 2);
+        {
+            std::string error;
+            auto store = SqlitePreferenceStore::open(file, error);
+            ASSERT_TRUE(store) << error;
+            auto sink = engine::SqliteAnalytics::open(file, error);
+            ASSERT_TRUE(sink) << error;
+            if (c.event_first) {
+                sink->custom_event("Start7");
+                store->set_string("volume", "8");
+            } else {
+                store->set_string("volume", "8");
+                sink->custom_event("Start7");
+            }
+            EXPECT_EQ(store->last_error(), "");
+            EXPECT_EQ(sink->last_error(), "");
+        }
+        EXPECT_EQ(query_int(file, "PRAGMA user_version"), SqlitePreferenceStore::schema_version);
+        std::string expected_keys = keys + "volume|text|8\n"; // the last key in order
+        EXPECT_EQ(contents_of(file), expected_keys);
+        const std::string now = contents_of(file, true);
+        EXPECT_EQ(now.substr(0, events.size()), events) << "an event of the older store was lost or changed";
+        EXPECT_THAT(now.substr(events.size()), ::testing::StartsWith(std::to_string(event_count + 1) + "|Start7|"));
+        EXPECT_EQ(query_int(file, "SELECT count(*) FROM analytics_event"), event_count + 1);
+        EXPECT_EQ(dir.names(), std::set<std::string>{"haybrook.db"});
+
+        std::string error;
+        auto again = SqlitePreferenceStore::open(file, error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_EQ(again->get_string("volume"), "8");
+        EXPECT_TRUE(engine::SqliteAnalytics::open(file, error)) << error;
+    }
+}
+
+// Random single-bit damage among the events of a store of the game's keys and a season's
+// events (the cells of the events' page), and anywhere in the file. A damaged file is refused
+// as it is, or it opens with exactly the keys and events that were committed. Before events
+// had checksums, 6 of 250 flips anywhere in the file opened with an event changed.
+TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherEvents) {
+    ScratchDir dir;
+    const fs::path good = dir / "good.db", file = dir / "haybrook.db";
+    {
+        auto store = open_store(good);
+        ASSERT_TRUE(store);
+        for (const auto& [key, value] : {std::pair{"LevelNumber", 3}, std::pair{"LevelUnlocked", 9}})
+            store->set_int(key, value);
+        store->set_string("audio1", "off");
+        std::string error;
+        auto sink = engine::SqliteAnalytics::open(good, error);
+        ASSERT_TRUE(sink) << error;
+        for (int level = 1; level <= 12; ++level) {
+            sink->custom_event("Start" + std::to_string(level));
+            sink->custom_event("Complete" + std::to_string(level));
+        }
+    }
+    const std::string keys = contents_of(good), events = contents_of(good, true), bytes = read_bytes(good);
+    const std::size_t page_size = static_cast<std::size_t>(query_int(good, "PRAGMA page_size"));
+    const std::size_t root =
+        static_cast<std::size_t>(query_int(good, "SELECT rootpage FROM sqlite_schema WHERE name = 'analytics_event'"));
+    const std::size_t page = (root - 1) * page_size;
+    ASSERT_EQ(static_cast<unsigned char>(bytes[page]), 0x0Du) << "the events are one leaf page";
+    const std::size_t content =
+        static_cast<unsigned char>(bytes[page + 5]) << 8 | static_cast<unsigned char>(bytes[page + 6]);
+
+    std::mt19937 rng(19);
+    struct Where {
+        const char* name;
+        std::size_t from, to; // the bytes flipped: [from, to)
+    };
+    for (const Where& where : {Where{"the events' cells", page + content, page + page_size},
+                               Where{"the whole file", 0, bytes.size()}}) {
+        int refused = 0, same = 0;
+        std::vector<std::string> faults;
+        for (int n = 0; n < 250; ++n) {
+            std::string damaged = bytes;
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(where.from, where.to - 1)(rng);
+            const int bit = std::uniform_int_distribution<int>(0, 7)(rng);
+            damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+            write_bytes(file, damaged);
+            std::string error;
+            auto store = SqlitePreferenceStore::open(file, error);
+            auto sink = store ? engine::SqliteAnalytics::open(file, error) : nullptr;
+            const std::string flip = "byte " + std::to_string(at) + " bit " + std::to_string(bit);
+            if (!store || !sink) {
+                ++refused;
+                if (read_bytes(file) != damaged) faults.push_back(flip + ": the refused file was changed");
+                continue;
+            }
+            sink.reset();
+            store.reset();
+            if (contents_of(file) == keys && contents_of(file, true) == events)
+                ++same;
+            else
+                faults.push_back(flip + ": opened with other keys or events");
+        }
+        std::printf("250 bit flips in %s: %d refused, %d opened as committed\n", where.name, refused, same);
+        std::string first;
+        for (std::size_t n = 0; n < faults.size() && n < 8; ++n)
+            first += "\n  " + faults[n];
+        EXPECT_TRUE(faults.empty()) << where.name << ": " << faults.size() << " faults:" << first;
+        EXPECT_GT(refused, 0) << where.name;
+    }
 }
 
 } // namespace
