@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/number_text.hpp"
 #include "platform/services.hpp"
 
 namespace hb::engine {
@@ -147,8 +148,7 @@ bool parse_double(std::string_view s, double& out) {
     if (!looks_numeric(s)) return false;
     std::string_view body = s.front() == '+' ? s.substr(1) : s;
     if (body.empty() || body.front() == '+') return false;
-    auto r = std::from_chars(body.data(), body.data() + body.size(), out);
-    return r.ec == std::errc() && r.ptr == body.data() + body.size() && std::isfinite(out);
+    return read_double(body, out);
 }
 
 // A whole number when the text is one, else a number.

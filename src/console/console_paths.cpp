@@ -4,6 +4,7 @@
 #include <charconv>
 #include <type_traits>
 
+#include "engine/core/number_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time_scale.hpp"
 
@@ -412,9 +413,7 @@ std::string path_name(const std::string& name) {
 }
 
 std::string format_float(float f) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return std::string(buf, r.ptr);
+    return write_float(f);
 }
 
 std::string root_text(const ConsolePath& p) {

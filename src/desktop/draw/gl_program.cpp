@@ -2,14 +2,30 @@
 
 #include <SDL_opengl.h>
 
+#include <string_view>
 #include <vector>
 
 namespace hb::desktop {
 
 namespace {
+// The shaders are written for OpenGL 3.3 core; on the web (OpenGL ES 3.0) the same text
+// compiles under GLSL ES 3.00 with its precisions named.
+std::string for_this_gl(const char* source) {
+    std::string text(source);
+#ifdef __EMSCRIPTEN__
+    std::string_view desktop = "#version 330 core";
+    if (text.compare(0, desktop.size(), desktop) == 0)
+        text.replace(0, desktop.size(), std::string(glsl_version_line) +
+                                            "\nprecision highp float;\nprecision highp sampler2DShadow;");
+#endif
+    return text;
+}
+
 GLuint compile(GLenum type, const char* source, std::string& log) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    std::string text = for_this_gl(source);
+    const char* lines = text.c_str();
+    glShaderSource(s, 1, &lines, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

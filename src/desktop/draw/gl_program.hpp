@@ -1,8 +1,15 @@
 #pragma once
-// A linked GLSL program (version 330 core) and its uniforms, by name.
+// A linked GLSL program (version 330 core; 300 es on the web) and its uniforms, by name.
 #include <string>
 
 namespace hb::desktop {
+
+// The GLSL version this platform's context speaks (Dear ImGui's backend is given it too).
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* glsl_version_line = "#version 300 es";
+#else
+inline constexpr const char* glsl_version_line = "#version 330 core";
+#endif
 
 class GlProgram {
 public:

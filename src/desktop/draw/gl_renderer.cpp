@@ -329,7 +329,8 @@ bool GlRenderer::make_shadow_map(int size) {
     glGenFramebuffers(1, &shadow_fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
-    glDrawBuffer(GL_NONE);
+    GLenum no_colour = GL_NONE; // glDrawBuffers: OpenGL ES has no glDrawBuffer
+    glDrawBuffers(1, &no_colour);
     glReadBuffer(GL_NONE);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "desktop/draw/gl_program.hpp"
+
 namespace hb::desktop {
 
 namespace {
@@ -65,7 +67,7 @@ bool UiDrawer::init(std::string& error) {
         io.Fonts->Clear();
         small_ = large_ = io.Fonts->AddFontDefault();
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330")) {
+    if (!ImGui_ImplOpenGL3_Init(glsl_version_line)) {
         error = "the UI's OpenGL backend did not start";
         shutdown();
         return false;

@@ -279,6 +279,12 @@ constexpr off_t copy_lock_byte = 0x40000000 + 512;
 // here: the read-only check refuses it later, saying so.
 bool take_copy_lock(const fs::path& path, const std::string& where, int& lock, std::string& error,
                     StoreProblem& problem) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no locks: the page keeps a second tab out instead
+    // (docs/web.md), before the game opens the store.
+    (void)path, (void)where, (void)lock, (void)error, (void)problem;
+    return true;
+#else
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         if (errno == EACCES || errno == EROFS || errno == EPERM) return true;
@@ -305,6 +311,7 @@ bool take_copy_lock(const fs::path& path, const std::string& where, int& lock, s
         error = where + "cannot lock the preference store (" + std::strerror(lock_errno) + ")";
     }
     return false;
+#endif
 }
 
 // Reads the file's header without SQLite, so that a file of another kind, or of another
