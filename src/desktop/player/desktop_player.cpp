@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 
@@ -261,6 +265,11 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     glFinish(); // the GPU's share of the frame belongs to drawing, not to the swap
     draw_seconds_ += now_seconds() - finish_start;
     window_.swap();
+#ifdef __EMSCRIPTEN__
+    // Frames run back to back outside the browser's own loop (the keyboard autopilot): the
+    // page gets each one drawn, and its events, before the next.
+    if (!browser_drives_) emscripten_sleep(0);
+#endif
 
     split.ui = ui_seconds_;
     split.draw = draw_seconds_;
@@ -344,6 +353,14 @@ std::vector<std::string> DesktopPlayer::notices() const {
 }
 
 int DesktopPlayer::run() {
+#ifdef __EMSCRIPTEN__
+    // The browser drives the frames, one an animation frame (it slows them in a hidden tab by
+    // itself). run() does not return: the player and what holds it stay where they are.
+    browser_drives_ = true;
+    browser_last_ = now_seconds();
+    emscripten_set_main_loop_arg([](void* player) { static_cast<DesktopPlayer*>(player)->browser_frame(); }, this,
+                                 0, 1);
+#endif
     const double cap = options_.max_fps > 0 ? 1.0 / options_.max_fps : 0.0;
     double last = now_seconds();
     int frames = 0;
@@ -360,6 +377,15 @@ int DesktopPlayer::run() {
         if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
     }
     return 0;
+}
+
+void DesktopPlayer::browser_frame() {
+#ifdef __EMSCRIPTEN__
+    double now = now_seconds();
+    float seconds = static_cast<float>(std::clamp(now - browser_last_, 0.0, 0.1));
+    browser_last_ = now;
+    if (!step(seconds)) emscripten_cancel_main_loop();
+#endif
 }
 
 int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
