@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "console/binary_run.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -45,6 +46,7 @@ private:
 };
 
 TEST(BadSceneFiles, AScenePastWhatTheGameHoldsIsOneErrorWhereItPassesTheLimit) {
+    HB_SKIP_ON_WEB(starts_the_game);
     struct Case {
         const char* fixture;
         const char* diagnostic; // line:column: message
@@ -80,6 +82,7 @@ TEST(BadSceneFiles, AScenePastWhatTheGameHoldsIsOneErrorWhereItPassesTheLimit) {
 // Templates that each use the next: every use nests the objects one deeper, with no
 // nesting in the file to stop it. Twenty thousand of them overflowed the stack.
 TEST(BadSceneFiles, TemplatesThatNestWithoutEndStopAtTheObjectDepthLimit) {
+    HB_SKIP_ON_WEB(starts_the_game);
     Project p;
     std::string yaml = "templates:\n";
     const int templates = 20000;
@@ -99,6 +102,7 @@ TEST(BadSceneFiles, TemplatesThatNestWithoutEndStopAtTheObjectDepthLimit) {
 // than ten million values. A template's copy of it went down all of them, one call inside the
 // next: the start overflowed a stack of 4 MiB. Refused at the alias that passes the depth.
 TEST(BadSceneFiles, AliasesThatNestPastTheDepthLimitAreRefusedWhereTheyPassIt) {
+    HB_SKIP_ON_WEB(starts_the_game);
     Project p;
     std::string yaml = "chain:\n";
     const std::string open(98, '['), close(98, ']');
@@ -116,6 +120,7 @@ TEST(BadSceneFiles, AliasesThatNestPastTheDepthLimitAreRefusedWhereTheyPassIt) {
 
 // A FIFO waits for a writer on open: the start waited for ever.
 TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
+    HB_SKIP_ON_WEB(starts_the_game);
     {
         Project p;
         fs::remove(p.assets() / "build.yaml");
@@ -138,6 +143,7 @@ TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
 // A file far larger than any scene (here 8 GiB with nothing on disk) was read whole before a
 // byte of it was looked at: std::bad_alloc, and the start aborted. Refused by its size.
 TEST(BadSceneFiles, ABuildListOrSceneFarLargerThanAnySceneIsRefusedByItsSize) {
+    HB_SKIP_ON_WEB(starts_the_game);
     struct Case {
         const char* name;
         fs::path (*file)(const Project&);
@@ -175,6 +181,7 @@ TEST(BadSceneFiles, ABuildListOrSceneFarLargerThanAnySceneIsRefusedByItsSize) {
 
 // The clips a scene names are checked at load, headless too, at the place that names them.
 TEST(BadSceneFiles, AClipThatLeadsOutOfTheAssetsOrIsNoRecordingIsALoadError) {
+    HB_SKIP_ON_WEB(starts_the_game);
     struct Case {
         const char* name;
         void (*make)(const Project&);
