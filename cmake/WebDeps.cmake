@@ -40,7 +40,7 @@ hb_web_library(GTest::gmock_main ARCHIVES gmock_main LINKS GTest::gmock)
 
 # yaml-cpp and the game catch exceptions; emscripten leaves catching out unless asked.
 add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 --js-library ${CMAKE_SOURCE_DIR}/web/library_haybrook.js)
 # The programs run under node (the tests, and the console with its autopilot) read and write
 # the machine's files directly; the page gets its own link options (cmake/WebPage.cmake).
 set(not_page $<NOT:$<BOOL:$<TARGET_PROPERTY:HB_WEB_PAGE>>>)

@@ -14,4 +14,7 @@ namespace hb::test {
 inline constexpr const char* starts_the_game = "it starts the game's program as a child process";
 inline constexpr const char* kills_a_writer = "it kills or forks a process in the middle of its writes";
 inline constexpr const char* locks_the_file = "it holds the store file locked from a second opening of it";
+// Under node the standard error of emscripten 3.1.6 is no file descriptor that can be
+// duplicated (dup(2) fails), so GoogleTest's capture of it reads nothing.
+inline constexpr const char* captures_stderr = "it reads standard error back, which node's file system cannot capture";
 } // namespace hb::test

@@ -5,6 +5,9 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// web/library_haybrook.js: returns on the browser's next animation frame (through ASYNCIFY).
+extern "C" void hb_wait_animation_frame();
 #endif
 
 #include <algorithm>
@@ -266,9 +269,13 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     draw_seconds_ += now_seconds() - finish_start;
     window_.swap();
 #ifdef __EMSCRIPTEN__
-    // Frames run back to back outside the browser's own loop (the keyboard autopilot): the
-    // page gets each one drawn, and its events, before the next.
-    if (!browser_drives_) emscripten_sleep(0);
+    // The browser shows a frame, and hands over its events, only once the game gives control
+    // back: the player's own loop waits for its next animation frame; frames back to back
+    // (the keyboard autopilot) only let it draw.
+    if (browser_paces_)
+        hb_wait_animation_frame();
+    else
+        emscripten_sleep(0);
 #endif
 
     split.ui = ui_seconds_;
@@ -353,14 +360,6 @@ std::vector<std::string> DesktopPlayer::notices() const {
 }
 
 int DesktopPlayer::run() {
-#ifdef __EMSCRIPTEN__
-    // The browser drives the frames, one an animation frame (it slows them in a hidden tab by
-    // itself). run() does not return: the player and what holds it stay where they are.
-    browser_drives_ = true;
-    browser_last_ = now_seconds();
-    emscripten_set_main_loop_arg([](void* player) { static_cast<DesktopPlayer*>(player)->browser_frame(); }, this,
-                                 0, 1);
-#endif
     const double cap = options_.max_fps > 0 ? 1.0 / options_.max_fps : 0.0;
     double last = now_seconds();
     int frames = 0;
@@ -369,23 +368,24 @@ int DesktopPlayer::run() {
         // Real time, but never a step so long that the game would jump (a stall, a drag of the window).
         float seconds = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
         last = now;
-        if (!step(seconds)) break;
+#ifdef __EMSCRIPTEN__
+        browser_paces_ = true; // the wait is the browser's, for its next animation frame
+#endif
+        bool go = step(seconds);
+#ifdef __EMSCRIPTEN__
+        browser_paces_ = false;
+#endif
+        if (!go) break;
         if (options_.frames > 0 && ++frames >= options_.frames) break;
+#ifdef __EMSCRIPTEN__
+        continue; // the browser has paced the frame: it slows a hidden tab's by itself
+#endif
         // Slower while in the background: nothing moves, the window only needs to stay drawn.
         double period = background_ ? 0.1 : cap;
         double left = period - (now_seconds() - now);
         if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
     }
     return 0;
-}
-
-void DesktopPlayer::browser_frame() {
-#ifdef __EMSCRIPTEN__
-    double now = now_seconds();
-    float seconds = static_cast<float>(std::clamp(now - browser_last_, 0.0, 0.1));
-    browser_last_ = now;
-    if (!step(seconds)) emscripten_cancel_main_loop();
-#endif
 }
 
 int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {

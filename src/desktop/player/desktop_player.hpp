@@ -114,7 +114,6 @@ private:
     PointerContext pointer_context();
     Diagnostics diagnostics() const; // what the frame-time panel shows, when it is on
     bool turn(float seconds, Pixels* capture);
-    void browser_frame(); // one frame of run() where the browser drives them (the web)
 
     engine::Runtime& rt_;
     DesktopOptions options_;
@@ -143,8 +142,7 @@ private:
 
     bool background_ = false;
     bool done_ = false;
-    bool browser_drives_ = false;
-    double browser_last_ = 0;
+    bool browser_paces_ = false; // on the web: run()'s frames wait for the browser's next one
     bool overlay_ = true;
     bool mouse_inside_ = false, mouse_down_ = false;
     float mouse_x_ = -1, mouse_y_ = -1;

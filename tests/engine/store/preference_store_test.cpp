@@ -391,6 +391,7 @@ TEST(SqlitePreferenceStore, TransactionCutOffByAKillIsRolledBackOnOpen) {
 class SqlitePreferenceStoreFailure : public RuntimeFixture {};
 
 TEST_F(SqlitePreferenceStoreFailure, FailedWriteAndReadAreReported) {
+    HB_SKIP_ON_WEB(captures_stderr);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     auto store = open_store(file);
