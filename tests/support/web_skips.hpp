@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #ifdef __EMSCRIPTEN__
-#define HB_SKIP_ON_WEB(why) GTEST_SKIP() << "not on the web: " << (why)
+#define HB_SKIP_ON_WEB(why) GTEST_SKIP() << "not on the web: " << ::hb::test::why
 #else
 #define HB_SKIP_ON_WEB(why) static_cast<void>(0)
 #endif
