@@ -40,6 +40,9 @@ hb_web_library(GTest::gmock_main ARCHIVES gmock_main LINKS GTest::gmock)
 
 # yaml-cpp and the game catch exceptions; emscripten leaves catching out unless asked.
 add_compile_options(-fexceptions)
+# clang 14 reminds at every co_await that libc++ 13's coroutines are the experimental ones
+# (src/platform/coroutine.hpp brings them in on purpose).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 --js-library ${CMAKE_SOURCE_DIR}/web/library_haybrook.js)
 # The programs run under node (the tests, and the console with its autopilot) read and write
 # the machine's files directly; the page gets its own link options (cmake/WebPage.cmake).

@@ -269,7 +269,9 @@ bool move_orphan_journals(const fs::path& path, const std::string& where, std::s
 }
 
 // SQLite locks the bytes from 1 GiB to 1 GiB + 511; the copy lock is the byte after them.
+#ifndef __EMSCRIPTEN__
 constexpr off_t copy_lock_byte = 0x40000000 + 512;
+#endif
 
 // Takes the copy lock on an existing store file. The lock of an open file description, not
 // of the process: a process's lock would go whenever any descriptor of the file is closed
