@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/message_text.hpp"
+#include "engine/core/number_text.hpp"
 #include "platform/services.hpp"
 
 namespace hb::engine {
@@ -145,8 +146,7 @@ bool parse_double(std::string_view s, double& out) {
     if (!looks_numeric(s)) return false;
     std::string_view body = s.front() == '+' ? s.substr(1) : s;
     if (body.empty() || body.front() == '+') return false;
-    auto r = std::from_chars(body.data(), body.data() + body.size(), out);
-    return r.ec == std::errc() && r.ptr == body.data() + body.size() && std::isfinite(out);
+    return read_double(body, out);
 }
 
 // The game's numbers are 32-bit floats. A literal past their range (1e39, 1e400) would be
@@ -163,15 +163,14 @@ bool is_non_finite_word(std::string_view s) {
 }
 
 // Whether a number is written correctly but lies past the largest double (1e400), which
-// from_chars reports as "out of range" just as it does one below the smallest (1e-400,
-// which stays "not a number"): its first digit's place, with the exponent, is above 308.
+// reads no better than one below the smallest (1e-400, which stays "not a number"): its
+// first digit's place, with the exponent, is above 308.
 bool past_a_double(std::string_view s) {
     if (!looks_numeric(s)) return false;
     if (s.front() == '-' || s.front() == '+') s.remove_prefix(1);
     if (s.empty() || s.front() == '-' || s.front() == '+') return false;
     double ignored = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), ignored);
-    if (r.ec != std::errc::result_out_of_range || r.ptr != s.data() + s.size()) return false;
+    if (read_double(s, ignored)) return false;
     long long exponent = 0;
     if (std::size_t e = s.find_first_of("eE"); e != std::string_view::npos) {
         std::string_view x = s.substr(e + 1);
@@ -197,7 +196,7 @@ bool past_a_double(std::string_view s) {
     return place + exponent > 308;
 }
 
-FloatRead read_float(std::string_view s, float& out) {
+FloatRead read_console_float(std::string_view s, float& out) {
     if (is_non_finite_word(s)) return FloatRead::NotFinite;
     double d = 0;
     if (parse_double(s, d)) {
@@ -225,7 +224,7 @@ bool parse_number(std::string_view s, std::size_t column, ConsoleLiteral& out, s
         return true;
     }
     float f = 0;
-    switch (read_float(s, f)) {
+    switch (read_console_float(s, f)) {
     case FloatRead::Ok:
         out = f;
         return true;
@@ -250,7 +249,7 @@ bool parse_tuple(const Token& t, ConsoleLiteral& out, std::string& error) {
         while (!part.empty() && is_space(part.back()))
             part.remove_suffix(1);
         float f = 0;
-        FloatRead read = read_float(part, f);
+        FloatRead read = read_console_float(part, f);
         if (read != FloatRead::Ok) {
             // The column of the part on the whole line: just past the parenthesis, then its place inside.
             std::size_t column = t.column + 1 + static_cast<std::size_t>(part.data() - t.text.data());
@@ -616,7 +615,7 @@ bool parse_drive(Args& a, ConsoleCommand& out, std::string& error) {
         }
         seen[which] = true;
         float& slot = which == 0 ? c.throttle : which == 1 ? c.brake : c.steer;
-        switch (read_float(value, slot)) {
+        switch (read_console_float(value, slot)) {
         case FloatRead::Ok:
             break;
         case FloatRead::NotFinite:

@@ -1,6 +1,6 @@
 #pragma once
 // The base of every game behaviour, its moments, delayed calls and timed routines.
-#include <coroutine>
+#include "platform/coroutine.hpp"
 #include <string>
 #include <string_view>
 #include <type_traits>

@@ -10,6 +10,7 @@
 
 #include "binary_run.hpp"
 #include "engine/store/sqlite_preference_store.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -370,6 +371,7 @@ std::vector<BadInput> bad_inputs(const std::string& dir) {
 }
 
 TEST(BadInput, EachHasOneOutcomeAndNoStoredValueIsLost) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     const fs::path store = dir / "haybrook.db";
     write_bytes(dir / "bad.hb", "pref set LevelNumber 9\nfrobnicate\n");

@@ -26,6 +26,7 @@
 #include "engine/store/store_files.hpp"
 #include "console/console_paths.hpp"
 #include "engine/store/sqlite_preference_store.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -272,6 +273,7 @@ struct IgnoreSigpipe {
 };
 
 TEST(StoreUnderKill, EveryAcknowledgedWriteSurvivesSigkill) {
+    HB_SKIP_ON_WEB(kills_a_writer);
     const long kills = env_number("HB_KILLS", 200);
     const unsigned seed = static_cast<unsigned>(env_number("HB_KILL_SEED", std::random_device{}()));
     std::printf("kill soak: %ld kills, HB_KILL_SEED=%u\n", kills, seed);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <unistd.h>
+#include "support/web_skips.hpp"
 
 namespace {
 
@@ -153,6 +154,7 @@ protected:
 };
 
 TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path unknown_scene = write("unknown_scene.hb", "echo start\nload NoSuchScene\n");
     fs::path bad_line = write("bad_line.hb", "frames 1\nfrobnicate now\n");
     struct Case {
@@ -201,6 +203,7 @@ TEST_F(RunnerBinary, TheAutopilotSaysWhenItsFirstLevelIsNotOpenAndHowToOpenIt) {
 }
 
 TEST_F(RunnerBinary, ScriptsRunFromAFileOrStandardInput) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path ok = write("ok.hb", "pref set LevelNumber 3\npref get LevelNumber\nexpect pref.int.LevelNumber == 3\n");
     Outcome r = run({"--headless", "--memory-prefs", "--script", ok.string()});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -227,6 +230,7 @@ TEST_F(RunnerBinary, ScriptsRunFromAFileOrStandardInput) {
 }
 
 TEST_F(RunnerBinary, BadInputLeavesThePreferenceFileAlone) {
+    HB_SKIP_ON_WEB(starts_the_game);
     const std::string before = "not touched\n";
     fs::path prefs = write("prefs.db", before);
     fs::path fresh = dir / "fresh.db";
@@ -250,6 +254,7 @@ TEST_F(RunnerBinary, BadInputLeavesThePreferenceFileAlone) {
 }
 
 TEST_F(RunnerBinary, TheStoreKeepsWhatARunWroteForTheNext) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path write_it = write("write.hb", "pref set LevelUnlocked 4\npref set audio1 \"off\"\n");
     fs::path read_it = write("read.hb", "expect pref.int.LevelUnlocked == 4\nexpect pref.text.audio1 == \"off\"\n");
     fs::path prefs = dir / "saves" / "prefs.db";
@@ -270,6 +275,7 @@ TEST_F(RunnerBinary, TheStoreKeepsWhatARunWroteForTheNext) {
 }
 
 TEST_F(RunnerBinary, AStoreThatFailsToOpenIsNamedAndLeftAsItWas) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path prefs = write("prefs.db", "my own notes, not a store\n");
     fs::path script = write("ok.hb", "pref set LevelNumber 1\n");
     Outcome r = run({"--headless", "--prefs", prefs.string(), "--script", script.string()});
@@ -280,6 +286,7 @@ TEST_F(RunnerBinary, AStoreThatFailsToOpenIsNamedAndLeftAsItWas) {
 }
 
 TEST_F(RunnerBinary, ScenesFromTheAssetsRunTheGame) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path prefs = dir / "prefs.db";
     // The splash comes up first and opens the main menu after four seconds by itself.
     fs::path menu = write("menu.hb", "expect scene == \"Splash\"\n"
@@ -308,6 +315,7 @@ TEST_F(RunnerBinary, ScenesFromTheAssetsRunTheGame) {
 }
 
 TEST_F(RunnerBinary, StrictLoadingRefusesANeededReferenceLeftEmpty) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path loose = write("loose.hb", "load Loose\nexpect scene == \"Loose\"\n");
     Outcome r = run({"--headless", "--memory-prefs", "--script", loose.string()});
     EXPECT_EQ(r.code, 0) << r.err;

@@ -17,6 +17,7 @@
 
 #include "binary_run.hpp"
 #include "engine/store/sqlite_preference_store.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -96,6 +97,7 @@ const std::vector<BadStart> bad_starts = {
 };
 
 TEST(StoreAtStart, AFileTheGameCannotUseStopsTheStartAndIsKept) {
+    HB_SKIP_ON_WEB(starts_the_game);
     for (const BadStart& bad : bad_starts) {
         SCOPED_TRACE(bad.name);
         ScratchDir dir;
@@ -127,6 +129,7 @@ TEST(StoreAtStart, AFileTheGameCannotUseStopsTheStartAndIsKept) {
 
 // Once the other program lets go, the same file opens with everything it held.
 TEST(StoreAtStart, ALockedStoreOpensOnceReleasedWithItsKeys) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     const fs::path file = dir / "haybrook.db";
     make_store(file);
@@ -260,6 +263,7 @@ std::string orphan_notice(const fs::path& file, const std::string& suffix, int n
 // The next start moves the journal aside as well, under a name of its own, says where, and
 // makes a fresh store; put back beside its store, the journal makes that store whole again.
 TEST(StoreAtStart, AJournalLeftWithoutItsStoreIsMovedAsideNotRolledIntoTheNewOne) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     const fs::path file = dir / "haybrook.db", old_file = dir / "old.db";
     const std::string journal = file.string() + "-journal", orphan = journal + ".orphan-1";
@@ -287,6 +291,7 @@ TEST(StoreAtStart, AJournalLeftWithoutItsStoreIsMovedAsideNotRolledIntoTheNewOne
 // The same for the log of a store that used one ("-wal"), which SQLite would read as the new
 // store's; a second one left there gets the next free name.
 TEST(StoreAtStart, ALogLeftWithoutItsStoreIsMovedAsideUnderTheNextFreeName) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     const fs::path file = dir / "haybrook.db";
     const std::string wal = file.string() + "-wal";
@@ -373,6 +378,7 @@ private:
 // pause), every other copy started on the same store is refused at once with what to do;
 // the first loses none of its writes, and once it ends the store opens with what it saved.
 TEST(StoreAtStart, ASecondCopyOfTheGameIsRefusedWhileOneIsWriting) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     const fs::path file = dir / "haybrook.db";
     make_store(file);

@@ -68,8 +68,14 @@ protected:
         return t < 0 ? 0 : (t > 1 ? 1 : t);
     }
     // Puts the vehicle at rest at `where`, facing `heading` degrees from +Z (90: +X), and
-    // lets it settle on its wheels.
+    // lets it settle on its wheels. Moving a body keeps its motion, so a vehicle still
+    // driving is braked to a stop first: else it arrives turning and sliding, and every
+    // case after the first starts from where the one before left it.
     void park(SceneObject v, Vec3 where, float heading = 0) {
+        v.vehicle().set_input(0, 1, 0);
+        for (int k = 0; k < 600 && std::fabs(v.vehicle().speed_kmh()) > 0.01f; ++k)
+            frame();
+        frames(30);
         v.set_position(where);
         v.set_rotation(from_euler_degrees({0, heading, 0}));
         v.vehicle().set_input(0, 1, 0);

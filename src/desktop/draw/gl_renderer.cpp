@@ -50,8 +50,8 @@ bool GlRenderer::build_program(GlProgram& program, const char* name, std::string
     if (!vs) return false;
     auto fs = files.read(base + ".frag", error);
     if (!fs) return false;
-    return program.build(name, ShaderFiles::with_version(GlslDialect::Desktop, *vs).c_str(),
-                         ShaderFiles::with_version(GlslDialect::Desktop, *fs).c_str(), error);
+    return program.build(name, ShaderFiles::with_version(platform_dialect, *vs).c_str(),
+                         ShaderFiles::with_version(platform_dialect, *fs).c_str(), error);
 }
 
 bool GlRenderer::init(std::string& error) {
@@ -169,7 +169,8 @@ bool GlRenderer::make_shadow_map(int size) {
     glGenFramebuffers(1, &shadow_fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
-    glDrawBuffer(GL_NONE);
+    GLenum no_colour = GL_NONE; // glDrawBuffers: OpenGL ES has no glDrawBuffer
+    glDrawBuffers(1, &no_colour);
     glReadBuffer(GL_NONE);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -93,15 +93,18 @@ std::optional<std::string> ShaderFiles::read(std::string_view name, std::string&
     return out;
 }
 
+const char* ShaderFiles::version_line(GlslDialect dialect) {
+    return dialect == GlslDialect::Desktop ? "#version 330 core" : "#version 300 es";
+}
+
 std::string ShaderFiles::with_version(GlslDialect dialect, std::string_view source) {
     // GLSL ES has no default precision for floats in fragment shaders nor for shadow samplers.
-    std::string_view head = dialect == GlslDialect::Desktop
-                                ? "#version 330 core\n"
-                                : "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                  "precision highp sampler2DShadow;\n";
-    std::string out;
-    out.reserve(head.size() + source.size());
-    out.append(head);
+    std::string_view precisions = dialect == GlslDialect::Desktop
+                                      ? ""
+                                      : "precision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+    std::string out = version_line(dialect);
+    out += '\n';
+    out.append(precisions);
     out.append(source);
     return out;
 }

@@ -13,6 +13,12 @@
 namespace hb::desktop {
 
 enum class GlslDialect { Desktop, Web };
+// The dialect of this platform's context: OpenGL 3.3 core, or OpenGL ES 3.0 in the browser.
+#ifdef __EMSCRIPTEN__
+inline constexpr GlslDialect platform_dialect = GlslDialect::Web;
+#else
+inline constexpr GlslDialect platform_dialect = GlslDialect::Desktop;
+#endif
 
 class ShaderFiles {
 public:
@@ -26,6 +32,8 @@ public:
 
     // The one place the version line is written: `source` as the dialect compiles it.
     static std::string with_version(GlslDialect dialect, std::string_view source);
+    // The dialect's version line alone ("#version 330 core"), as Dear ImGui's backend takes it.
+    static const char* version_line(GlslDialect dialect);
 
 private:
     std::optional<std::string> read_file(const std::string& relative, std::string& error) const;

@@ -3,6 +3,13 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// web/library_haybrook.js: returns on the browser's next animation frame (through ASYNCIFY).
+extern "C" void hb_wait_animation_frame();
+#endif
+
 #include <algorithm>
 #include <cstdio>
 
@@ -262,6 +269,15 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     glFinish(); // the GPU's share of the frame belongs to drawing, not to the swap
     draw_seconds_ += now_seconds() - finish_start;
     window_.swap();
+#ifdef __EMSCRIPTEN__
+    // The browser shows a frame, and hands over its events, only once the game gives control
+    // back: the player's own loop waits for its next animation frame; frames back to back
+    // (the keyboard autopilot) only let it draw.
+    if (browser_paces_)
+        hb_wait_animation_frame();
+    else
+        emscripten_sleep(0);
+#endif
 
     split.ui = ui_seconds_;
     split.draw = draw_seconds_;
@@ -355,8 +371,18 @@ int DesktopPlayer::run() {
         // Real time, but never a step so long that the game would jump (a stall, a drag of the window).
         float seconds = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
         last = now;
-        if (!step(seconds)) break;
+#ifdef __EMSCRIPTEN__
+        browser_paces_ = true; // the wait is the browser's, for its next animation frame
+#endif
+        bool go = step(seconds);
+#ifdef __EMSCRIPTEN__
+        browser_paces_ = false;
+#endif
+        if (!go) break;
         if (options_.frames > 0 && ++frames >= options_.frames) break;
+#ifdef __EMSCRIPTEN__
+        continue; // the browser has paced the frame: it slows a hidden tab's by itself
+#endif
         // Slower while in the background: nothing moves, the window only needs to stay drawn.
         double period = background_ ? 0.1 : cap;
         double left = period - (now_seconds() - now);

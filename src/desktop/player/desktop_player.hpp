@@ -147,6 +147,7 @@ private:
 
     bool background_ = false;
     bool done_ = false;
+    bool browser_paces_ = false; // on the web: run()'s frames wait for the browser's next one
     bool overlay_ = true;
     bool mouse_inside_ = false, mouse_down_ = false;
     float mouse_x_ = -1, mouse_y_ = -1;

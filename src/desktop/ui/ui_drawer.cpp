@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "desktop/draw/gl_program.hpp"
+#include "desktop/draw/shader_files.hpp"
+
 namespace hb::desktop {
 
 namespace {
@@ -65,7 +68,7 @@ bool UiDrawer::init(std::string& error) {
         io.Fonts->Clear();
         small_ = large_ = io.Fonts->AddFontDefault();
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330")) {
+    if (!ImGui_ImplOpenGL3_Init(ShaderFiles::version_line(platform_dialect))) {
         error = "the UI's OpenGL backend did not start";
         shutdown();
         return false;

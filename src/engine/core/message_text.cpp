@@ -1,6 +1,6 @@
 #include "engine/core/message_text.hpp"
 
-#include <charconv>
+#include "engine/core/number_text.hpp"
 
 namespace hb::engine {
 
@@ -9,9 +9,7 @@ std::string quoted(std::string_view text) {
 }
 
 std::string format_float(float value) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    return write_float(value);
 }
 
 } // namespace hb::engine

@@ -2,7 +2,7 @@
 // Delayed calls and timed routines, in scaled game time. Entries wait in one heap ordered
 // by due time, then by the order they were made; adding and firing are O(log n).
 // Anything scheduled during a frame runs at the earliest on the next frame.
-#include <coroutine>
+#include "platform/coroutine.hpp"
 #include <cstdint>
 #include <queue>
 #include <string>

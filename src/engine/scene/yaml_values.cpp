@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/message_text.hpp"
+#include "engine/core/number_text.hpp"
 
 namespace hb::engine {
 
@@ -27,8 +28,7 @@ std::optional<float> scalar_float(const YamlTree& tree, YamlTree::Id id) {
     if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '-' || s.front() == '.'))
         return std::nullopt;
     float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    if (!read_float(s, v)) return std::nullopt;
     return v;
 }
 

@@ -1,16 +1,41 @@
 #include "engine/services/system_application.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <thread>
+#endif
 
 #include "platform/runtime.hpp"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace hb::engine {
 
+#ifdef __EMSCRIPTEN__
+// In the browser the address opens in a new tab; there is no opener program. Without a
+// window (the tests under node) there is nothing to open it in.
+bool SystemApplication::open(std::string_view address) {
+    std::string url(address);
+    int opened = EM_ASM_INT(
+        {
+            if (typeof window === 'undefined') return 0;
+            window.open(UTF8ToString($0), '_blank', 'noopener');
+            return 1;
+        },
+        url.c_str());
+    if (!opened) {
+        hb::log("Couldn't open the address: no browser window");
+        return false;
+    }
+    return true;
+}
+#else
 bool SystemApplication::open(std::string_view address) {
     std::string url(address);
     std::vector<char*> argv{opener.data(), url.data(), nullptr};
@@ -25,5 +50,6 @@ bool SystemApplication::open(std::string_view address) {
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
+#endif
 
 } // namespace hb::engine

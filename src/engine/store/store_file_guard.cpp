@@ -269,7 +269,9 @@ bool move_orphan_journals(const fs::path& path, const std::string& where, std::s
 }
 
 // SQLite locks the bytes from 1 GiB to 1 GiB + 511; the copy lock is the byte after them.
+#ifndef __EMSCRIPTEN__
 constexpr off_t copy_lock_byte = 0x40000000 + 512;
+#endif
 
 // Takes the copy lock on an existing store file. The lock of an open file description, not
 // of the process: a process's lock would go whenever any descriptor of the file is closed
@@ -279,6 +281,12 @@ constexpr off_t copy_lock_byte = 0x40000000 + 512;
 // here: the read-only check refuses it later, saying so.
 bool take_copy_lock(const fs::path& path, const std::string& where, int& lock, std::string& error,
                     StoreProblem& problem) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no locks: the page keeps a second tab out instead
+    // (docs/web.md), before the game opens the store.
+    (void)path, (void)where, (void)lock, (void)error, (void)problem;
+    return true;
+#else
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         if (errno == EACCES || errno == EROFS || errno == EPERM) return true;
@@ -305,6 +313,7 @@ bool take_copy_lock(const fs::path& path, const std::string& where, int& lock, s
         error = where + "cannot lock the preference store (" + std::strerror(lock_errno) + ")";
     }
     return false;
+#endif
 }
 
 // Reads the file's header without SQLite, so that a file of another kind, or of another

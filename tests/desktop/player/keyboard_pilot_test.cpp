@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "desktop/desktop_fixture.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -217,6 +218,7 @@ std::string quote(const std::string& s) {
 }
 
 TEST(KeyboardPilotProgram, PlaysTheFirstThreeLevelsWithTimeToSpare) {
+    HB_SKIP_ON_WEB(starts_the_game);
     std::string wrapper;
     if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
         wrapper = "xvfb-run -a -s '-screen 0 1280x720x24' ";

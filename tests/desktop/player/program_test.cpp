@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include "support/web_skips.hpp"
 
 namespace {
 
@@ -52,6 +53,7 @@ protected:
 };
 
 TEST_F(ProgramTest, ScreenshotDrawsTheFramesAfterTheScriptAndWritesThePng) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path script = dir / "setup.hb";
     std::ofstream(script) << "load Field\nframes 5\n";
     fs::path shot = dir / "shot.png";
@@ -75,6 +77,7 @@ TEST_F(ProgramTest, ScreenshotDrawsTheFramesAfterTheScriptAndWritesThePng) {
 }
 
 TEST_F(ProgramTest, WithoutAScriptTheWindowOpensOnTheFirstScene) {
+    HB_SKIP_ON_WEB(starts_the_game);
     fs::path shot = dir / "first.png";
     std::string err;
     int code = run("--screenshot " + quote(shot.string()), err);
@@ -85,6 +88,7 @@ TEST_F(ProgramTest, WithoutAScriptTheWindowOpensOnTheFirstScene) {
 }
 
 TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
+    HB_SKIP_ON_WEB(starts_the_game);
     std::string err;
     int code = run("--screenshot " + quote((dir / "no" / "such" / "dir.png").string()), err);
     if (code == 2 && err.find("could not start") != std::string::npos && err.find("shaders/") == std::string::npos)
@@ -94,6 +98,7 @@ TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
 }
 
 TEST_F(ProgramTest, WithNoDisplayThePlayerSaysSoAndPlaysTheDemo) {
+    HB_SKIP_ON_WEB(starts_the_game);
     std::string err;
     // SDL's offscreen driver is what a machine without a display gets.
     run("", err, "SDL_VIDEODRIVER=offscreen");

@@ -5,6 +5,7 @@
 #include "console/binary_run.hpp"
 #include "engine/core/time_scale.hpp"
 #include "support/runtime_fixture.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -45,6 +46,7 @@ TEST_F(TimeScale, GameCodeAskingForAHugeScaleGetsTheMostTheGameKeepsAndTimeGoesO
 }
 
 TEST(TimeScaleAtTheConsole, AScaleTheGameCannotKeepIsAScriptError) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     const std::string project = std::string(HB_TEST_SCENES) + "/console";
     struct Case {

@@ -7,6 +7,7 @@
 
 #include "console/binary_run.hpp"
 #include "support/wav_bytes.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -46,6 +47,7 @@ private:
 };
 
 TEST(BadSceneFiles, AScenePastWhatTheGameHoldsIsOneErrorWhereItPassesTheLimit) {
+    HB_SKIP_ON_WEB(starts_the_game);
     struct Case {
         const char* fixture;
         const char* diagnostic; // line:column: message
@@ -81,6 +83,7 @@ TEST(BadSceneFiles, AScenePastWhatTheGameHoldsIsOneErrorWhereItPassesTheLimit) {
 // Templates that each use the next: every use nests the objects one deeper, with no
 // nesting in the file to stop it. Twenty thousand of them overflowed the stack.
 TEST(BadSceneFiles, TemplatesThatNestWithoutEndStopAtTheObjectDepthLimit) {
+    HB_SKIP_ON_WEB(starts_the_game);
     Project p;
     std::string yaml = "templates:\n";
     const int templates = 20000;
@@ -100,6 +103,7 @@ TEST(BadSceneFiles, TemplatesThatNestWithoutEndStopAtTheObjectDepthLimit) {
 // than ten million values. A template's copy of it went down all of them, one call inside the
 // next: the start overflowed a stack of 4 MiB. Refused at the alias that passes the depth.
 TEST(BadSceneFiles, AliasesThatNestPastTheDepthLimitAreRefusedWhereTheyPassIt) {
+    HB_SKIP_ON_WEB(starts_the_game);
     Project p;
     std::string yaml = "chain:\n";
     const std::string open(98, '['), close(98, ']');
@@ -117,6 +121,7 @@ TEST(BadSceneFiles, AliasesThatNestPastTheDepthLimitAreRefusedWhereTheyPassIt) {
 
 // A FIFO waits for a writer on open: the start waited for ever.
 TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
+    HB_SKIP_ON_WEB(starts_the_game);
     {
         Project p;
         fs::remove(p.assets() / "build.yaml");
@@ -189,6 +194,7 @@ TEST(BadSceneFiles, ABuildListPastItsBoundsOrWithNoSceneIsRefusedInAFewLines) {
 // A file far larger than any scene (here 8 GiB with nothing on disk) was read whole before a
 // byte of it was looked at: std::bad_alloc, and the start aborted. Refused by its size.
 TEST(BadSceneFiles, ABuildListOrSceneFarLargerThanAnySceneIsRefusedByItsSize) {
+    HB_SKIP_ON_WEB(starts_the_game);
     struct Case {
         const char* name;
         fs::path (*file)(const Project&);
@@ -226,6 +232,7 @@ TEST(BadSceneFiles, ABuildListOrSceneFarLargerThanAnySceneIsRefusedByItsSize) {
 
 // The clips a scene names are checked at load, headless too, at the place that names them.
 TEST(BadSceneFiles, AClipThatLeadsOutOfTheAssetsOrIsNoRecordingIsALoadError) {
+    HB_SKIP_ON_WEB(starts_the_game);
     struct Case {
         const char* name;
         void (*make)(const Project&);

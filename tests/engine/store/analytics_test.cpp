@@ -2,6 +2,7 @@
 
 #include "engine/store/sqlite_analytics.hpp"
 #include "engine/store/store_files.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -119,6 +120,7 @@ TEST(SqliteAnalytics, SharesTheFileWithThePreferenceStore) {
 }
 
 TEST(SqliteAnalytics, FailedAppendIsReportedAndTheNameKept) {
+    HB_SKIP_ON_WEB(captures_stderr);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     auto sink = open_sink(file);

@@ -55,6 +55,14 @@ TEST(DataDirectory, FollowsTheXdgRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef __EMSCRIPTEN__
+        // The web has no accounts: without an absolute HOME there is no home to fall back on.
+        if (!c.home || !fs::path(*c.home).is_absolute()) {
+            ScopedEnv home("HOME", c.home);
+            EXPECT_EQ(engine::default_data_directory(), fs::path());
+            continue;
+        }
+#endif
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg_data_home);
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(engine::default_data_directory(), c.expected);

@@ -15,6 +15,7 @@
 #include "engine/store/sqlite_preference_store.hpp"
 #include "engine/store/store_files.hpp"
 #include "support/runtime_fixture.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -369,6 +370,7 @@ template <class Child> int run_child_until_killed(Child child) {
 }
 
 TEST(SqlitePreferenceStore, WriteThatReturnedSurvivesSigkill) {
+    HB_SKIP_ON_WEB(kills_a_writer);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     int status = run_child_until_killed([&] {
@@ -387,6 +389,7 @@ TEST(SqlitePreferenceStore, WriteThatReturnedSurvivesSigkill) {
 }
 
 TEST(SqlitePreferenceStore, KillInTheMiddleOfWritesKeepsEveryWriteThatReturned) {
+    HB_SKIP_ON_WEB(kills_a_writer);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     ASSERT_TRUE(open_store(file));
@@ -432,6 +435,7 @@ TEST(SqlitePreferenceStore, KillInTheMiddleOfWritesKeepsEveryWriteThatReturned) 
 }
 
 TEST(SqlitePreferenceStore, TransactionCutOffByAKillIsRolledBackOnOpen) {
+    HB_SKIP_ON_WEB(kills_a_writer);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     {
@@ -455,6 +459,7 @@ TEST(SqlitePreferenceStore, TransactionCutOffByAKillIsRolledBackOnOpen) {
 class SqlitePreferenceStoreFailure : public RuntimeFixture {};
 
 TEST_F(SqlitePreferenceStoreFailure, FailedWriteAndReadAreReported) {
+    HB_SKIP_ON_WEB(captures_stderr);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     auto store = open_store(file);
@@ -575,6 +580,7 @@ TEST(SqlitePreferenceStore, ADamagedKeyIndexIsRefusedOrReadsRight) {
 // A failed read is not a value: the key's writes are refused for the rest of the run, so the
 // stored progress stays as it was, whatever the game derived from the read's 0.
 TEST_F(SqlitePreferenceStoreFailure, AReadThatFailsKeepsTheStoredValueForTheRun) {
+    HB_SKIP_ON_WEB(locks_the_file);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     {
@@ -660,6 +666,7 @@ private:
 // A lock held longer than one wait but shorter than all of them: the read and the write wait
 // it out, as often as they may, and succeed.
 TEST(SqlitePreferenceStore, ALockLongerThanOneWaitIsWaitedOut) {
+    HB_SKIP_ON_WEB(locks_the_file);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     auto store = open_store(file);
@@ -685,6 +692,7 @@ TEST(SqlitePreferenceStore, ALockLongerThanOneWaitIsWaitedOut) {
 // One copy of the game at a time: a second store on the file is refused while the first is
 // open (the game's own event sink shares it), and opens once the first is closed.
 TEST(SqlitePreferenceStore, ASecondCopyIsRefusedWhileTheFirstHasTheFile) {
+    HB_SKIP_ON_WEB(locks_the_file);
     ScratchDir dir;
     fs::path file = dir / "haybrook.db";
     auto first = open_store(file);
@@ -710,6 +718,7 @@ TEST(SqlitePreferenceStore, ASecondCopyIsRefusedWhileTheFirstHasTheFile) {
 // outlive the game. It must not take the copy lock with it: the next start of the game would
 // be refused as "already in use by another copy" for as long as that program ran.
 TEST(SqlitePreferenceStore, AProgramTheGameStartedDoesNotKeepTheStoreFromTheNextStart) {
+    HB_SKIP_ON_WEB(kills_a_writer);
     ScratchDir dir;
     const fs::path file = dir / "haybrook.db", opener = dir / "opener", pid_file = dir / "opener.pid";
     // Says who it is, then stays on as the program that replaced it, as an opener may.

@@ -1,0 +1,22 @@
+# The page: build/web/index.html with play.js, play.wasm and play.data (the assets, packed).
+# The same program as the native game's; only how it is linked differs from the node one.
+file(GLOB_RECURSE HB_WEB_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+# SDL's web code calls these two by name; the names start with '$', kept out of the shell.
+file(WRITE ${CMAKE_BINARY_DIR}/page_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
+add_executable(haybrook_page app/main.cpp)
+target_link_libraries(haybrook_page PRIVATE haybrook_runner ${HB_DESKTOP_LIBS})
+set_target_properties(haybrook_page PROPERTIES OUTPUT_NAME play HB_WEB_PAGE ON
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# ASYNCIFY lets the player's loop, the same as native, give each frame back to the browser
+# (docs/web.md says why and what it costs).
+file(WRITE ${CMAKE_BINARY_DIR}/page_async_imports.json "[\"hb_wait_animation_frame\"]")
+set(async -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=@${CMAKE_BINARY_DIR}/page_async_imports.json)
+target_link_options(haybrook_page PRIVATE
+  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/page_library_funcs.json
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINITIAL_MEMORY=134217728
+  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"callMain\"]" -sINVOKE_RUN=0 ${async})
+set_property(TARGET haybrook_page APPEND PROPERTY LINK_DEPENDS ${HB_WEB_ASSET_FILES}
+             ${CMAKE_SOURCE_DIR}/web/library_haybrook.js)
+add_custom_command(TARGET haybrook_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
