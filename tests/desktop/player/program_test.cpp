@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/needs_gl.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,7 +56,7 @@ TEST_F(ProgramTest, ScreenshotDrawsTheFramesAfterTheScriptAndWritesThePng) {
     std::string err;
     int code = run("--script " + quote(script.string()) + " --screenshot " + quote(shot.string()) + " --frames 3", err);
     if (code == 2 && err.find("could not start") != std::string::npos)
-        GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+        HB_NO_GL_CONTEXT(err);
     ASSERT_EQ(code, 0) << err;
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
@@ -75,7 +77,7 @@ TEST_F(ProgramTest, WithoutAScriptTheWindowOpensOnTheFirstScene) {
     std::string err;
     int code = run("--screenshot " + quote(shot.string()), err);
     if (code == 2 && err.find("could not start") != std::string::npos)
-        GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+        HB_NO_GL_CONTEXT(err);
     ASSERT_EQ(code, 0) << err;
     EXPECT_TRUE(fs::exists(shot));
 }
@@ -84,7 +86,7 @@ TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
     std::string err;
     int code = run("--screenshot " + quote((dir / "no" / "such" / "dir.png").string()), err);
     if (code == 2 && err.find("could not start") != std::string::npos)
-        GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+        HB_NO_GL_CONTEXT(err);
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("haybrook: the screenshot was not written: cannot write "), std::string::npos) << err;
 }
