@@ -1,19 +1,24 @@
 #pragma once
 // The runtime fixture with a desktop player on it: a real window with a real (software)
 // OpenGL context and a small scene built in code. Tests that need a window skip, saying
-// why, only when no OpenGL context can be made at all.
+// why, only when no OpenGL context can be made at all, and fail instead where the run
+// needs one (desktop/needs_gl.hpp).
 //
-// The window is SDL's offscreen one: it has no pointer or focus of its own, so the tests
-// can run side by side and only the events they make reach the player. To run them on
-// another video driver, name it in HB_TEST_VIDEODRIVER (serially, one window at a time:
-// HB_TEST_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x720x24" test_desktop_player).
+// The window is SDL's offscreen one unless HB_TEST_VIDEODRIVER names another: it has no
+// pointer or focus of its own, so the tests can run side by side and only the events they
+// make reach the player. On a real X server each test needs a display of its own, one
+// window at a time: tools/test starts a few Xvfb servers and lends them to the tests as
+// ctest's "x_display" resource (CTEST_RESOURCE_GROUP_0_X_DISPLAY names the one lent).
+// By hand: HB_TEST_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x720x24" test_desktop_player.
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "desktop/needs_gl.hpp"
 #include "desktop/player/desktop_player.hpp"
 #include "support/runtime_fixture.hpp"
 
@@ -25,6 +30,13 @@ inline void use_test_drivers() {
     setenv("SDL_AUDIODRIVER", "dummy", 0); // there is no sound card on the test machines
     const char* driver = std::getenv("HB_TEST_VIDEODRIVER");
     setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
+    // ctest lends "id:<display number>,slots:1".
+    const char* lent = std::getenv("CTEST_RESOURCE_GROUP_0_X_DISPLAY");
+    std::string_view l = lent ? lent : "";
+    if (l.starts_with("id:")) {
+        std::string_view id = l.substr(3, l.find(',') - 3);
+        setenv("DISPLAY", (":" + std::string(id)).c_str(), 1);
+    }
 }
 
 // The renderer's own files, for a test's assets directory of its own: its shaders.
@@ -48,7 +60,12 @@ protected:
     // False (with `why` set) when no window with a GL context can be made here.
     bool open_player_on(engine::Runtime& rt, desktop::DesktopOptions o) {
         player = std::make_unique<desktop::DesktopPlayer>(rt, std::move(o));
-        if (player->open(why)) return true;
+        if (player->open(why)) {
+            // An X server's pointer rests where it was left, which may be over a button of
+            // the new window; off it, the window starts as the offscreen one does.
+            if (player->window().video_driver() == "x11") SDL_WarpMouseGlobal(0, 0);
+            return true;
+        }
         player.reset();
         return false;
     }
@@ -135,7 +152,7 @@ protected:
     do {                                                                                                               \
         if (!open_player(__VA_ARGS__)) {                                                                               \
             if (why.rfind("shaders/", 0) == 0) FAIL() << why;                                                          \
-            GTEST_SKIP() << "no OpenGL context can be made here: " << why;                                             \
+            HB_NO_GL_CONTEXT(why);                                                                                     \
         }                                                                                                              \
     } while (0)
 

@@ -2,8 +2,48 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
+
+#ifdef HB_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 namespace hb::desktop {
+
+#ifdef HB_HAVE_X11
+namespace {
+struct XWindow {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+XWindow x_window(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The window a window manager names in _NET_SUPPORTING_WM_CHECK, or 0.
+Window wm_check(Display* d, Window on, Atom check) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(d, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        named = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    return named;
+}
+} // namespace
+#endif
 
 GlWindow::~GlWindow() {
     close();
@@ -87,6 +127,7 @@ void GlWindow::close() {
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    covering_display_ = fullscreen_ = false;
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
 }
@@ -124,9 +165,82 @@ void GlWindow::drawable_size(int& w, int& h) const {
     if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
 }
 
+void GlWindow::shown_size(int& w, int& h) const {
+    window_size(w, h);
+#ifdef HB_HAVE_X11
+    XWindow x = on_x11() ? x_window(window_) : XWindow{};
+    XWindowAttributes a;
+    if (x.display && XGetWindowAttributes(x.display, x.window, &a)) {
+        w = a.width;
+        h = a.height;
+    }
+#endif
+}
+
+void GlWindow::display_size(int& w, int& h) const {
+    w = h = 0;
+    SDL_Rect b;
+    int index = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+    if (index >= 0 && SDL_GetDisplayBounds(index, &b) == 0) {
+        w = b.w;
+        h = b.h;
+    }
+}
+
+bool GlWindow::window_manager() const {
+#ifdef HB_HAVE_X11
+    XWindow x = on_x11() ? x_window(window_) : XWindow{};
+    if (!x.display) return false;
+    Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x.display, x.window, &a)) return false;
+    Window named = wm_check(x.display, a.root, check);
+    if (!named) return false;
+    // A manager that has gone leaves its mark on the root: the window it names must name
+    // itself. Asking a window that no longer exists is an X error, kept from SDL's handler.
+    XSync(x.display, False);
+    auto previous = XSetErrorHandler(ignore_x_error);
+    bool alive = wm_check(x.display, named, check) == named;
+    XSync(x.display, False);
+    XSetErrorHandler(previous);
+    return alive;
+#else
+    return false;
+#endif
+}
+
 void GlWindow::set_fullscreen(bool on) {
     if (!window_ || on == fullscreen_) return;
+    if (on && on_x11() && !window_manager()) {
+        cover_display();
+        return;
+    }
+    if (!on && covering_display_) {
+        uncover_display();
+        return;
+    }
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void GlWindow::cover_display() {
+    SDL_Rect b;
+    int index = SDL_GetWindowDisplayIndex(window_);
+    if (index < 0 || SDL_GetDisplayBounds(index, &b) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, b.x, b.y);
+    SDL_SetWindowSize(window_, b.w, b.h);
+    SDL_RaiseWindow(window_);
+    covering_display_ = fullscreen_ = true;
+}
+
+void GlWindow::uncover_display() {
+    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    covering_display_ = fullscreen_ = false;
 }
 
 void GlWindow::swap() {

@@ -1,6 +1,11 @@
 #pragma once
 // The player's window: SDL2 with an OpenGL 3.3 core context, vsync where the driver
 // offers it, resizable, with a desktop-fullscreen toggle.
+//
+// Full screen is the window manager's to grant. Under an X server with none (a kiosk, a
+// bare Xvfb) nobody answers SDL's request and the window would keep its size while SDL
+// draws a screen-sized picture into it; there the window itself is made borderless and
+// moved and sized over its display, and put back as it was on leaving.
 #include <string>
 
 struct SDL_Window;
@@ -38,6 +43,13 @@ public:
     // In window points (mouse coordinates) and in framebuffer pixels.
     void window_size(int& w, int& h) const;
     void drawable_size(int& w, int& h) const;
+    // The size the window system itself gives the window (the X server's own geometry under
+    // X11), which is what is seen; SDL's sizes above follow it once its events are read.
+    void shown_size(int& w, int& h) const;
+    // The bounds of the display the window is on, in window points.
+    void display_size(int& w, int& h) const;
+    // Whether a window manager runs on the window's X server; false on other drivers.
+    bool window_manager() const;
 
     void set_fullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
@@ -51,10 +63,17 @@ public:
 
 private:
     bool create(const WindowSettings& s, int samples, std::string& error);
+    bool on_x11() const { return driver_ == "x11"; }
+    void cover_display();
+    void uncover_display();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;
+    // Full screen made by moving the window over its display (no window manager), and the
+    // windowed place and size to go back to.
+    bool covering_display_ = false;
+    int windowed_x_ = 0, windowed_y_ = 0, windowed_w_ = 0, windowed_h_ = 0;
     bool vsync_ = false;
     bool video_started_ = false;
     std::string driver_, renderer_;

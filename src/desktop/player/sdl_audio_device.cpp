@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -17,6 +18,26 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kEngineChannel = 0; // kept back from one-shot plays
 constexpr int kChannels = 32;
+
+// The body a vehicle shows: the largest model drawn on the vehicle itself or on a child of
+// it that is active and carries no tag of the game's (the implements, hitch and sensors
+// have theirs); its volume in cubic metres, 0 when none is drawn. The tractor change swaps
+// /Tractor/Body for /Tractor/BigBody, and the voice follows.
+float shown_body_m3(engine::World& world, SceneObject vehicle) {
+    const engine::ObjectData* o = world.get(vehicle);
+    float largest = 0;
+    auto consider = [&](const engine::ObjectData& d) {
+        if (!d.renderer || !d.renderer->enabled || d.renderer->model.empty()) return;
+        const Vec3& s = d.renderer->size;
+        largest = std::max(largest, std::fabs(s.x * s.y * s.z));
+    };
+    consider(*o);
+    for (std::uint32_t child : o->children) {
+        const engine::ObjectData& c = world.slot(child);
+        if (c.alive && !c.destroyed && c.active_self && c.tag == "Untagged") consider(c);
+    }
+    return largest;
+}
 } // namespace
 
 SdlAudioDevice::SdlAudioDevice(engine::Runtime& rt, std::string assets_dir)
@@ -122,6 +143,8 @@ void SdlAudioDevice::follow_vehicle(SceneObject vehicle) {
         const engine::VehicleData& v = *o->vehicle;
         // A held vehicle (frozen by the game) idles whatever the controls say.
         t = EngineSound::tone(v.speed_kmh, v.params.top_speed_kmh, v.enabled ? v.throttle : 0.0f);
+        engine_voice_ = EngineSound::voice(v.params.mass, shown_body_m3(rt_.world(), vehicle));
+        engine_->set_voice(engine_voice_);
     }
     engine_tone_ = t;
     engine_->set(t);

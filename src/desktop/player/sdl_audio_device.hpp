@@ -46,6 +46,8 @@ public:
     void follow_vehicle(SceneObject vehicle);
     // The tone the engine was last asked for.
     EngineTone engine_tone() const { return engine_tone_; }
+    // The voice of the vehicle last followed (EngineSound::voice of its mass and shown body).
+    EngineVoice engine_voice() const { return engine_voice_; }
     bool engine_running() const { return engine_ != nullptr; }
 
     // The file a clip plays from, or empty with the reason in `error`.
@@ -80,6 +82,7 @@ private:
     std::vector<unsigned char> engine_bed_; // the silent looped chunk the engine is mixed into
     Mix_Chunk* engine_chunk_ = nullptr;
     EngineTone engine_tone_{1, 0};
+    EngineVoice engine_voice_;
 };
 
 } // namespace hb::desktop

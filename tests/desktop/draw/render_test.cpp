@@ -127,7 +127,7 @@ TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMat
         capture();
     }
     fs::remove_all(assets);
-    if (!opened) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+    if (!opened) HB_NO_GL_CONTEXT(why);
     // Four metres wide at six metres: 104 pixels a metre.
     EXPECT_TRUE(reddish(p.at(640 - 100, 360))) << "the painted half " << show(p.at(640 - 100, 360));
     EXPECT_TRUE(reddish(p.at(640 - 190, 360))) << "out to the size's edge " << show(p.at(640 - 190, 360));
@@ -191,7 +191,7 @@ TEST_F(RenderTest, ALightBeamShowsFromAfarAndFadesNearTheEye) {
         without = capture();
     }
     fs::remove_all(assets);
-    if (!opened) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+    if (!opened) HB_NO_GL_CONTEXT(why);
     auto change = [](Pixels::Rgb a, Pixels::Rgb b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     };
@@ -294,7 +294,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
     int code = desktop::run_desktop(*rt, o);
     if (code != 0 && !std::filesystem::exists(path)) {
         // Either no GL at all here, or a real failure: tell them apart by opening a player.
-        if (!open_player()) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+        if (!open_player()) HB_NO_GL_CONTEXT(why);
     }
     ASSERT_EQ(code, 0);
     EXPECT_EQ(rt->clock().frame_number, 3u);

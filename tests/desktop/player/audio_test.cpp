@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -309,6 +310,110 @@ TEST_F(RecordedAudioTest, TheEngineRisesWithSpeedAndThrottleAndTheListenerSilenc
     EXPECT_LT(fast.peak, 32000) << "no clipping";
     EXPECT_FALSE(takes[2].any_sound()) << "volume 0 is silence";
     EXPECT_FALSE(takes[3].any_sound()) << "a pause is silence";
+}
+
+// The brightness of a take: the spectral centroid, in Hz, of the left channel's second
+// half (a Hann-windowed transform of its first 8192 samples there).
+double spectral_centroid(const std::vector<std::int16_t>& stereo) {
+    constexpr std::size_t n = 8192;
+    std::size_t start = stereo.size() / 4;
+    if (stereo.size() / 2 < start + n) return 0;
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = stereo[2 * (start + i)] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
+    double weighted = 0, total = 0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        double re = 0, im = 0, step = 2 * M_PI * double(k) / double(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            re += x[i] * std::cos(step * double(i));
+            im -= x[i] * std::sin(step * double(i));
+        }
+        double mag = std::sqrt(re * re + im * im);
+        weighted += mag * double(k) * 44100.0 / double(n);
+        total += mag;
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+// The three machines as the scenes build them: the small tractor, the same /Tractor with
+// its big body shown after the tractor change, and the combine with its body on itself.
+TEST_F(RecordedAudioTest, EachMachineHasItsOwnEngineTheCombineDeepestAndTheBigTractorBetween) {
+    struct Machine {
+        const char* what;
+        float mass;
+        bool big_body, combine;
+    };
+    const Machine machines[] = {
+        {"small tractor", 2500, false, false},
+        {"big tractor", 2500, true, false},
+        {"combine", 6000, false, true},
+    };
+    std::vector<Take> takes;
+    std::vector<double> centroids;
+    for (const Machine& m : machines) {
+        SCOPED_TRACE(m.what);
+        HB_OPEN_DISK_OR_SKIP();
+        ASSERT_TRUE(device->engine_running()) << "engine.wav did not load";
+        SceneObject v = object(m.combine ? "Combine" : "Tractor");
+        vehicle(v);
+        data(v).vehicle->params.mass = m.mass;
+        auto body = [&](SceneObject o, const char* model, Vec3 size) {
+            renderer(o);
+            data(o).renderer->model = model;
+            data(o).renderer->size = size;
+        };
+        if (m.combine) {
+            body(v, "combine", {3.4f, 2.3f, 5.75f});
+        } else {
+            SceneObject small = object("Body", v), big = object("BigBody", v);
+            body(small, "tractor", {2.65f, 2.9f, 3.75f});
+            body(big, "tractor_big", {3.32f, 3.5f, 4.64f});
+            data(m.big_body ? small : big).active_self = false;
+        }
+        // An implement is no body: its tag says it is the game's.
+        SceneObject rower = object("Rower", v);
+        data(rower).tag = "Rower";
+        body(rower, "cultivator", {8, 4, 4});
+        data(v).vehicle->speed_kmh = 8;
+        data(v).vehicle->throttle = 0.5f;
+        device->follow_vehicle(v);
+        takes.push_back(record(700));
+        centroids.push_back(spectral_centroid(takes.back().samples));
+        RecordProperty(std::string(m.what) == "small tractor" ? "small" : m.combine ? "combine" : "big",
+                       std::to_string(int(takes.back().crossings_per_s)) + " crossings/s, centroid " +
+                           std::to_string(int(centroids.back())) + " Hz, rms " + std::to_string(takes.back().rms));
+        std::printf("%s: %.0f zero crossings/s, spectral centroid %.0f Hz, rms %.3f\n", m.what,
+                    takes.back().crossings_per_s, centroids.back(), takes.back().rms);
+        world().destroy(v);
+        world().flush_destroyed();
+    }
+    const Take &small = takes[0], &big = takes[1], &combine = takes[2];
+    EXPECT_LT(big.crossings_per_s, 0.9 * small.crossings_per_s) << "the big tractor's engine turns slower";
+    EXPECT_LT(combine.crossings_per_s, 0.9 * big.crossings_per_s) << "the combine's slower still";
+    EXPECT_LT(centroids[1], 0.9 * centroids[0]) << "the big tractor sounds darker";
+    EXPECT_LT(centroids[2], 0.9 * centroids[1]) << "the combine darker still";
+    for (const Take& t : takes) {
+        EXPECT_GT(t.rms, 0.5 * small.rms) << "each as plainly heard";
+        EXPECT_LT(t.peak, 32000) << "no clipping";
+    }
+}
+
+TEST(EngineVoice, GrowsDeeperWithMassAndBodyAndIgnoresNonsense) {
+    using desktop::EngineSound;
+    desktop::EngineVoice small = EngineSound::voice(2500, 2.65f * 2.9f * 3.75f);
+    EXPECT_NEAR(small.pitch, 1, 0.01) << "the loop as recorded is the small tractor";
+    EXPECT_NEAR(small.weight, 0, 0.03);
+    desktop::EngineVoice big = EngineSound::voice(2500, 3.32f * 3.5f * 4.64f);
+    desktop::EngineVoice combine = EngineSound::voice(6000, 3.4f * 2.3f * 5.75f);
+    EXPECT_LT(big.pitch, small.pitch);
+    EXPECT_LT(combine.pitch, big.pitch);
+    EXPECT_GT(combine.weight, big.weight);
+    for (auto [mass, body] : {std::pair{0.0f, 10.0f}, {-5.0f, 10.0f}, {2500.0f, 0.0f}, {NAN, 10.0f}, {2500.0f, INFINITY}}) {
+        desktop::EngineVoice v = EngineSound::voice(mass, body);
+        EXPECT_FLOAT_EQ(v.pitch, 1) << mass << " kg, " << body << " m3";
+        EXPECT_FLOAT_EQ(v.weight, 0) << mass << " kg, " << body << " m3";
+    }
+    EXPECT_GE(EngineSound::voice(1e9f, 1e9f).pitch, 0.5f) << "a giant keeps a voice that can be heard";
 }
 
 TEST(EngineTone, RisesWithSpeedAndThrottleInEitherDirectionAndIgnoresNonsense) {

@@ -122,7 +122,7 @@ protected:
 
 #define HB_OPEN_OR_SKIP()                                                                                              \
     do {                                                                                                               \
-        if (!open_player()) GTEST_SKIP() << "no OpenGL context can be made here: " << why;                             \
+        if (!open_player()) HB_NO_GL_CONTEXT(why);                             \
     } while (0)
 
 TEST_F(GameScreensTest, TheMainMenuShowsItsButtonsOnTheMeadow) {

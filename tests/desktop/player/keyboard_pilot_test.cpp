@@ -78,7 +78,7 @@ protected:
 
 #define HB_OPEN_OR_SKIP()                                                                                              \
     do {                                                                                                               \
-        if (!open()) GTEST_SKIP() << "no OpenGL context can be made here: " << why;                                    \
+        if (!open()) HB_NO_GL_CONTEXT(why);                                    \
     } while (0)
 
 TEST_F(KeyboardPilotTest, APressIsAMouseClickAReactionTimeAfterTheButtonWasSeen) {
@@ -241,7 +241,7 @@ TEST(KeyboardPilotProgram, PlaysTheFirstThreeLevelsWithTimeToSpare) {
     std::string out = read(dir / "out.txt"), err = read(dir / "err.txt");
     fs::remove_all(dir);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && err.find("could not start") != std::string::npos)
-        GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+        HB_NO_GL_CONTEXT(err);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
 
     std::regex line(R"(level=(\d+) result=(\w+) game_s=([0-9.]+) limit_s=([0-9.]+) wall_ms=\d+)");

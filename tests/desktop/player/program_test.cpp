@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "desktop/needs_gl.hpp"
 #include "support/web_skips.hpp"
 
 namespace {
@@ -60,7 +62,7 @@ TEST_F(ProgramTest, ScreenshotDrawsTheFramesAfterTheScriptAndWritesThePng) {
     std::string err;
     int code = run("--script " + quote(script.string()) + " --screenshot " + quote(shot.string()) + " --frames 3", err);
     if (code == 2 && err.find("could not start") != std::string::npos && err.find("shaders/") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+        HB_NO_GL_CONTEXT(err);
     ASSERT_EQ(code, 0) << err;
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
@@ -82,7 +84,7 @@ TEST_F(ProgramTest, WithoutAScriptTheWindowOpensOnTheFirstScene) {
     std::string err;
     int code = run("--screenshot " + quote(shot.string()), err);
     if (code == 2 && err.find("could not start") != std::string::npos && err.find("shaders/") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+        HB_NO_GL_CONTEXT(err);
     ASSERT_EQ(code, 0) << err;
     EXPECT_TRUE(fs::exists(shot));
 }
@@ -92,7 +94,7 @@ TEST_F(ProgramTest, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
     std::string err;
     int code = run("--screenshot " + quote((dir / "no" / "such" / "dir.png").string()), err);
     if (code == 2 && err.find("could not start") != std::string::npos && err.find("shaders/") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL context can be made here: " << err;
+        HB_NO_GL_CONTEXT(err);
     EXPECT_EQ(code, 2);
     EXPECT_NE(err.find("haybrook: the screenshot was not written: cannot write "), std::string::npos) << err;
 }

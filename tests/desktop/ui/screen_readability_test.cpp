@@ -343,7 +343,7 @@ protected:
 
 #define HB_OPEN_OR_SKIP(w, h)                                                                                          \
     do {                                                                                                               \
-        if (!open(w, h)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;                                \
+        if (!open(w, h)) HB_NO_GL_CONTEXT(why);                                \
     } while (0)
 
 TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
