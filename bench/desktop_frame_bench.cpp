@@ -212,7 +212,7 @@ void BM_DesktopFrame(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)), state.range(2) != 0);
     desktop::DesktopOptions o = bench_options(state.range(1) != 0);
     o.samples = static_cast<int>(state.range(3));
-    desktop::DesktopPlayer player(*b.rt, o);
+    desktop::DesktopPlayer player(*b.rt, o, {&b.ads, nullptr});
     std::string error;
     if (!player.open(error)) {
         state.SkipWithError(("no window: " + error).c_str());
@@ -254,7 +254,7 @@ int write_screenshot(const char* path) {
     desktop::DesktopOptions o = bench_options(true);
     o.screenshot = path;
     o.frames = 30;
-    return desktop::run_desktop(*b.rt, o);
+    return desktop::run_desktop(*b.rt, o, {&b.ads, nullptr});
 }
 
 // Plays the levels in the window with the autopilot; see the top of the file.
@@ -350,8 +350,7 @@ int run_levels(const LevelsRun& run) {
         desktop::DesktopOptions o = bench_options(true);
         o.assets_dir = run.assets;
         o.overlay = false;
-        o.player_closes_ads = false;
-        desktop::DesktopPlayer player(rt, o);
+        desktop::DesktopPlayer player(rt, o, {&session->ads(), &session->android()}); // ads close as headless
         if (!player.open(note)) {
             std::fprintf(stderr, "desktop_frame_bench: no window: %s\n", note.c_str());
             return 2;

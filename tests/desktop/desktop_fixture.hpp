@@ -40,8 +40,8 @@ protected:
         return o;
     }
     // False (with `why` set) when no window with a GL context can be made here.
-    bool open_player_on(engine::Runtime& rt, desktop::DesktopOptions o) {
-        player = std::make_unique<desktop::DesktopPlayer>(rt, std::move(o));
+    bool open_player_on(engine::Runtime& rt, desktop::DesktopOptions o, desktop::ShownServices shown) {
+        player = std::make_unique<desktop::DesktopPlayer>(rt, std::move(o), shown);
         if (player->open(why)) return true;
         player.reset();
         return false;
@@ -91,13 +91,14 @@ protected:
     void SetUp() override {
         use_test_drivers();
         RuntimeFixture::SetUp();
+        shown = {&ads, &android};
     }
     void TearDown() override {
         player.reset();
         RuntimeFixture::TearDown();
     }
 
-    bool open_player(desktop::DesktopOptions o) { return open_player_on(*rt, std::move(o)); }
+    bool open_player(desktop::DesktopOptions o) { return open_player_on(*rt, std::move(o), shown); }
     bool open_player() { return open_player(quiet_options()); }
 
     SceneObject camera_at(Vec3 p, Quat q = {}) {
@@ -122,6 +123,8 @@ protected:
         data(o).widget = engine::WidgetLayout{ax, ay, x, y, w, h, color};
         return o;
     }
+
+    desktop::ShownServices shown; // the recording doubles' ads and intents, unless a test wires its own
 };
 
 #define HB_OPEN_PLAYER_OR_SKIP(...)                                                                                    \

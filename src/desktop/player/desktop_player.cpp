@@ -10,8 +10,8 @@
 
 namespace hb::desktop {
 
-DesktopPlayer::DesktopPlayer(engine::Runtime& rt, DesktopOptions options)
-    : rt_(rt), options_(std::move(options)), ui_(options_.assets_dir), overlay_(options_.overlay) {}
+DesktopPlayer::DesktopPlayer(engine::Runtime& rt, DesktopOptions options, ShownServices shown)
+    : rt_(rt), options_(std::move(options)), shown_(shown), ui_(options_.assets_dir), overlay_(options_.overlay) {}
 
 DesktopPlayer::~DesktopPlayer() {
     close();
@@ -53,13 +53,10 @@ bool DesktopPlayer::open(std::string& error) {
             audio_.reset();
         }
     }
-    if (options_.player_closes_ads)
-        if (auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt_.services().ads)) net->set_close_after(-1);
-
     background_cover_ = rt_.add_cover([this] { return background_; });
     drawing_ = rt_.add_after_frame([this] { draw_frame(); });
     hooked_ = true;
-    service_notices_.attach(rt_);
+    service_notices_.attach(rt_, shown_.android);
     watch_physics();
 
     relayout();
@@ -89,7 +86,7 @@ void DesktopPlayer::relayout() {
     int w = 0, h = 0;
     window_.window_size(w, h);
     layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
-    ads_.update(rt_.services().ads, layout_);
+    ads_.update(shown_.ads, layout_);
 }
 
 // The runner may install or swap the physics system at any time; the player times whichever is there.
@@ -283,7 +280,7 @@ void DesktopPlayer::draw_frame() {
 
     relayout();
     PointerContext pc = pointer_context();
-    service_notices_.update(rt_, rt_.clock().unscaled_delta);
+    service_notices_.update(rt_.clock().unscaled_delta);
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
@@ -362,18 +359,22 @@ int DesktopPlayer::run() {
     return 0;
 }
 
-int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
+ShownServices player_closes_ads(engine::SimulatedAdNetwork& ads, const engine::AndroidEmulation* android) {
+    ads.set_close_after(-1);
+    return {&ads, android};
+}
+
+int run_desktop(engine::Runtime& rt, const DesktopOptions& given, ShownServices shown) {
     DesktopOptions options = given;
     bool shot = !options.screenshot.empty();
     if (shot) {
         options.overlay = false;
         options.sound = false;
         options.pause_when_unfocused = false;
-        options.player_closes_ads = false;
         options.vsync = false;
         options.max_fps = 0;
     }
-    DesktopPlayer player(rt, options);
+    DesktopPlayer player(rt, options, shown);
     std::string error;
     if (!player.open(error)) {
         std::fprintf(stderr, "haybrook: the desktop player could not start: %s\n", error.c_str());

@@ -33,6 +33,9 @@
 #include "desktop/ui/ui_drawer.hpp"
 #include "desktop/ui/ui_pointer.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/services/ad_screen.hpp"
+#include "engine/services/android_emulation.hpp"
+#include "engine/services/simulated_ad_network.hpp"
 
 namespace hb::desktop {
 
@@ -46,24 +49,37 @@ struct DesktopOptions {
     bool overlay = false;             // the frame-time panel (F3 toggles it)
     bool pause_when_unfocused = true; // hold the game while the window is in the background
     bool sound = true;                // play through SDL; else the runtime's own audio device stays
-    bool player_closes_ads = true;    // a full-screen ad stays until its close button is clicked
     std::string assets_dir = "assets";
     // With a path: render `frames` frames (at least one) at the fixed 60 Hz, write the last
     // one as a PNG and return. Such runs are repeatable: no overlay, no sound, no focus
-    // hold, no frame cap, ads close as they do headless.
+    // hold, no frame cap (and the runner leaves the ads closing as they do headless).
     std::string screenshot;
     int frames = 0; // without a screenshot: stop after this many frames (0: when closed)
 };
 
+// The stand-ins of the outside services whose doings the window shows, handed over by whoever
+// wires up the session: the ads on the ad screen, and each intent the emulated Android
+// bridge starts as a notice. Either may be missing; then none of it shows. Whether a shown
+// full-screen ad waits for its close button is the ad network's setting, which the wiring
+// chooses too.
+struct ShownServices {
+    engine::AdScreen* ads = nullptr;
+    const engine::AndroidEmulation* android = nullptr;
+};
+// The window's way with the simulated network, for the wiring to choose: its ads show in
+// the window, and a shown full-screen ad stays until its close button is clicked (headless
+// it closes by itself after a while).
+ShownServices player_closes_ads(engine::SimulatedAdNetwork& ads, const engine::AndroidEmulation* android);
+
 // The player in a window until it is closed or the game quits; 0 on a normal end, 2 when
 // the window could not be made or the screenshot not written (the reason on stderr).
-int run_desktop(engine::Runtime& rt, const DesktopOptions& options);
+int run_desktop(engine::Runtime& rt, const DesktopOptions& options, ShownServices shown);
 // Whether a real display is there to open a window on (not SDL's offscreen stand-in).
 bool display_available();
 
 class DesktopPlayer {
 public:
-    DesktopPlayer(engine::Runtime& rt, DesktopOptions options);
+    DesktopPlayer(engine::Runtime& rt, DesktopOptions options, ShownServices shown);
     ~DesktopPlayer();
     DesktopPlayer(const DesktopPlayer&) = delete;
     DesktopPlayer& operator=(const DesktopPlayer&) = delete;
@@ -117,6 +133,7 @@ private:
 
     engine::Runtime& rt_;
     DesktopOptions options_;
+    ShownServices shown_;
     GlWindow window_;
     GlRenderer renderer_;
     UiDrawer ui_;

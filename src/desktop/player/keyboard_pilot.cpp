@@ -160,17 +160,17 @@ bool KeyboardPilot::frame() {
     return go;
 }
 
-bool KeyboardPilot::play_campaign(engine::Runtime& rt, const DesktopOptions& given, bot::CampaignPlan plan, int first,
-                                  int last, std::FILE* progress, std::vector<bot::LevelResult>& results,
-                                  std::string& error) {
+bool KeyboardPilot::play_campaign(engine::Runtime& rt, const DesktopOptions& given, engine::SimulatedAdNetwork& ads,
+                                  const engine::AndroidEmulation* android, bot::CampaignPlan plan, int first, int last,
+                                  std::FILE* progress, std::vector<bot::LevelResult>& results, std::string& error) {
     DesktopOptions options = given;
     // Frames back to back at the fixed step: the player's own frames and input, as fast
     // as they are drawn. The pilot's events arrive whether or not the window has focus.
     options.vsync = false;
     options.max_fps = 0;
     options.pause_when_unfocused = false;
-    options.player_closes_ads = true;
-    DesktopPlayer player(rt, options);
+    // A full-screen ad stays until the pilot clicks its close button, as a player would.
+    DesktopPlayer player(rt, options, player_closes_ads(ads, android));
     if (!player.open(error)) return false;
     KeyboardPilot pilot(rt, player);
     bot::Campaign campaign(rt, std::move(plan), first, last, pilot);

@@ -10,6 +10,7 @@
 
 #include "desktop/ui/ui_drawer.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/services/android_emulation.hpp"
 
 namespace hb::desktop {
 
@@ -17,20 +18,22 @@ class ServiceNotices : public engine::Application {
 public:
     static constexpr float shown_seconds = 6;
 
-    void attach(engine::Runtime& rt);
+    // `android`: the emulated bridge whose intents are told; none, none are.
+    void attach(engine::Runtime& rt, const engine::AndroidEmulation* android);
     void detach(engine::Runtime& rt);
 
     void quit() override;
     bool open(std::string_view address) override;
 
     // Looks for new intents and counts the notice's time down (real seconds).
-    void update(engine::Runtime& rt, float seconds);
+    void update(float seconds);
     const ServiceNotice& current() const { return notice_; }
 
 private:
     void show(std::string title, std::string body);
 
     engine::Application* inner_ = nullptr;
+    const engine::AndroidEmulation* android_ = nullptr;
     bool attached_ = false;
     std::size_t intents_seen_ = 0;
     ServiceNotice notice_;

@@ -288,7 +288,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
     desktop::DesktopOptions o = quiet_options();
     o.screenshot = path;
     o.frames = 3;
-    int code = desktop::run_desktop(*rt, o);
+    int code = desktop::run_desktop(*rt, o, shown);
     if (code != 0 && !std::filesystem::exists(path)) {
         // Either no GL at all here, or a real failure: tell them apart by opening a player.
         if (!open_player()) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
@@ -309,7 +309,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
 
     EXPECT_EQ(rt->after_frame_observers(), 0u) << "the player unhooks itself from the runtime";
     o.screenshot = "/nonexistent-dir/shot.png";
-    EXPECT_EQ(desktop::run_desktop(*rt, o), 2);
+    EXPECT_EQ(desktop::run_desktop(*rt, o, shown), 2);
 }
 
 } // namespace

@@ -61,7 +61,9 @@ protected:
 
     engine::Runtime& rt() { return session->runtime(); }
     engine::World& world() { return rt().world(); }
-    bool open_player() { return open_player_on(rt(), quiet_options()); }
+    bool open_player() {
+        return open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()));
+    }
     void load(const char* scene) {
         std::string error;
         ASSERT_TRUE(rt().load_now(scene, error)) << error;

@@ -191,6 +191,7 @@ TEST_F(KeyboardPilotTest, AFullScreenAdIsClosedByItsCloseButton) {
     rt->swap_ads(&net);
     engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
     engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
+    shown = desktop::player_closes_ads(net, &android);
     start();
     HB_OPEN_OR_SKIP();
     net.load(FullscreenFormat::Interstitial, "unit");

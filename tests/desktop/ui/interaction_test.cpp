@@ -232,6 +232,7 @@ TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
     rt->swap_ads(&net);
     engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
     engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
+    shown = desktop::player_closes_ads(net, &android);
     std::vector<std::string> heard;
     net.events(FullscreenFormat::Interstitial).hidden.add(*clicks, [&](std::string, AdInfo) {
         heard.push_back("hidden");

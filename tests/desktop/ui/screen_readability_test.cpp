@@ -93,7 +93,7 @@ protected:
         o.width = width;
         o.height = height;
         o.overlay = true; // the frame-time panel is a widget like the others
-        return open_player_on(rt(), o);
+        return open_player_on(rt(), o, desktop::player_closes_ads(session->ads(), &session->android()));
     }
     SceneObject at(const std::string& path) {
         SceneObject o = world().find_path(path);
@@ -106,8 +106,8 @@ protected:
     }
     // A shown full-screen ad closed with its close button, as a player does.
     void close_ads() {
-        auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt().services().ads);
-        if (net && net->covering()) net->close_shown();
+        engine::SimulatedAdNetwork& net = session->ads();
+        if (net.covering()) net.close_shown();
         step(2);
     }
     // Into the level scene on level n through the menus once the banner is up.
