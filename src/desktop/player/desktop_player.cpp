@@ -242,7 +242,7 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
         bool play_stopped = ads_.covering() || rt_.clock().scale == 0 || layout_.play_panel_shown(rt_.world());
         audio_->follow_vehicle(play_stopped ? SceneObject{} : driven_);
         for (std::string& line : audio_->take_notices())
-            show_notice(std::move(line));
+            service_notices_.add_line(std::move(line));
     }
 
     capture_ = capture;
@@ -281,7 +281,7 @@ void DesktopPlayer::draw_frame() {
     relayout();
     PointerContext pc = pointer_context();
     service_notices_.update(rt_.clock().unscaled_delta);
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current()};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -316,28 +316,13 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     window_.window_size(ww, wh);
     renderer_.draw(rt_, view_, particles_, dw, dh);
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current()};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current()};
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};
     Diagnostics diag = diagnostics();
     ui_.set_texts_hidden(!texts);
     ui_.draw(scene, overlay_ ? &diag : nullptr, vp, 0);
     ui_.set_texts_hidden(false);
     out = Screenshot::read(dw, dh);
-}
-
-void DesktopPlayer::show_notice(std::string line) {
-    double now = now_seconds();
-    std::erase_if(notices_, [now](const Notice& n) { return n.until <= now; });
-    notices_.push_back({std::move(line), now + 6.0});
-    if (notices_.size() > 3) notices_.erase(notices_.begin()); // the oldest gives way
-}
-
-std::vector<std::string> DesktopPlayer::notices() const {
-    std::vector<std::string> up;
-    double now = now_seconds();
-    for (const Notice& n : notices_)
-        if (n.until > now) up.push_back(n.text);
-    return up;
 }
 
 int DesktopPlayer::run() {

@@ -115,10 +115,6 @@ public:
     // Draws the state of the last frame again, without running the runtime, and reads it
     // back; with `texts` false every text is left out (for measuring what texts sit on).
     void redraw(Pixels& out, bool texts);
-    // A line shown at the bottom of the screen for six seconds (a sound that cannot play);
-    // up to three at once, the newest at the bottom.
-    void show_notice(std::string line);
-    std::vector<std::string> notices() const;
 
 private:
     void handle(const SDL_Event& e);
@@ -167,11 +163,6 @@ private:
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;
     double last_turn_ = 0;
-    struct Notice {
-        std::string text;
-        double until = 0; // real seconds
-    };
-    std::vector<Notice> notices_;
 };
 
 } // namespace hb::desktop

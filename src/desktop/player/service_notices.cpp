@@ -1,5 +1,7 @@
 #include "desktop/player/service_notices.hpp"
 
+#include "desktop/ui/frame_timings.hpp"
+
 namespace hb::desktop {
 
 void ServiceNotices::attach(engine::Runtime& rt, const engine::AndroidEmulation* android) {
@@ -41,6 +43,21 @@ void ServiceNotices::update(float seconds) {
 void ServiceNotices::show(std::string title, std::string body) {
     notice_ = ServiceNotice{std::move(title), std::move(body)};
     left_ = shown_seconds;
+}
+
+void ServiceNotices::add_line(std::string line) {
+    double now = now_seconds();
+    std::erase_if(lines_, [now](const Line& l) { return l.until <= now; });
+    lines_.push_back({std::move(line), now + shown_seconds});
+    if (lines_.size() > 3) lines_.erase(lines_.begin()); // the oldest gives way
+}
+
+std::vector<std::string> ServiceNotices::lines() const {
+    std::vector<std::string> up;
+    double now = now_seconds();
+    for (const Line& l : lines_)
+        if (l.until > now) up.push_back(l.text);
+    return up;
 }
 
 } // namespace hb::desktop

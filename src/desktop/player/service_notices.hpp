@@ -4,9 +4,13 @@
 // no browser to show. So the player notes each intent the emulated Android bridge starts
 // and each address the game opens, and shows the latest for a few seconds as a notice.
 //
+// The sound device tells here too: a sound that cannot play is a line along the bottom of
+// the window for six seconds (real time), up to three at once, the newest at the bottom.
+//
 // It stands between the game and the application: attached, it is the runtime's
 // application, records each address and hands it on to the one it replaced.
 #include <string>
+#include <vector>
 
 #include "desktop/ui/ui_drawer.hpp"
 #include "engine/core/runtime.hpp"
@@ -29,6 +33,10 @@ public:
     void update(float seconds);
     const ServiceNotice& current() const { return notice_; }
 
+    void add_line(std::string line);
+    // The lines still up, oldest first.
+    std::vector<std::string> lines() const;
+
 private:
     void show(std::string title, std::string body);
 
@@ -38,6 +46,11 @@ private:
     std::size_t intents_seen_ = 0;
     ServiceNotice notice_;
     float left_ = 0;
+    struct Line {
+        std::string text;
+        double until = 0; // real seconds
+    };
+    std::vector<Line> lines_;
 };
 
 } // namespace hb::desktop

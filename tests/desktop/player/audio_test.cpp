@@ -390,7 +390,7 @@ TEST_F(AudioFailureTest, AClipThatCannotPlayIsSaidOnceOnScreenAndInTheLogAndPlay
     audio_source(src);
     step();
     desktop::Pixels before = capture();
-    EXPECT_TRUE(player->notices().empty());
+    EXPECT_TRUE(player->service_notices().lines().empty());
 
     for (int k = 0; k < 3; ++k) {
         rt->services().audio->play(clip("broken"), src);
@@ -399,8 +399,8 @@ TEST_F(AudioFailureTest, AClipThatCannotPlayIsSaidOnceOnScreenAndInTheLogAndPlay
     }
     EXPECT_EQ(device->played(), 3) << "the good clip plays on";
     EXPECT_EQ(count(rt->log_lines(), "Sound 'broken' couldn't be played"), 1);
-    ASSERT_EQ(player->notices().size(), 1u);
-    EXPECT_NE(player->notices()[0].find("Sound 'broken' couldn't be played"), std::string::npos);
+    ASSERT_EQ(player->service_notices().lines().size(), 1u);
+    EXPECT_NE(player->service_notices().lines()[0].find("Sound 'broken' couldn't be played"), std::string::npos);
     desktop::Pixels after = capture();
     // The notice strip along the bottom: darker than the same pixels without it.
     auto brightness = [&](const desktop::Pixels& p) {
@@ -429,8 +429,8 @@ TEST_F(AudioFailureTest, AnEngineLoopThatCannotPlayIsSaidOnceAndTheClipsPlayOn) 
     step(3);
     EXPECT_EQ(device->played(), 1);
     EXPECT_EQ(count(rt->log_lines(), "Sound 'engine' couldn't be played"), 1);
-    ASSERT_EQ(player->notices().size(), 1u);
-    EXPECT_NE(player->notices()[0].find("Sound 'engine'"), std::string::npos);
+    ASSERT_EQ(player->service_notices().lines().size(), 1u);
+    EXPECT_NE(player->service_notices().lines()[0].find("Sound 'engine'"), std::string::npos);
 }
 
 // Sound files that are not what they seem, as the scene's clip and as the window's own
