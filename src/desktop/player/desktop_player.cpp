@@ -166,7 +166,6 @@ void DesktopPlayer::handle(const SDL_Event& e) {
             pointer_.down(pointer_context(), mouse_x_, mouse_y_);
         } else {
             pointer_.up(pointer_context(), mouse_x_, mouse_y_);
-            relayout(); // a click may open or close panels: the next press meets them
         }
         return;
     default:
@@ -228,7 +227,6 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     last_turn_ = start;
 
     watch_physics();
-    relayout();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
@@ -278,7 +276,7 @@ void DesktopPlayer::draw_frame() {
     renderer_.draw(rt_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 
-    relayout();
+    relayout(); // the one layout of the turn: drawn now, met by the next turn's input
     PointerContext pc = pointer_context();
     service_notices_.update(rt_.clock().unscaled_delta);
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current()};
