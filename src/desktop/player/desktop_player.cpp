@@ -297,6 +297,23 @@ void DesktopPlayer::draw_frame() {
     }
 }
 
+PlayerSnapshot DesktopPlayer::snapshot() const {
+    return PlayerSnapshot{background_,
+                          overlay_,
+                          driven_,
+                          view_,
+                          layout_,
+                          ads_,
+                          pointer_,
+                          wheel_,
+                          timings_,
+                          renderer_.stats(),
+                          ui_.drawn_texts(),
+                          service_notices_.current(),
+                          service_notices_.lines(),
+                          audio_.get()};
+}
+
 Diagnostics DesktopPlayer::diagnostics() const {
     Diagnostics diag;
     if (!overlay_) return diag;

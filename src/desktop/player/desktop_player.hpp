@@ -77,6 +77,25 @@ int run_desktop(engine::Runtime& rt, const DesktopOptions& options, ShownService
 // Whether a real display is there to open a window on (not SDL's offscreen stand-in).
 bool display_available();
 
+// What the player shows after a turn, read in one piece. The parts are the player's own and
+// live as long as it does; the lines are copied.
+struct PlayerSnapshot {
+    bool held_in_background = false; // the window is in the background: the game holds
+    bool overlay_shown = false;      // the frame-time panel
+    SceneObject driven_vehicle;      // the vehicle the controls drive; none in the menus
+    const View& view;
+    const CanvasLayout& layout;
+    const AdOverlay& ads;
+    const UiPointer& pointer;
+    const SteeringWheel& wheel;
+    const FrameTimings& timings;
+    const RenderStats& render;
+    const std::vector<DrawnText>& texts; // the texts the UI drew last, where they went
+    const ServiceNotice& service_notice;
+    std::vector<std::string> notice_lines; // the sound device's lines still up, oldest first
+    SdlAudioDevice* audio;                 // the window's sound; null when it runs silent
+};
+
 class DesktopPlayer {
 public:
     DesktopPlayer(engine::Runtime& rt, DesktopOptions options, ShownServices shown);
@@ -97,21 +116,11 @@ public:
     // At the real frame rate until done; the exit code.
     int run();
 
-    bool held_in_background() const { return background_; }
-    SceneObject driven_vehicle() const { return driven_; }
-    const View& view() const { return view_; }
-    const ViewCamera& view_camera() const { return camera_; }
-    const CanvasLayout& layout() const { return layout_; }
-    const FrameTimings& timings() const { return timings_; }
-    const GlRenderer& renderer() const { return renderer_; }
-    const UiPointer& pointer() const { return pointer_; }
-    const SteeringWheel& wheel() const { return wheel_; }
-    const AdOverlay& ads() const { return ads_; }
+    // What the player shows now (after its last turn), for those who watch it: the tests,
+    // the keyboard pilot and the frame bench.
+    PlayerSnapshot snapshot() const;
+    // The window itself, where input events are pushed.
     GlWindow& window() { return window_; }
-    SdlAudioDevice* audio() const { return audio_.get(); }
-    bool overlay_shown() const { return overlay_; }
-    const UiDrawer& ui() const { return ui_; }
-    const ServiceNotices& service_notices() const { return service_notices_; }
     // Draws the state of the last frame again, without running the runtime, and reads it
     // back; with `texts` false every text is left out (for measuring what texts sit on).
     void redraw(Pixels& out, bool texts);

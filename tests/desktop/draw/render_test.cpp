@@ -214,11 +214,11 @@ TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
     Pixels p = capture();
     EXPECT_FALSE(reddish(p.at(640, 360))) << show(p.at(640, 360));
     EXPECT_FALSE(near(p.at(640, 360), 26, 51, 230)) << show(p.at(640, 360));
-    EXPECT_EQ(player->renderer().stats().objects, 0);
+    EXPECT_EQ(player->snapshot().render.objects, 0);
     data(parent).active_self = true;
     p = capture();
     EXPECT_TRUE(near(p.at(640, 360), 26, 51, 230)) << "the panel, now active, covers the box " << show(p.at(640, 360));
-    EXPECT_EQ(player->renderer().stats().objects, 1);
+    EXPECT_EQ(player->snapshot().render.objects, 1);
 }
 
 TEST_F(RenderTest, LabelsShowTheirTextAndLockedButtonsAreGreyed) {
