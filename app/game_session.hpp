@@ -43,6 +43,7 @@ public:
     hb::engine::SceneFiles& scenes() { return *scenes_; }
     hb::engine::Runtime& runtime() { return *runtime_; }
     hb::engine::SimulatedAdNetwork& ads() { return *ads_; }
+    const hb::engine::AndroidEmulation& android() const { return android_; }
     hb::engine::ConsoleRecords records() const;
     hb::engine::Services& services() { return services_; }
     // How many saves of this run did not reach the store's file (each was said as it failed).

@@ -197,7 +197,7 @@ int with_saves(const GameSession& session, int code, std::ostream& err) {
 
 // Headless, the console runs the script (or standard input). With `window`, the script (if
 // any) runs first and then the window takes over the same runtime.
-using WindowRun = std::function<int(Runtime&, const std::filesystem::path& assets)>;
+using WindowRun = std::function<int(GameSession&)>;
 
 int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, std::ostream& err,
                  const WindowRun& window = {}) {
@@ -257,7 +257,7 @@ int run_headless(const RunnerOptions& o, std::istream& in, std::ostream& out, st
         err << "haybrook: the scene " << quoted(build.front()) << " couldn't be loaded: " << load_error << "\n";
         return with_saves(*session, Console::exit_script_error, err);
     }
-    return with_saves(*session, window(rt, session->assets_dir()), err);
+    return with_saves(*session, window(*session), err);
 }
 
 // The autopilot: from the splash through the menus, then the levels asked for in order.
@@ -294,7 +294,8 @@ int run_autoplay(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
         d.assets_dir = session->assets_dir().string();
         d.width = o.width;
         d.height = o.height;
-        if (!hb::desktop::KeyboardPilot::play_campaign(rt, d, std::move(*campaign_plan), o.autoplay_first,
+        if (!hb::desktop::KeyboardPilot::play_campaign(rt, d, session->ads(), &session->android(),
+                                                       std::move(*campaign_plan), o.autoplay_first,
                                                        o.autoplay_last, stderr, results, error)) {
             err << "haybrook: the desktop player could not start: " << error << "\n";
             return with_saves(*session, 2, err);
@@ -344,14 +345,18 @@ int run_haybrook_with(int argc, const char* const* argv, std::istream& in, std::
             return 2;
         }
         if (!o.screenshot.empty() || hb::desktop::display_available())
-            return run_headless(o, in, out, err, [&o](Runtime& rt, const std::filesystem::path& assets) {
+            return run_headless(o, in, out, err, [&o](GameSession& session) {
                 hb::desktop::DesktopOptions d;
-                d.assets_dir = assets.string();
+                d.assets_dir = session.assets_dir().string();
                 d.screenshot = o.screenshot;
                 d.frames = o.frames;
                 d.width = o.width;
                 d.height = o.height;
-                return hb::desktop::run_desktop(rt, d);
+                // In the window a full-screen ad stays until the player clicks its close
+                // button; a screenshot run keeps the headless close, so it is repeatable.
+                hb::desktop::ShownServices shown{&session.ads(), &session.android()};
+                if (o.screenshot.empty()) shown = hb::desktop::player_closes_ads(session.ads(), &session.android());
+                return hb::desktop::run_desktop(session.runtime(), d, shown);
             });
 #endif
         // Without a window to play in, show the game playing itself, on a store of its own.

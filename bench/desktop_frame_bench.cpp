@@ -212,7 +212,7 @@ void BM_DesktopFrame(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)), state.range(2) != 0);
     desktop::DesktopOptions o = bench_options(state.range(1) != 0);
     o.samples = static_cast<int>(state.range(3));
-    desktop::DesktopPlayer player(*b.rt, o);
+    desktop::DesktopPlayer player(*b.rt, o, {&b.ads, nullptr});
     std::string error;
     if (!player.open(error)) {
         state.SkipWithError(("no window: " + error).c_str());
@@ -225,7 +225,7 @@ void BM_DesktopFrame(benchmark::State& state) {
         player.step(engine::Runtime::fixed_step);
     double cpu = process_cpu_seconds() - cpu_start;
     // The last second of frames, split.
-    desktop::FrameSplit a = player.timings().average();
+    desktop::FrameSplit a = player.snapshot().timings.average();
     state.counters["fps"] = a.period > 0 ? 1.0 / a.period : 0;
     state.counters["logic_ms"] = a.logic * 1000;
     state.counters["physics_ms"] = a.physics * 1000;
@@ -234,8 +234,8 @@ void BM_DesktopFrame(benchmark::State& state) {
     // Every thread of the process, the software rasteriser's included: the frame's cost in
     // CPU time, which a busy machine changes less than the wall-clock frame time.
     state.counters["process_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
-    state.counters["objects"] = player.renderer().stats().objects;
-    state.counters["draw_calls"] = player.renderer().stats().draw_calls;
+    state.counters["objects"] = player.snapshot().render.objects;
+    state.counters["draw_calls"] = player.snapshot().render.draw_calls;
     state.SetLabel(player.window().renderer_name() + " / " + player.window().video_driver());
 }
 BENCHMARK(BM_DesktopFrame)
@@ -254,7 +254,7 @@ int write_screenshot(const char* path) {
     desktop::DesktopOptions o = bench_options(true);
     o.screenshot = path;
     o.frames = 30;
-    return desktop::run_desktop(*b.rt, o);
+    return desktop::run_desktop(*b.rt, o, {&b.ads, nullptr});
 }
 
 // Plays the levels in the window with the autopilot; see the top of the file.
@@ -314,8 +314,8 @@ bool fly(engine::Runtime& rt, desktop::DesktopPlayer& player, const bot::Campaig
         if (stretch) {
             stretch->times.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            stretch->draw_calls = std::max(stretch->draw_calls, player.renderer().stats().draw_calls);
-            stretch->triangles = std::max(stretch->triangles, player.renderer().stats().triangles);
+            stretch->draw_calls = std::max(stretch->draw_calls, player.snapshot().render.draw_calls);
+            stretch->triangles = std::max(stretch->triangles, player.snapshot().render.triangles);
         }
     }
     return stretch != nullptr;
@@ -350,8 +350,7 @@ int run_levels(const LevelsRun& run) {
         desktop::DesktopOptions o = bench_options(true);
         o.assets_dir = run.assets;
         o.overlay = false;
-        o.player_closes_ads = false;
-        desktop::DesktopPlayer player(rt, o);
+        desktop::DesktopPlayer player(rt, o, {&session->ads(), &session->android()}); // ads close as headless
         if (!player.open(note)) {
             std::fprintf(stderr, "desktop_frame_bench: no window: %s\n", note.c_str());
             return 2;
@@ -379,7 +378,7 @@ int run_levels(const LevelsRun& run) {
                 std::fprintf(stderr, "desktop_frame_bench: %s\n", note.c_str());
         }
         std::vector<double>& times = stretch.times;
-        desktop::FrameSplit split = player.timings().average();
+        desktop::FrameSplit split = player.snapshot().timings.average();
         player.close();
         if (!ok || times.empty()) {
             std::printf("level=%d failed=\"%s\"\n", level, note.c_str());

@@ -58,8 +58,8 @@ protected:
         return o;
     }
     // False (with `why` set) when no window with a GL context can be made here.
-    bool open_player_on(engine::Runtime& rt, desktop::DesktopOptions o) {
-        player = std::make_unique<desktop::DesktopPlayer>(rt, std::move(o));
+    bool open_player_on(engine::Runtime& rt, desktop::DesktopOptions o, desktop::ShownServices shown) {
+        player = std::make_unique<desktop::DesktopPlayer>(rt, std::move(o), shown);
         if (player->open(why)) {
             // An X server's pointer rests where it was left, which may be over a button of
             // the new window; off it, the window starts as the offscreen one does.
@@ -114,13 +114,14 @@ protected:
     void SetUp() override {
         use_test_drivers();
         RuntimeFixture::SetUp();
+        shown = {&ads, &android};
     }
     void TearDown() override {
         player.reset();
         RuntimeFixture::TearDown();
     }
 
-    bool open_player(desktop::DesktopOptions o) { return open_player_on(*rt, std::move(o)); }
+    bool open_player(desktop::DesktopOptions o) { return open_player_on(*rt, std::move(o), shown); }
     bool open_player() { return open_player(quiet_options()); }
 
     SceneObject camera_at(Vec3 p, Quat q = {}) {
@@ -145,6 +146,8 @@ protected:
         data(o).widget = engine::WidgetLayout{ax, ay, x, y, w, h, color};
         return o;
     }
+
+    desktop::ShownServices shown; // the recording doubles' ads and intents, unless a test wires its own
 };
 
 // A shader file the renderer cannot read is a fault of the assets, not a machine without GL.

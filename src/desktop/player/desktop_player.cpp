@@ -17,8 +17,8 @@ extern "C" void hb_wait_animation_frame();
 
 namespace hb::desktop {
 
-DesktopPlayer::DesktopPlayer(engine::Runtime& rt, DesktopOptions options)
-    : rt_(rt), options_(std::move(options)), ui_(options_.assets_dir), overlay_(options_.overlay) {}
+DesktopPlayer::DesktopPlayer(engine::Runtime& rt, DesktopOptions options, ShownServices shown)
+    : rt_(rt), options_(std::move(options)), shown_(shown), ui_(options_.assets_dir), overlay_(options_.overlay) {}
 
 DesktopPlayer::~DesktopPlayer() {
     close();
@@ -61,13 +61,10 @@ bool DesktopPlayer::open(std::string& error) {
             audio_.reset();
         }
     }
-    if (options_.player_closes_ads)
-        if (auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt_.services().ads)) net->set_close_after(-1);
-
     background_cover_ = rt_.add_cover([this] { return background_; });
     drawing_ = rt_.add_after_frame([this] { draw_frame(); });
     hooked_ = true;
-    service_notices_.attach(rt_);
+    service_notices_.attach(rt_, shown_.android);
     watch_physics();
 
     relayout();
@@ -97,7 +94,7 @@ void DesktopPlayer::relayout() {
     int w = 0, h = 0;
     window_.window_size(w, h);
     layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
-    ads_.update(rt_.services().ads, layout_);
+    ads_.update(shown_.ads, layout_);
 }
 
 // The runner may install or swap the physics system at any time; the player times whichever is there.
@@ -177,7 +174,6 @@ void DesktopPlayer::handle(const SDL_Event& e) {
             pointer_.down(pointer_context(), mouse_x_, mouse_y_);
         } else {
             pointer_.up(pointer_context(), mouse_x_, mouse_y_);
-            relayout(); // a click may open or close panels: the next press meets them
         }
         return;
     default:
@@ -239,7 +235,6 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     last_turn_ = start;
 
     watch_physics();
-    relayout();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
@@ -253,7 +248,7 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
         bool play_stopped = ads_.covering() || rt_.clock().scale == 0 || layout_.play_panel_shown(rt_.world());
         audio_->follow_vehicle(play_stopped ? SceneObject{} : driven_);
         for (std::string& line : audio_->take_notices())
-            show_notice(std::move(line));
+            service_notices_.add_line(std::move(line));
     }
 
     capture_ = capture;
@@ -299,10 +294,11 @@ void DesktopPlayer::draw_frame() {
     renderer_.draw(draw_list_, view_, particles_, dw, dh);
     double scene_done = now_seconds();
 
-    relayout();
+    relayout(); // the one layout of the turn: drawn now, met by the next turn's input
     PointerContext pc = pointer_context();
-    service_notices_.update(rt_, rt_.clock().unscaled_delta);
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current(), driven_, &view_};
+    service_notices_.update(rt_.clock().unscaled_delta);
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
+                  driven_, &view_};
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
     scene.held = pointer_.held_control();
     scene.close_held = pointer_.holding_close();
@@ -318,6 +314,25 @@ void DesktopPlayer::draw_frame() {
         *capture_ = Screenshot::read(dw, dh);
         draw_seconds_ += now_seconds() - read_start;
     }
+}
+
+PlayerSnapshot DesktopPlayer::snapshot() const {
+    return PlayerSnapshot{background_,
+                          overlay_,
+                          driven_,
+                          view_,
+                          layout_,
+                          ads_,
+                          pointer_,
+                          wheel_,
+                          timings_,
+                          renderer_.stats(),
+                          ui_.drawn_texts(),
+                          ui_.map_drawn(),
+                          ui_.pointer_drawn(),
+                          service_notices_.current(),
+                          service_notices_.lines(),
+                          audio_.get()};
 }
 
 Diagnostics DesktopPlayer::diagnostics() const {
@@ -338,28 +353,14 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     extract_.extract(rt_, draw_list_);
     renderer_.draw(draw_list_, view_, particles_, dw, dh);
     PointerContext pc = pointer_context();
-    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, notices(), service_notices_.current(), driven_, &view_};
+    UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
+                  driven_, &view_};
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};
     Diagnostics diag = diagnostics();
     ui_.set_texts_hidden(!texts);
     ui_.draw(scene, overlay_ ? &diag : nullptr, vp, 0);
     ui_.set_texts_hidden(false);
     out = Screenshot::read(dw, dh);
-}
-
-void DesktopPlayer::show_notice(std::string line) {
-    double now = now_seconds();
-    std::erase_if(notices_, [now](const Notice& n) { return n.until <= now; });
-    notices_.push_back({std::move(line), now + 6.0});
-    if (notices_.size() > 3) notices_.erase(notices_.begin()); // the oldest gives way
-}
-
-std::vector<std::string> DesktopPlayer::notices() const {
-    std::vector<std::string> up;
-    double now = now_seconds();
-    for (const Notice& n : notices_)
-        if (n.until > now) up.push_back(n.text);
-    return up;
 }
 
 int DesktopPlayer::run() {
@@ -391,18 +392,22 @@ int DesktopPlayer::run() {
     return 0;
 }
 
-int run_desktop(engine::Runtime& rt, const DesktopOptions& given) {
+ShownServices player_closes_ads(engine::SimulatedAdNetwork& ads, const engine::AndroidEmulation* android) {
+    ads.set_close_after(-1);
+    return {&ads, android};
+}
+
+int run_desktop(engine::Runtime& rt, const DesktopOptions& given, ShownServices shown) {
     DesktopOptions options = given;
     bool shot = !options.screenshot.empty();
     if (shot) {
         options.overlay = false;
         options.sound = false;
         options.pause_when_unfocused = false;
-        options.player_closes_ads = false;
         options.vsync = false;
         options.max_fps = 0;
     }
-    DesktopPlayer player(rt, options);
+    DesktopPlayer player(rt, options, shown);
     std::string error;
     if (!player.open(error)) {
         std::fprintf(stderr, "haybrook: the desktop player could not start: %s\n", error.c_str());

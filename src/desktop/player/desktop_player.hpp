@@ -35,6 +35,9 @@
 #include "desktop/ui/ui_drawer.hpp"
 #include "desktop/ui/ui_pointer.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/services/ad_screen.hpp"
+#include "engine/services/android_emulation.hpp"
+#include "engine/services/simulated_ad_network.hpp"
 
 namespace hb::desktop {
 
@@ -48,24 +51,58 @@ struct DesktopOptions {
     bool overlay = false;             // the frame-time panel (F3 toggles it)
     bool pause_when_unfocused = true; // hold the game while the window is in the background
     bool sound = true;                // play through SDL; else the runtime's own audio device stays
-    bool player_closes_ads = true;    // a full-screen ad stays until its close button is clicked
     std::string assets_dir = "assets";
     // With a path: render `frames` frames (at least one) at the fixed 60 Hz, write the last
     // one as a PNG and return. Such runs are repeatable: no overlay, no sound, no focus
-    // hold, no frame cap, ads close as they do headless.
+    // hold, no frame cap (and the runner leaves the ads closing as they do headless).
     std::string screenshot;
     int frames = 0; // without a screenshot: stop after this many frames (0: when closed)
 };
 
+// The stand-ins of the outside services whose doings the window shows, handed over by whoever
+// wires up the session: the ads on the ad screen, and each intent the emulated Android
+// bridge starts as a notice. Either may be missing; then none of it shows. Whether a shown
+// full-screen ad waits for its close button is the ad network's setting, which the wiring
+// chooses too.
+struct ShownServices {
+    engine::AdScreen* ads = nullptr;
+    const engine::AndroidEmulation* android = nullptr;
+};
+// The window's way with the simulated network, for the wiring to choose: its ads show in
+// the window, and a shown full-screen ad stays until its close button is clicked (headless
+// it closes by itself after a while).
+ShownServices player_closes_ads(engine::SimulatedAdNetwork& ads, const engine::AndroidEmulation* android);
+
 // The player in a window until it is closed or the game quits; 0 on a normal end, 2 when
 // the window could not be made or the screenshot not written (the reason on stderr).
-int run_desktop(engine::Runtime& rt, const DesktopOptions& options);
+int run_desktop(engine::Runtime& rt, const DesktopOptions& options, ShownServices shown);
 // Whether a real display is there to open a window on (not SDL's offscreen stand-in).
 bool display_available();
 
+// What the player shows after a turn, read in one piece. The parts are the player's own and
+// live as long as it does; the lines are copied.
+struct PlayerSnapshot {
+    bool held_in_background = false; // the window is in the background: the game holds
+    bool overlay_shown = false;      // the frame-time panel
+    SceneObject driven_vehicle;      // the vehicle the controls drive; none in the menus
+    const View& view;
+    const CanvasLayout& layout;
+    const AdOverlay& ads;
+    const UiPointer& pointer;
+    const SteeringWheel& wheel;
+    const FrameTimings& timings;
+    const RenderStats& render;
+    const std::vector<DrawnText>& texts; // the texts the UI drew last, where they went
+    const std::optional<Rect>& map_drawn;                // where the map of what is left was drawn
+    const std::optional<EdgePointer>& pointer_drawn;     // the edge pointer, when it was drawn
+    const ServiceNotice& service_notice;
+    std::vector<std::string> notice_lines; // the sound device's lines still up, oldest first
+    SdlAudioDevice* audio;                 // the window's sound; null when it runs silent
+};
+
 class DesktopPlayer {
 public:
-    DesktopPlayer(engine::Runtime& rt, DesktopOptions options);
+    DesktopPlayer(engine::Runtime& rt, DesktopOptions options, ShownServices shown);
     ~DesktopPlayer();
     DesktopPlayer(const DesktopPlayer&) = delete;
     DesktopPlayer& operator=(const DesktopPlayer&) = delete;
@@ -83,28 +120,14 @@ public:
     // At the real frame rate until done; the exit code.
     int run();
 
-    bool held_in_background() const { return background_; }
-    SceneObject driven_vehicle() const { return driven_; }
-    const View& view() const { return view_; }
-    const ViewCamera& view_camera() const { return camera_; }
-    const CanvasLayout& layout() const { return layout_; }
-    const FrameTimings& timings() const { return timings_; }
-    const GlRenderer& renderer() const { return renderer_; }
-    const UiPointer& pointer() const { return pointer_; }
-    const SteeringWheel& wheel() const { return wheel_; }
-    const AdOverlay& ads() const { return ads_; }
+    // What the player shows now (after its last turn), for those who watch it: the tests,
+    // the keyboard pilot and the frame bench.
+    PlayerSnapshot snapshot() const;
+    // The window itself, where input events are pushed.
     GlWindow& window() { return window_; }
-    SdlAudioDevice* audio() const { return audio_.get(); }
-    bool overlay_shown() const { return overlay_; }
-    const UiDrawer& ui() const { return ui_; }
-    const ServiceNotices& service_notices() const { return service_notices_; }
     // Draws the state of the last frame again, without running the runtime, and reads it
     // back; with `texts` false every text is left out (for measuring what texts sit on).
     void redraw(Pixels& out, bool texts);
-    // A line shown at the bottom of the screen for six seconds (a sound that cannot play);
-    // up to three at once, the newest at the bottom.
-    void show_notice(std::string line);
-    std::vector<std::string> notices() const;
 
 private:
     void handle(const SDL_Event& e);
@@ -119,6 +142,7 @@ private:
 
     engine::Runtime& rt_;
     DesktopOptions options_;
+    ShownServices shown_;
     GlWindow window_;
     // Before the renderer: the models it holds mesh slots of outlive its shutdown.
     DrawExtract extract_;
@@ -156,11 +180,6 @@ private:
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;
     double last_turn_ = 0;
-    struct Notice {
-        std::string text;
-        double until = 0; // real seconds
-    };
-    std::vector<Notice> notices_;
 };
 
 } // namespace hb::desktop

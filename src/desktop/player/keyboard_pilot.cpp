@@ -31,7 +31,7 @@ KeyboardPilot::Moment KeyboardPilot::now() const {
 
 bool KeyboardPilot::due(const Moment& seen) const {
     if (rt_.clock().real_time - seen.real < reaction_seconds) return false;
-    bool held = rt_.clock().scale == 0 || player_.ads().covering();
+    bool held = rt_.clock().scale == 0 || player_.snapshot().ads.covering();
     return held || rt_.clock().game_time - seen.game >= reaction_seconds;
 }
 
@@ -40,9 +40,9 @@ void KeyboardPilot::drive(SceneObject vehicle, float throttle, float brake, floa
 }
 
 std::optional<std::pair<float, float>> KeyboardPilot::point_on(SceneObject button) const {
-    if (player_.ads().covering()) return std::nullopt;
+    if (player_.snapshot().ads.covering()) return std::nullopt;
     engine::World& world = rt_.world();
-    const CanvasLayout& layout = player_.layout();
+    const CanvasLayout& layout = player_.snapshot().layout;
     const auto& items = layout.items();
     for (std::size_t k = 0; k < items.size(); ++k) {
         if (items[k].object != button) continue;
@@ -72,8 +72,8 @@ bool KeyboardPilot::press(SceneObject button) {
 }
 
 void KeyboardPilot::close_ads() {
-    if (click_ || !player_.ads().covering()) return;
-    const Rect& r = player_.ads().close_button();
+    if (click_ || !player_.snapshot().ads.covering()) return;
+    const Rect& r = player_.snapshot().ads.close_button();
     click_ = Click{now(), {}, r.centre_x(), r.centre_y(), 0, 0, true};
 }
 
@@ -85,7 +85,7 @@ void KeyboardPilot::advance_click() {
     if (!click_) return;
     Click& c = *click_;
     if (c.stage == 0 && due(c.seen)) {
-        c.clicks_before = player_.pointer().clicks();
+        c.clicks_before = player_.snapshot().pointer.clicks();
         push_mouse(SDL_MOUSEMOTION, c.x, c.y);
         push_mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
         c.stage = 1;
@@ -99,7 +99,7 @@ void KeyboardPilot::finish_click() {
     if (!click_ || click_->stage != 2) return;
     // A click that reached nothing (the button moved or went) is not a press; the
     // autopilot asks again.
-    if (player_.pointer().clicks() > click_->clicks_before && !click_->ad) clicked_ = click_->button;
+    if (player_.snapshot().pointer.clicks() > click_->clicks_before && !click_->ad) clicked_ = click_->button;
     click_.reset();
 }
 
@@ -128,7 +128,7 @@ void KeyboardPilot::press_keys() {
         current_ = intents_.front();
         intents_.pop_front();
     }
-    if (current_ && current_->vehicle != player_.driven_vehicle()) current_.reset();
+    if (current_ && current_->vehicle != player_.snapshot().driven_vehicle) current_.reset();
     if (!current_) {
         release_keys();
     } else {
@@ -160,17 +160,17 @@ bool KeyboardPilot::frame() {
     return go;
 }
 
-bool KeyboardPilot::play_campaign(engine::Runtime& rt, const DesktopOptions& given, bot::CampaignPlan plan, int first,
-                                  int last, std::FILE* progress, std::vector<bot::LevelResult>& results,
-                                  std::string& error) {
+bool KeyboardPilot::play_campaign(engine::Runtime& rt, const DesktopOptions& given, engine::SimulatedAdNetwork& ads,
+                                  const engine::AndroidEmulation* android, bot::CampaignPlan plan, int first, int last,
+                                  std::FILE* progress, std::vector<bot::LevelResult>& results, std::string& error) {
     DesktopOptions options = given;
     // Frames back to back at the fixed step: the player's own frames and input, as fast
     // as they are drawn. The pilot's events arrive whether or not the window has focus.
     options.vsync = false;
     options.max_fps = 0;
     options.pause_when_unfocused = false;
-    options.player_closes_ads = true;
-    DesktopPlayer player(rt, options);
+    // A full-screen ad stays until the pilot clicks its close button, as a player would.
+    DesktopPlayer player(rt, options, player_closes_ads(ads, android));
     if (!player.open(error)) return false;
     KeyboardPilot pilot(rt, player);
     bot::Campaign campaign(rt, std::move(plan), first, last, pilot);

@@ -50,10 +50,11 @@ public:
     void release_keys();
 
     // Levels `first` to `last` from the splash in a window, at the fixed 60 Hz as fast as
-    // the frames are drawn. False with the reason when the window could not be made.
-    static bool play_campaign(engine::Runtime& rt, const DesktopOptions& options, bot::CampaignPlan plan, int first,
-                              int last, std::FILE* progress, std::vector<bot::LevelResult>& results,
-                              std::string& error);
+    // the frames are drawn, on the session's ad network and Android bridge. False with the
+    // reason when the window could not be made.
+    static bool play_campaign(engine::Runtime& rt, const DesktopOptions& options, engine::SimulatedAdNetwork& ads,
+                              const engine::AndroidEmulation* android, bot::CampaignPlan plan, int first, int last,
+                              std::FILE* progress, std::vector<bot::LevelResult>& results, std::string& error);
 
 private:
     struct Moment {

@@ -1,15 +1,15 @@
 #include "desktop/player/service_notices.hpp"
 
-#include "engine/services/android_emulation.hpp"
+#include "desktop/ui/frame_timings.hpp"
 
 namespace hb::desktop {
 
-void ServiceNotices::attach(engine::Runtime& rt) {
+void ServiceNotices::attach(engine::Runtime& rt, const engine::AndroidEmulation* android) {
     if (attached_) return;
     inner_ = rt.swap_app(this);
     attached_ = true;
-    if (auto* android = dynamic_cast<engine::AndroidEmulation*>(rt.services().android))
-        intents_seen_ = android->intents.size();
+    android_ = android;
+    if (android_) intents_seen_ = android_->intents.size();
 }
 
 void ServiceNotices::detach(engine::Runtime& rt) {
@@ -28,13 +28,11 @@ bool ServiceNotices::open(std::string_view address) {
     return handed;
 }
 
-void ServiceNotices::update(engine::Runtime& rt, float seconds) {
-    if (auto* android = dynamic_cast<engine::AndroidEmulation*>(rt.services().android)) {
-        if (android->intents.size() > intents_seen_) {
-            intents_seen_ = android->intents.size();
-            // The phone would offer its share sheet with this text.
-            show("Shared through the share sheet", android->last_shared_text);
-        }
+void ServiceNotices::update(float seconds) {
+    if (android_ && android_->intents.size() > intents_seen_) {
+        intents_seen_ = android_->intents.size();
+        // The phone would offer its share sheet with this text.
+        show("Shared through the share sheet", android_->last_shared_text);
     }
     if (left_ > 0) {
         left_ -= seconds;
@@ -45,6 +43,21 @@ void ServiceNotices::update(engine::Runtime& rt, float seconds) {
 void ServiceNotices::show(std::string title, std::string body) {
     notice_ = ServiceNotice{std::move(title), std::move(body)};
     left_ = shown_seconds;
+}
+
+void ServiceNotices::add_line(std::string line) {
+    double now = now_seconds();
+    std::erase_if(lines_, [now](const Line& l) { return l.until <= now; });
+    lines_.push_back({std::move(line), now + shown_seconds});
+    if (lines_.size() > 3) lines_.erase(lines_.begin()); // the oldest gives way
+}
+
+std::vector<std::string> ServiceNotices::lines() const {
+    std::vector<std::string> up;
+    double now = now_seconds();
+    for (const Line& l : lines_)
+        if (l.until > now) up.push_back(l.text);
+    return up;
 }
 
 } // namespace hb::desktop

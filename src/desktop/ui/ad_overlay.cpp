@@ -19,29 +19,24 @@ Rect kept_inside(Rect r, const Rect& canvas) {
 }
 } // namespace
 
-void AdOverlay::update(AdSdk* ads, const CanvasLayout& layout) {
-    auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(ads);
-    auto* rec = dynamic_cast<engine::RecordingAdSdk*>(ads);
-    covering_ = net && net->covering();
-    format_ = covering_ ? std::string(engine::format_word(static_cast<FullscreenFormat>(net->showing_format()))) : "";
-    unit_ = covering_ ? net->showing_unit() : "";
+void AdOverlay::update(engine::AdScreen* ads, const CanvasLayout& layout) {
+    screen_ = ads;
+    covering_ = ads && ads->covering();
+    format_ = covering_ ? std::string(engine::format_word(ads->covering_format())) : "";
+    unit_ = covering_ ? ads->covering_unit() : "";
     cover_ = layout.canvas();
     close_ = kept_inside(layout.place(1, 1, -50, -50, 64, 64), cover_);
     // A view that was shown but never created has no place on the screen: nothing shows.
-    auto shown = [rec](ViewFormat f) {
-        return rec && rec->visible[static_cast<int>(f)] && rec->created[static_cast<int>(f)];
-    };
-    banner_ = shown(ViewFormat::Banner);
-    mrec_ = shown(ViewFormat::MRec);
-    if (rec) {
-        banner_rect_ = at(layout, rec->positions[static_cast<int>(ViewFormat::Banner)], 320, 50);
-        mrec_rect_ = at(layout, rec->positions[static_cast<int>(ViewFormat::MRec)], 300, 250);
+    banner_ = ads && ads->view_shown(ViewFormat::Banner);
+    mrec_ = ads && ads->view_shown(ViewFormat::MRec);
+    if (ads) {
+        banner_rect_ = at(layout, ads->view_position(ViewFormat::Banner), 320, 50);
+        mrec_rect_ = at(layout, ads->view_position(ViewFormat::MRec), 300, 250);
     }
 }
 
-bool AdOverlay::close(AdSdk* ads) {
-    auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(ads);
-    bool closed = net && net->close_shown();
+bool AdOverlay::close() {
+    bool closed = screen_ && screen_->close_shown();
     if (closed) covering_ = false;
     return closed;
 }

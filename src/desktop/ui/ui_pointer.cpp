@@ -47,7 +47,7 @@ void UiPointer::up(const PointerContext& c, float x, float y) {
     object_ = {};
     if (was == Held::Wheel && c.wheel) c.wheel->release();
     if (was == Held::AdClose && c.ads.close_button().contains(x, y)) {
-        if (c.ads.close(c.rt.services().ads)) ++clicks_;
+        if (c.ads.close()) ++clicks_;
     }
     if (was == Held::Button && !c.ads.covering() && control_at(c, x, y) == obj) {
         if (c.rt.press(obj)) ++clicks_;

@@ -1,9 +1,11 @@
 #pragma once
 // The ad SDK as a recording double: every call is recorded as one line
 // ("interstitial.load <unit>"); tests decide readiness and raise the events themselves.
+// On a screen it shows its views and never covers the game.
 #include <string>
 #include <vector>
 
+#include "engine/services/ad_screen.hpp"
 #include "platform/services.hpp"
 
 namespace hb::engine {
@@ -11,7 +13,7 @@ namespace hb::engine {
 std::string_view format_word(FullscreenFormat f); // "interstitial", "rewarded", "rewarded_interstitial"
 std::string_view format_word(ViewFormat f);       // "banner", "mrec"
 
-class RecordingAdSdk : public AdSdk {
+class RecordingAdSdk : public AdSdk, public AdScreen {
 public:
     void set_sdk_key(std::string_view key) override;
     void initialise() override;
@@ -24,6 +26,15 @@ public:
     void set_background_color(ViewFormat f, std::string_view unit, Color c) override;
     void show_mediation_debugger() override;
 
+    bool covering() const override { return false; }
+    FullscreenFormat covering_format() const override { return FullscreenFormat::Interstitial; }
+    const std::string& covering_unit() const override { return no_unit_; }
+    bool close_shown() override { return false; }
+    bool view_shown(ViewFormat f) const override {
+        return visible[static_cast<int>(f)] && created[static_cast<int>(f)];
+    }
+    AdViewPosition view_position(ViewFormat f) const override { return positions[static_cast<int>(f)]; }
+
     std::vector<std::string> calls;
     std::string sdk_key;
     bool ready[3] = {false, false, false};
@@ -34,6 +45,9 @@ public:
 
 protected:
     void record(std::string line) { calls.push_back(std::move(line)); }
+
+private:
+    std::string no_unit_;
 };
 
 } // namespace hb::engine

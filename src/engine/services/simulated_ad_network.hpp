@@ -41,11 +41,11 @@ public:
     }
     void set_latency(float seconds) { settings_.latency = seconds < 0 ? 0 : seconds; }
     void set_close_after(float seconds) { settings_.close_after = seconds; }
-    // Closes the full-screen ad on screen (the player's close button); false when none.
-    bool close_shown();
+    bool close_shown() override;
 
-    // A full-screen ad covers the game.
-    bool covering() const { return showing_format_ >= 0; }
+    bool covering() const override { return showing_format_ >= 0; }
+    FullscreenFormat covering_format() const override { return static_cast<FullscreenFormat>(showing_format_); }
+    const std::string& covering_unit() const override { return showing_unit_; }
     int showing_format() const { return showing_format_; }
     const std::string& showing_unit() const { return showing_unit_; }
     const AdNetworkSettings& settings() const { return settings_; }

@@ -216,11 +216,11 @@ TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
     Pixels p = capture();
     EXPECT_FALSE(reddish(p.at(640, 360))) << show(p.at(640, 360));
     EXPECT_FALSE(near(p.at(640, 360), 26, 51, 230)) << show(p.at(640, 360));
-    EXPECT_EQ(player->renderer().stats().objects, 0);
+    EXPECT_EQ(player->snapshot().render.objects, 0);
     data(parent).active_self = true;
     p = capture();
     EXPECT_TRUE(near(p.at(640, 360), 26, 51, 230)) << "the panel, now active, covers the box " << show(p.at(640, 360));
-    EXPECT_EQ(player->renderer().stats().objects, 1);
+    EXPECT_EQ(player->snapshot().render.objects, 1);
 }
 
 TEST_F(RenderTest, LabelsShowTheirTextAndLockedButtonsAreGreyed) {
@@ -291,7 +291,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
     desktop::DesktopOptions o = quiet_options();
     o.screenshot = path;
     o.frames = 3;
-    int code = desktop::run_desktop(*rt, o);
+    int code = desktop::run_desktop(*rt, o, shown);
     if (code != 0 && !std::filesystem::exists(path)) {
         // Either no GL at all here, or a real failure: tell them apart by opening a player.
         if (!open_player()) HB_NO_GL_CONTEXT(why);
@@ -312,7 +312,7 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
 
     EXPECT_EQ(rt->after_frame_observers(), 0u) << "the player unhooks itself from the runtime";
     o.screenshot = "/nonexistent-dir/shot.png";
-    EXPECT_EQ(desktop::run_desktop(*rt, o), 2);
+    EXPECT_EQ(desktop::run_desktop(*rt, o, shown), 2);
 }
 
 } // namespace

@@ -258,10 +258,10 @@ TEST_F(RecordedAudioTest, AClipPlayedInTheWindowReachesTheOutputLoudButUnclipped
     desktop::DesktopOptions o = quiet_options();
     o.sound = true;
     HB_OPEN_PLAYER_OR_SKIP(o);
-    if (!player->audio()) GTEST_SKIP() << "SDL's disk audio driver cannot open here";
+    if (!player->snapshot().audio) GTEST_SKIP() << "SDL's disk audio driver cannot open here";
     step();
     rt->services().audio->play(clip_with_file("complete", "complete.wav"), src);
-    ASSERT_EQ(player->audio()->played(), 1);
+    ASSERT_EQ(player->snapshot().audio->played(), 1);
     for (int k = 0; k < 30; ++k) { // half a second of play
         step();
         SDL_Delay(16);
@@ -489,14 +489,14 @@ TEST_F(AudioFailureTest, AClipThatCannotPlayIsSaidOnceOnScreenAndInTheLogAndPlay
     o.sound = true;
     o.assets_dir = assets_with_a_broken_clip(true);
     HB_OPEN_PLAYER_OR_SKIP(o);
-    desktop::SdlAudioDevice* device = player->audio();
+    desktop::SdlAudioDevice* device = player->snapshot().audio;
     if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
     EXPECT_TRUE(device->engine_running());
     SceneObject src = object("Speaker");
     audio_source(src);
     step();
     desktop::Pixels before = capture();
-    EXPECT_TRUE(player->notices().empty());
+    EXPECT_TRUE(player->snapshot().notice_lines.empty());
 
     for (int k = 0; k < 3; ++k) {
         rt->services().audio->play(clip("broken"), src);
@@ -505,8 +505,8 @@ TEST_F(AudioFailureTest, AClipThatCannotPlayIsSaidOnceOnScreenAndInTheLogAndPlay
     }
     EXPECT_EQ(device->played(), 3) << "the good clip plays on";
     EXPECT_EQ(count(rt->log_lines(), "Sound 'broken' couldn't be played"), 1);
-    ASSERT_EQ(player->notices().size(), 1u);
-    EXPECT_NE(player->notices()[0].find("Sound 'broken' couldn't be played"), std::string::npos);
+    ASSERT_EQ(player->snapshot().notice_lines.size(), 1u);
+    EXPECT_NE(player->snapshot().notice_lines[0].find("Sound 'broken' couldn't be played"), std::string::npos);
     desktop::Pixels after = capture();
     // The notice strip along the bottom: darker than the same pixels without it.
     auto brightness = [&](const desktop::Pixels& p) {
@@ -526,7 +526,7 @@ TEST_F(AudioFailureTest, AnEngineLoopThatCannotPlayIsSaidOnceAndTheClipsPlayOn) 
     o.sound = true;
     o.assets_dir = assets_with_a_broken_clip(false);
     HB_OPEN_PLAYER_OR_SKIP(o);
-    desktop::SdlAudioDevice* device = player->audio();
+    desktop::SdlAudioDevice* device = player->snapshot().audio;
     if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
     EXPECT_FALSE(device->engine_running());
     SceneObject src = object("Speaker");
@@ -535,8 +535,8 @@ TEST_F(AudioFailureTest, AnEngineLoopThatCannotPlayIsSaidOnceAndTheClipsPlayOn) 
     step(3);
     EXPECT_EQ(device->played(), 1);
     EXPECT_EQ(count(rt->log_lines(), "Sound 'engine' couldn't be played"), 1);
-    ASSERT_EQ(player->notices().size(), 1u);
-    EXPECT_NE(player->notices()[0].find("Sound 'engine'"), std::string::npos);
+    ASSERT_EQ(player->snapshot().notice_lines.size(), 1u);
+    EXPECT_NE(player->snapshot().notice_lines[0].find("Sound 'engine'"), std::string::npos);
 }
 
 // Sound files that are not what they seem, as the scene's clip and as the window's own
@@ -669,11 +669,11 @@ TEST_F(PlayerEngineTest, TheEngineFollowsTheVehicleThePlayerDrives) {
     vehicle(tractor);
     chase_camera(object("TractorCam")).set_target(tractor);
     HB_OPEN_PLAYER_OR_SKIP(o);
-    desktop::SdlAudioDevice* device = player->audio();
+    desktop::SdlAudioDevice* device = player->snapshot().audio;
     if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
     ASSERT_TRUE(device->engine_running());
     step();
-    EXPECT_EQ(player->driven_vehicle(), tractor);
+    EXPECT_EQ(player->snapshot().driven_vehicle, tractor);
     EXPECT_FLOAT_EQ(device->engine_tone().gain, desktop::EngineSound::idle_gain);
     data(tractor).vehicle->speed_kmh = 20;
     data(tractor).vehicle->throttle = 1;
@@ -681,7 +681,7 @@ TEST_F(PlayerEngineTest, TheEngineFollowsTheVehicleThePlayerDrives) {
     EXPECT_GT(device->engine_tone().rate, 2);
     data(tractor).vehicle->enabled = false; // held by the game: it idles at the same speed
     step();
-    EXPECT_EQ(player->driven_vehicle(), tractor);
+    EXPECT_EQ(player->snapshot().driven_vehicle, tractor);
     EXPECT_FLOAT_EQ(device->engine_tone().gain, desktop::EngineSound::tone(20, 25, 0).gain);
     tractor.destroy();
     step(2);
@@ -703,7 +703,7 @@ TEST_F(PlayerEngineTest, TheEngineIsSilentInAPauseAndUnderAPanelThatStopsPlay) {
     data(fade).panel = true;
     fade.deactivate();
     HB_OPEN_PLAYER_OR_SKIP(o);
-    desktop::SdlAudioDevice* device = player->audio();
+    desktop::SdlAudioDevice* device = player->snapshot().audio;
     if (!device) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
     step();
     const float idle = desktop::EngineSound::idle_gain;

@@ -35,7 +35,7 @@ TEST_F(DrivingTest, KeysDriveTheVehicleTheChaseCameraFollows) {
     HB_OPEN_PLAYER_OR_SKIP();
     key(SDL_KEYDOWN, SDL_SCANCODE_W);
     step();
-    EXPECT_EQ(player->driven_vehicle(), harvester) << "the camera follows the harvester's cab";
+    EXPECT_EQ(player->snapshot().driven_vehicle, harvester) << "the camera follows the harvester's cab";
     EXPECT_EQ(input(harvester).throttle, 1);
     EXPECT_EQ(input(tractor).throttle, 0);
 
@@ -54,7 +54,7 @@ TEST_F(DrivingTest, KeysDriveTheVehicleTheChaseCameraFollows) {
 
     rig.chase_camera().set_target(tractor);
     step();
-    EXPECT_EQ(player->driven_vehicle(), tractor);
+    EXPECT_EQ(player->snapshot().driven_vehicle, tractor);
     EXPECT_EQ(input(harvester).throttle, 0) << "the vehicle left behind lets go";
     EXPECT_EQ(input(harvester).brake, 0);
     EXPECT_EQ(input(tractor).throttle, -1);
@@ -114,7 +114,7 @@ TEST_F(DrivingTest, TheOnScreenWheelSteersWhenDraggedAndSpringsBack) {
     push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(cx), static_cast<int>(cy - 100)); // its top
     push_mouse(SDL_MOUSEMOTION, static_cast<int>(cx + 100), static_cast<int>(cy));     // a quarter turn clockwise
     step();
-    EXPECT_TRUE(player->wheel().held());
+    EXPECT_TRUE(player->snapshot().wheel.held());
     const float quarter_turn =
         desktop::SteeringResponse::apply(90.0f / 135.0f); // the wheel's turn, through the response
     EXPECT_NEAR(input(harvester).steer, quarter_turn, 0.01f);
@@ -127,7 +127,7 @@ TEST_F(DrivingTest, TheOnScreenWheelSteersWhenDraggedAndSpringsBack) {
     key(SDL_KEYDOWN, SDL_SCANCODE_A);
     step(30);
     EXPECT_FLOAT_EQ(input(harvester).steer, -1) << "keys turn the wheel when it is not held";
-    EXPECT_FLOAT_EQ(player->wheel().angle_degrees(), -135);
+    EXPECT_FLOAT_EQ(player->snapshot().wheel.angle_degrees(), -135);
 }
 
 TEST_F(DrivingTest, AClickOnTheWheelIsNotAClickOnTheButtonBeneath) {

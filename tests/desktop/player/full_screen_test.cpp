@@ -74,11 +74,11 @@ TEST_F(FullScreenTest, F11FillsTheDisplayAndTheAdsCloseButtonIsOnIt) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, 0.5f});
     rt->swap_ads(&net);
     engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
+    shown = desktop::player_closes_ads(net, &android);
     start();
     desktop::DesktopOptions o = quiet_options();
     o.width = 800;
     o.height = 450;
-    o.player_closes_ads = true;
     HB_OPEN_PLAYER_OR_SKIP(o);
     if (player->window().video_driver() != "x11")
         GTEST_SKIP() << "an X server's full screen: tools/test runs this under Xvfb (HB_TEST_VIDEODRIVER=x11)";
@@ -98,7 +98,7 @@ TEST_F(FullScreenTest, F11FillsTheDisplayAndTheAdsCloseButtonIsOnIt) {
     net.show(FullscreenFormat::Interstitial, "unit");
     step();
     ASSERT_TRUE(net.covering());
-    const desktop::Rect& c = player->ads().close_button();
+    const desktop::Rect& c = player->snapshot().ads.close_button();
     EXPECT_LE(c.x1, static_cast<float>(screen_w));
     EXPECT_GE(c.y0, 0);
     click(c.centre_x(), c.centre_y());

@@ -61,7 +61,9 @@ protected:
 
     engine::Runtime& rt() { return session->runtime(); }
     engine::World& world() { return rt().world(); }
-    bool open_player() { return open_player_on(rt(), quiet_options()); }
+    bool open_player() {
+        return open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()));
+    }
     void load(const char* scene) {
         std::string error;
         ASSERT_TRUE(rt().load_now(scene, error)) << error;
@@ -73,13 +75,13 @@ protected:
     }
     // Where the widget is on the window this frame; an empty rectangle when it is not drawn.
     desktop::Rect rect_of(SceneObject o) {
-        for (const desktop::CanvasItem& item : player->layout().items())
+        for (const desktop::CanvasItem& item : player->snapshot().layout.items())
             if (item.object == o) return item.rect;
         ADD_FAILURE() << o.name() << " is not laid out";
         return {};
     }
     bool laid_out(SceneObject o) {
-        for (const desktop::CanvasItem& item : player->layout().items())
+        for (const desktop::CanvasItem& item : player->snapshot().layout.items())
             if (item.object == o) return true;
         return false;
     }
@@ -191,7 +193,7 @@ TEST_F(GameScreensTest, LevelOneShowsItsInstructionsThenTheTractorBehindTheChase
 
     // The view is the chase camera's, with the tractor in front of it, near the middle.
     SceneObject tractor = at("/Tractor"), cam = at("/TractorCam");
-    const desktop::View& v = player->view();
+    const desktop::View& v = player->snapshot().view;
     EXPECT_EQ(v.source, cam);
     Vec3 d = tractor.position() - v.eye;
     float ahead = dot(d, v.forward);
@@ -235,7 +237,7 @@ TEST_F(GameScreensTest, NoButtonOfTheMenusIsPartlyCovered) {
         load(scene);
         HB_OPEN_OR_SKIP();
         step(2);
-        const auto& items = player->layout().items();
+        const auto& items = player->snapshot().layout.items();
         int buttons = 0;
         for (std::size_t k = 0; k < items.size(); ++k) {
             const engine::ObjectData* o = world().get(items[k].object);
@@ -249,8 +251,8 @@ TEST_F(GameScreensTest, NoButtonOfTheMenusIsPartlyCovered) {
                                 {r.x1 - inset, r.y0 + inset},
                                 {r.x0 + inset, r.y1 - inset},
                                 {r.x1 - inset, r.y1 - inset}}) {
-                int hit = player->layout().hit(world(), x, y);
-                int control = hit < 0 ? -1 : player->layout().control_of(world(), hit);
+                int hit = player->snapshot().layout.hit(world(), x, y);
+                int control = hit < 0 ? -1 : player->snapshot().layout.control_of(world(), hit);
                 std::string where =
                     " (" + std::to_string(static_cast<int>(x)) + ", " + std::to_string(static_cast<int>(y)) + ")";
                 if (control == static_cast<int>(k))

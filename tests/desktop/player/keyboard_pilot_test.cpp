@@ -97,7 +97,7 @@ TEST_F(KeyboardPilotTest, APressIsAMouseClickAReactionTimeAfterTheButtonWasSeen)
     EXPECT_EQ(g_clicks[0].first, "Play");
     EXPECT_GE(g_clicks[0].second - seen, KeyboardPilot::reaction_seconds - 1e-9) << "no faster than a player reacts";
     EXPECT_LT(g_clicks[0].second - seen, KeyboardPilot::reaction_seconds + 0.1);
-    EXPECT_EQ(player->pointer().clicks(), 1) << "through the player's mouse";
+    EXPECT_EQ(player->snapshot().pointer.clicks(), 1) << "through the player's mouse";
 
     // The press closes the button's own menu: it has still happened.
     EXPECT_GE(press_until_done(go), 0);
@@ -119,7 +119,7 @@ TEST_F(KeyboardPilotTest, AButtonUnderAPanelIsNotClickedUntilThePanelGoes) {
 
     EXPECT_EQ(press_until_done(behind, 60), -1);
     EXPECT_TRUE(g_clicks.empty()) << "no click landed on the panel either";
-    EXPECT_EQ(player->pointer().clicks(), 0);
+    EXPECT_EQ(player->snapshot().pointer.clicks(), 0);
     fade.deactivate();
     EXPECT_GE(press_until_done(behind), 0);
     EXPECT_GE(press_until_done(corner_play), 0);
@@ -181,7 +181,7 @@ TEST_F(KeyboardPilotTest, DrivingIsTheKeysAReactionTimeAfterTheDecision) {
     SceneObject rig = object("Rig");
     chase_camera(rig).set_target(other);
     step();
-    ASSERT_EQ(player->driven_vehicle(), other);
+    ASSERT_EQ(player->snapshot().driven_vehicle, other);
     pilot->frame();
     for (int k = 0; k < KeyboardPilot::key_count; ++k)
         EXPECT_FALSE(pilot->held(static_cast<KeyboardPilot::Key>(k))) << "key " << k;
@@ -192,6 +192,7 @@ TEST_F(KeyboardPilotTest, AFullScreenAdIsClosedByItsCloseButton) {
     rt->swap_ads(&net);
     engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
     engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
+    shown = desktop::player_closes_ads(net, &android);
     start();
     HB_OPEN_OR_SKIP();
     net.load(FullscreenFormat::Interstitial, "unit");
@@ -205,7 +206,7 @@ TEST_F(KeyboardPilotTest, AFullScreenAdIsClosedByItsCloseButton) {
         pilot->frame();
     EXPECT_FALSE(net.covering());
     EXPECT_GE(rt->clock().real_time - shown, KeyboardPilot::reaction_seconds - 1e-9);
-    EXPECT_EQ(player->pointer().clicks(), 1);
+    EXPECT_EQ(player->snapshot().pointer.clicks(), 1);
 }
 
 // The real program, levels 1 to 3 from the splash, in a window on an X server: xvfb-run's

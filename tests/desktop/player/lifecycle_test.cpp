@@ -30,8 +30,8 @@ TEST_F(LifecycleTest, TheRuntimeGetsItsOwnHooksBackWhenThePlayerCloses) {
     int changes = physics.changes;
     world().handle(world().order().back()).set_position({1, 2, 3});
     EXPECT_EQ(physics.changes, changes + 1) << "changes reach the physics through the player";
-    if (player->audio()) {
-        EXPECT_EQ(rt->services().audio, player->audio());
+    if (player->snapshot().audio) {
+        EXPECT_EQ(rt->services().audio, player->snapshot().audio);
     }
 
     player.reset();

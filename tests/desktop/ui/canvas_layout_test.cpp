@@ -1,6 +1,7 @@
 #include "desktop/ui/canvas_layout.hpp"
 
 #include "desktop/ui/ad_overlay.hpp"
+#include "engine/services/simulated_ad_network.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace hb::test {

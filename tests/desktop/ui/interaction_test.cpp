@@ -71,7 +71,7 @@ TEST_F(InteractionTest, AClickOnAButtonRunsItsBinding) {
     click(240, 360); // on Labelled's caption
     click(20, 20);   // nothing there
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Hit 1", "Hit 4"}));
-    EXPECT_EQ(player->pointer().clicks(), 2);
+    EXPECT_EQ(player->snapshot().pointer.clicks(), 2);
 }
 
 TEST_F(InteractionTest, TheSteeringWheelIsThereOnlyWhereAVehicleIsDriven) {
@@ -83,14 +83,14 @@ TEST_F(InteractionTest, TheSteeringWheelIsThereOnlyWhereAVehicleIsDriven) {
     step();
     click(190, 720 - 260);
     EXPECT_EQ(g_calls, std::vector<std::string>{"Hit 11"}) << "a wheel over the menu took the click";
-    EXPECT_FALSE(player->wheel().held());
+    EXPECT_FALSE(player->snapshot().wheel.held());
 
     // In a level the wheel is there and takes the thumb.
     vehicle(object("Tractor"));
     step();
     push_mouse(SDL_MOUSEBUTTONDOWN, 190, 720 - 260);
     step();
-    EXPECT_TRUE(player->wheel().held());
+    EXPECT_TRUE(player->snapshot().wheel.held());
     push_mouse(SDL_MOUSEBUTTONUP, 190, 720 - 260);
     step();
     EXPECT_EQ(g_calls, std::vector<std::string>{"Hit 11"});
@@ -104,7 +104,7 @@ TEST_F(InteractionTest, APressLetGoElsewhereClicksNothing) {
     step();
     push_mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
     step();
-    EXPECT_EQ(player->pointer().held_control().name(), "Play");
+    EXPECT_EQ(player->snapshot().pointer.held_control().name(), "Play");
     push_mouse(SDL_MOUSEMOTION, 640, 160);
     push_mouse(SDL_MOUSEBUTTONUP, 640, 160);
     step();
@@ -176,10 +176,10 @@ TEST_F(InteractionTest, FunctionKeysToggleTheOverlayAndFullscreen) {
     desktop::DesktopOptions o = quiet_options();
     o.overlay = true;
     HB_OPEN_PLAYER_OR_SKIP(o);
-    EXPECT_TRUE(player->overlay_shown());
+    EXPECT_TRUE(player->snapshot().overlay_shown);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F3, SDLK_F3);
     step();
-    EXPECT_FALSE(player->overlay_shown());
+    EXPECT_FALSE(player->snapshot().overlay_shown);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F11, SDLK_F11);
     step();
     if (!player->window().fullscreen()) GTEST_SKIP() << "this video driver has no fullscreen";
@@ -198,13 +198,13 @@ TEST_F(InteractionTest, TheGameHoldsWhileTheWindowIsInTheBackground) {
     double real = rt->clock().real_time;
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     step(5);
-    EXPECT_TRUE(player->held_in_background());
+    EXPECT_TRUE(player->snapshot().held_in_background);
     EXPECT_EQ(clicks->updates, updates);
     EXPECT_EQ(rt->clock().frame_number, frames);
     EXPECT_GT(rt->clock().real_time, real) << "real time goes on, as it does for a phone in the background";
     push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
     step(2);
-    EXPECT_FALSE(player->held_in_background());
+    EXPECT_FALSE(player->snapshot().held_in_background);
     EXPECT_EQ(clicks->updates, updates + 2);
 }
 
@@ -232,6 +232,7 @@ TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
     rt->swap_ads(&net);
     engine::HookToken pump = rt->add_event_pump([&] { net.pump(rt->clock().real_time); });
     engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
+    shown = desktop::player_closes_ads(net, &android);
     std::vector<std::string> heard;
     net.events(FullscreenFormat::Interstitial).hidden.add(*clicks, [&](std::string, AdInfo) {
         heard.push_back("hidden");

@@ -71,15 +71,15 @@ protected:
 };
 
 TEST_F(MapOfWhatIsLeft, TheMapsCornerChangesAsPatchesAreWorkedAndThePointerComesWithTheLastFew) {
-    ASSERT_TRUE(open_player_on(rt(), quiet_options())) << "no OpenGL context can be made here: " << why;
+    ASSERT_TRUE(open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()))) << "no OpenGL context can be made here: " << why;
     level_one();
     desktop::Pixels px = capture();
-    ASSERT_TRUE(player->ui().map_drawn()) << "the map is up in play; driven: " << player->driven_vehicle().name()
-                                           << ", panel up: " << player->layout().play_panel_shown(world());
-    Rect map = *player->ui().map_drawn();
+    ASSERT_TRUE(player->snapshot().map_drawn) << "the map is up in play; driven: " << player->snapshot().driven_vehicle.name()
+                                           << ", panel up: " << player->snapshot().layout.play_panel_shown(world());
+    Rect map = *player->snapshot().map_drawn;
     int all = mark_pixels(px, map);
     EXPECT_GT(all, 48 * 20) << "every patch of the west field shows on the map";
-    EXPECT_FALSE(player->ui().pointer_drawn()) << "no pointer while 48 are left";
+    EXPECT_FALSE(player->snapshot().pointer_drawn) << "no pointer while 48 are left";
 
     std::vector<SceneObject> field = patches();
     ASSERT_EQ(field.size(), 48u);
@@ -89,25 +89,25 @@ TEST_F(MapOfWhatIsLeft, TheMapsCornerChangesAsPatchesAreWorkedAndThePointerComes
     int half = mark_pixels(px, map);
     EXPECT_LT(half, all * 0.65) << "half the field worked: " << all << " then " << half;
     EXPECT_GT(half, all * 0.35);
-    EXPECT_FALSE(player->ui().pointer_drawn());
+    EXPECT_FALSE(player->snapshot().pointer_drawn);
 
     work({field.begin() + 24, field.end() - desktop::UiDrawer::few_left - 1});
     capture();
-    EXPECT_FALSE(player->ui().pointer_drawn()) << desktop::UiDrawer::few_left + 1 << " left";
+    EXPECT_FALSE(player->snapshot().pointer_drawn) << desktop::UiDrawer::few_left + 1 << " left";
     work({field.end() - desktop::UiDrawer::few_left - 1, field.end() - desktop::UiDrawer::few_left});
     capture();
-    ASSERT_TRUE(player->ui().pointer_drawn()) << desktop::UiDrawer::few_left << " left: the pointer is up";
+    ASSERT_TRUE(player->snapshot().pointer_drawn) << desktop::UiDrawer::few_left << " left: the pointer is up";
 }
 
 TEST_F(MapOfWhatIsLeft, NoMapOnTheMenus) {
-    ASSERT_TRUE(open_player_on(rt(), quiet_options())) << "no OpenGL context can be made here: " << why;
+    ASSERT_TRUE(open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()))) << "no OpenGL context can be made here: " << why;
     for (const char* scene : {"MainMenu", "LevelSelection"}) {
         std::string error;
         ASSERT_TRUE(rt().load_now(scene, error)) << error;
         capture();
         capture();
-        EXPECT_FALSE(player->ui().map_drawn()) << scene;
-        EXPECT_FALSE(player->ui().pointer_drawn()) << scene;
+        EXPECT_FALSE(player->snapshot().map_drawn) << scene;
+        EXPECT_FALSE(player->snapshot().pointer_drawn) << scene;
     }
 }
 

@@ -93,7 +93,7 @@ protected:
         o.width = width;
         o.height = height;
         o.overlay = true; // the frame-time panel is a widget like the others
-        return open_player_on(rt(), o);
+        return open_player_on(rt(), o, desktop::player_closes_ads(session->ads(), &session->android()));
     }
     SceneObject at(const std::string& path) {
         SceneObject o = world().find_path(path);
@@ -106,8 +106,8 @@ protected:
     }
     // A shown full-screen ad closed with its close button, as a player does.
     void close_ads() {
-        auto* net = dynamic_cast<engine::SimulatedAdNetwork*>(rt().services().ads);
-        if (net && net->covering()) net->close_shown();
+        engine::SimulatedAdNetwork& net = session->ads();
+        if (net.covering()) net.close_shown();
         step(2);
     }
     // Into the level scene on level n through the menus once the banner is up.
@@ -123,7 +123,7 @@ protected:
         press("/Canvas/Play");
         step(2 * 60); // the banner comes 1.5 s after the level selection opens
         ASSERT_EQ(rt().active_scene(), "LevelSelection");
-        ASSERT_TRUE(player->ads().banner_visible()) << "the level selection shows the banner";
+        ASSERT_TRUE(player->snapshot().ads.banner_visible()) << "the level selection shows the banner";
     }
     SceneObject open_instructions() {
         for (SceneObject panel : world().find_path("/UI/Instructions").children())
@@ -133,7 +133,7 @@ protected:
 
     // Everything drawn this frame, widgets in drawing order, then the player's own.
     std::vector<Drawn> drawn() {
-        const desktop::CanvasLayout& layout = player->layout();
+        const desktop::CanvasLayout& layout = player->snapshot().layout;
         const auto& items = layout.items();
         std::vector<Drawn> out;
         for (std::size_t k = 0; k < items.size(); ++k) {
@@ -142,25 +142,25 @@ protected:
                          (o->text && !o->text->text.empty());
             if (shows) out.push_back({items[k].object.name(), items[k].rect, static_cast<int>(k)});
         }
-        const desktop::AdOverlay& ads = player->ads();
+        const desktop::AdOverlay& ads = player->snapshot().ads;
         if (ads.banner_visible()) out.push_back({"the banner", ads.banner(), -1});
         if (ads.mrec_visible()) out.push_back({"the MREC", ads.mrec(), -1});
         if (rt().vehicle_settings.steering_wheel)
             out.push_back({"the steering wheel", desktop::SteeringWheel::rect(layout), -1});
-        if (player->service_notices().current())
+        if (player->snapshot().service_notice)
             out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
-        if (player->overlay_shown())
+        if (player->snapshot().overlay_shown)
             out.push_back({"the frame-time panel", desktop::UiDrawer::diagnostics_rect(layout), -1});
-        if (const auto& map = player->ui().map_drawn()) out.push_back({"the map of what is left", *map, -1});
+        if (const auto& map = player->snapshot().map_drawn) out.push_back({"the map of what is left", *map, -1});
         return out;
     }
     bool is_screen(const Drawn& d) {
         if (d.item < 0) return false;
-        const engine::ObjectData* o = world().get(player->layout().items()[static_cast<std::size_t>(d.item)].object);
-        return o->panel && o->widget->color.a >= 0.99f && inside(player->layout().canvas(), d.rect, 0);
+        const engine::ObjectData* o = world().get(player->snapshot().layout.items()[static_cast<std::size_t>(d.item)].object);
+        return o->panel && o->widget->color.a >= 0.99f && inside(player->snapshot().layout.canvas(), d.rect, 0);
     }
     bool related(int a, int b) {
-        const auto& items = player->layout().items();
+        const auto& items = player->snapshot().layout.items();
         for (int k = a; k >= 0; k = items[static_cast<std::size_t>(k)].parent)
             if (k == b) return true;
         for (int k = b; k >= 0; k = items[static_cast<std::size_t>(k)].parent)
@@ -169,25 +169,25 @@ protected:
     }
     std::string path_of(int item) {
         std::string p;
-        for (int k = item; k >= 0; k = player->layout().items()[static_cast<std::size_t>(k)].parent)
-            p = "/" + player->layout().items()[static_cast<std::size_t>(k)].object.name() + p;
+        for (int k = item; k >= 0; k = player->snapshot().layout.items()[static_cast<std::size_t>(k)].parent)
+            p = "/" + player->snapshot().layout.items()[static_cast<std::size_t>(k)].object.name() + p;
         return p;
     }
 
     // The whole check of the screen as it stands.
     void check(const std::string& state) {
         SCOPED_TRACE(state + " (" + rt().active_scene() + ", window " +
-                     std::to_string(static_cast<int>(player->layout().canvas().x1)) + "x" +
-                     std::to_string(static_cast<int>(player->layout().canvas().y1)) + ")");
-        ASSERT_FALSE(player->ads().covering());
+                     std::to_string(static_cast<int>(player->snapshot().layout.canvas().x1)) + "x" +
+                     std::to_string(static_cast<int>(player->snapshot().layout.canvas().y1)) + ")");
+        ASSERT_FALSE(player->snapshot().ads.covering());
         Pixels with, without;
         player->redraw(with, true);
-        std::vector<desktop::DrawnText> texts = player->ui().drawn_texts();
+        std::vector<desktop::DrawnText> texts = player->snapshot().texts;
         player->redraw(without, false);
         ++screens;
         // HB_UI_SHOTS=DIR keeps a picture of each screen checked, to look at.
         if (const char* dir = std::getenv("HB_UI_SHOTS")) {
-            std::string name = std::to_string(static_cast<int>(player->layout().canvas().x1)) + "_" + state;
+            std::string name = std::to_string(static_cast<int>(player->snapshot().layout.canvas().x1)) + "_" + state;
             for (char& c : name)
                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
             std::string error;
@@ -217,7 +217,7 @@ protected:
             bool out_of_sight = false;
             for (std::size_t k = 0; k < all.size(); ++k)
                 if (hidden[k] && all[k].item >= 0 &&
-                    player->layout().items()[static_cast<std::size_t>(all[k].item)].object == t.object)
+                    player->snapshot().layout.items()[static_cast<std::size_t>(all[k].item)].object == t.object)
                     out_of_sight = true;
             if (out_of_sight) continue;
             std::string who =
@@ -370,11 +370,11 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         step(2);
         press("/Canvas/LevelScreen/MoreGames");
         step(2);
-        EXPECT_EQ(player->service_notices().current().body, "https://www.example.com/haybrook/more")
+        EXPECT_EQ(player->snapshot().service_notice.body, "https://www.example.com/haybrook/more")
             << "More games shows the address it opens";
         check("the level selection with the address opened");
         step(static_cast<int>(desktop::ServiceNotices::shown_seconds * 60) + 2);
-        EXPECT_FALSE(player->service_notices().current()) << "the notice goes after a few seconds";
+        EXPECT_FALSE(player->snapshot().service_notice) << "the notice goes after a few seconds";
         press("/Canvas/LevelScreen/Buttons/Level1");
         step(2);
         check("the loading screen");
@@ -385,8 +385,8 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         check("the main menu, the banner still up");
         press("/Canvas/Share");
         step(2);
-        EXPECT_NE(player->service_notices().current().body.find("Enjoy Farming in the Valleys"), std::string::npos)
-            << "Share shows the text the share sheet gets: " << player->service_notices().current().body;
+        EXPECT_NE(player->snapshot().service_notice.body.find("Enjoy Farming in the Valleys"), std::string::npos)
+            << "Share shows the text the share sheet gets: " << player->snapshot().service_notice.body;
         check("the main menu with the share notice");
         press("/Canvas/Quit");
         step(2);
@@ -400,12 +400,12 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
         HB_OPEN_OR_SKIP(w, h);
         ASSERT_TRUE(rt().load_now("AdTest", error)) << error;
         step(120); // the SDK reports itself ready
-        EXPECT_FALSE(player->ads().banner_visible());
+        EXPECT_FALSE(player->snapshot().ads.banner_visible());
         press("/Canvas/Banner");
         press("/Canvas/MRec");
         step(3);
-        EXPECT_TRUE(player->ads().banner_visible());
-        EXPECT_TRUE(player->ads().mrec_visible());
+        EXPECT_TRUE(player->snapshot().ads.banner_visible());
+        EXPECT_TRUE(player->snapshot().ads.mrec_visible());
         check("the ad test screen with its banner and MREC");
     }
     EXPECT_EQ(screens, 4 * 10);
