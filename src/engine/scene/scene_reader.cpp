@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/component_table.hpp"
 #include "engine/scene/asset_files.hpp"
 #include "engine/scene/model_file.hpp"
 #include "engine/scene/sound_file.hpp"
@@ -114,7 +115,7 @@ void SceneReader::read() {
 }
 
 template <class F>
-void SceneReader::for_entries(Id map, std::string_view what, std::initializer_list<std::string_view> known, F&& f) {
+void SceneReader::for_entries(Id map, std::string_view what, const std::vector<std::string_view>& known, F&& f) {
     std::uint32_t n = tree_.size(map);
     EarlierKeys earlier(tree_, map);
     for (std::uint32_t k = 0; k < n; ++k) {
@@ -132,7 +133,7 @@ void SceneReader::for_entries(Id map, std::string_view what, std::initializer_li
         }
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             fail(key, "unknown " + std::string(what) + " " + in_quotes(name) +
-                          did_you_mean(name, {known.begin(), known.end()}));
+                          did_you_mean(name, known));
             continue;
         }
         f(std::string_view(name), key, value);
@@ -674,36 +675,35 @@ YamlTree::Id SceneReader::substitute(Id node, const Env& env, const Template& t)
 
 // ---- Components
 
+namespace {
+// "a, b or c", as a message lists a choice's names.
+std::string choice_list(std::span<const Choice> choices) {
+    std::string out;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i].name);
+    return out;
+}
+} // namespace
+
 void SceneReader::read_components(Id v, std::uint32_t obj) {
     if (absent(v) || !require_map(v, "components")) return;
+    std::vector<std::string_view> known;
+    for_each_component_table([&](const auto& table) { known.push_back(table.key); });
+    for (const ComponentFlag& f : component_flags())
+        known.push_back(f.key);
     std::optional<Id> vehicle_key;
-    for_entries(v, "component",
-                {"collider", "rigid_body", "vehicle", "chase_camera", "renderer", "animator", "particles",
-                 "audio_source", "text", "slider", "button", "image", "widget", "panel", "camera"},
-                [&](std::string_view k, Id key, Id value) {
-                    if (k == "panel" || k == "camera") {
-                        if (auto b = read_bool(value, std::string(k)))
-                            (k == "panel" ? object(obj).panel : object(obj).camera) = *b;
-                        return;
-                    }
-                    if (!require_settings(value, std::string(k))) return;
-                    if (k == "collider") read_collider(value, obj);
-                    if (k == "rigid_body") read_rigid_body(value, obj);
-                    if (k == "vehicle") {
-                        vehicle_key = key;
-                        read_vehicle(value, obj);
-                    }
-                    if (k == "chase_camera") read_chase_camera(value, obj);
-                    if (k == "renderer") read_renderer(value, obj);
-                    if (k == "animator") read_animator(value, obj);
-                    if (k == "particles") read_particles(value, obj);
-                    if (k == "audio_source") read_audio_source(value, obj);
-                    if (k == "text") read_text(value, obj);
-                    if (k == "slider") read_slider(value, obj);
-                    if (k == "button") read_button(value, obj);
-                    if (k == "image") read_image(value, obj);
-                    if (k == "widget") read_widget(value, obj);
-                });
+    for_entries(v, "component", known, [&](std::string_view k, Id key, Id value) {
+        for (const ComponentFlag& f : component_flags())
+            if (f.key == k) {
+                if (auto b = read_bool(value, std::string(k))) object(obj).*f.member = *b;
+                return;
+            }
+        if (!require_settings(value, std::string(k))) return;
+        if (k == "vehicle") vehicle_key = key;
+        for_each_component_table([&](const auto& table) {
+            if (table.key == k) read_component(table, value, obj);
+        });
+    });
     // Freezing and releasing a vehicle works on its body as well as its controller.
     if (vehicle_key && !object(obj).rigid_body) fail(*vehicle_key, "a vehicle needs a rigid_body on the same object");
 }
@@ -715,147 +715,141 @@ bool SceneReader::require_settings(Id v, const std::string& what) {
     return false;
 }
 
-void SceneReader::read_collider(Id v, std::uint32_t obj) {
-    ColliderData c;
-    for_entries(v, "collider setting", {"shape", "size", "center", "radius", "height", "trigger", "enabled"},
-                [&](std::string_view k, Id, Id x) {
-                    if (k == "shape") {
-                        auto s = read_string(x, "collider shape");
-                        if (!s) return;
-                        if (*s == "box")
-                            c.shape = ShapeKind::Box;
-                        else if (*s == "sphere")
-                            c.shape = ShapeKind::Sphere;
-                        else if (*s == "capsule")
-                            c.shape = ShapeKind::Capsule;
-                        else
-                            fail(x, "unknown collider shape " + in_quotes(*s) + " (box, sphere or capsule)" +
-                                        did_you_mean(*s, {"box", "sphere", "capsule"}));
-                    }
-                    if (k == "size")
-                        if (auto s = read_vec3(x, "collider size", true)) c.size = *s;
-                    if (k == "center")
-                        if (auto s = read_vec3(x, "collider center")) c.center = *s;
-                    if (k == "radius")
-                        if (auto r = read_float_at_least(x, "collider radius", 0)) c.radius = *r;
-                    if (k == "height")
-                        if (auto h = read_float_at_least(x, "collider height", 0)) c.height = *h;
-                    if (k == "trigger")
-                        if (auto b = read_bool(x, "collider trigger")) c.trigger = *b;
-                    if (k == "enabled")
-                        if (auto b = read_bool(x, "collider enabled")) c.enabled = *b;
-                });
-    object(obj).collider = c;
-}
-
-void SceneReader::read_rigid_body(Id v, std::uint32_t obj) {
-    RigidBodyData r;
-    for_entries(v, "rigid_body setting", {"kinematic", "mass"}, [&](std::string_view k, Id, Id x) {
-        if (k == "kinematic")
-            if (auto b = read_bool(x, "rigid_body kinematic")) r.kinematic = *b;
-        if (k == "mass")
-            if (auto m = read_float_at_least(x, "rigid_body mass", 0, true)) r.mass = *m;
+template <class T> void SceneReader::read_component(const ComponentTable<T>& table, Id v, std::uint32_t obj) {
+    T data{};
+    std::vector<std::string_view> known;
+    for (const Setting<T>& s : table.settings)
+        known.push_back(s.key);
+    // The settings read, by key, for the rules across them; and the bindings, read once the
+    // component stands.
+    std::vector<std::pair<std::string_view, Id>> read;
+    std::optional<std::pair<OwnSetting, Id>> bindings;
+    for_entries(v, std::string(table.key) + " setting", known, [&](std::string_view k, Id, Id x) {
+        const Setting<T>& s = *std::find_if(table.settings.begin(), table.settings.end(),
+                                            [&](const Setting<T>& e) { return e.key == k; });
+        std::string what = s.label.empty() ? std::string(table.key) + " " + std::string(k) : std::string(s.label);
+        if (auto* own = std::get_if<OwnSetting>(&s.place)) {
+            if (*own == OwnSetting::ClickBindings || *own == OwnSetting::ValueBindings)
+                bindings.emplace(*own, x);
+            else
+                read_own_setting(*own, data, x, obj, what);
+            return;
+        }
+        if (read_setting(s, data, x, obj, what)) read.emplace_back(s.key, x);
     });
-    object(obj).rigid_body = r;
+    if constexpr (std::is_same_v<T, SliderData>) check_slider(data, v, read);
+    object(obj).*table.member = std::move(data);
+    if (bindings)
+        read_bindings(bindings->second, obj,
+                      bindings->first == OwnSetting::ClickBindings ? BindingEvent::Click : BindingEvent::ValueChanged,
+                      std::string(table.key) + " " +
+                          (bindings->first == OwnSetting::ClickBindings ? "on_click" : "on_value_changed"));
 }
 
-void SceneReader::read_vehicle(Id v, std::uint32_t obj) {
-    VehicleData d;
-    VehicleParams& p = d.params;
-    for_entries(v, "vehicle setting",
-                {"enabled", "mass", "engine_force", "brake_force", "max_steer_degrees", "top_speed_kmh", "wheel_radius",
-                 "half_track", "half_wheelbase", "wheels"},
-                [&](std::string_view k, Id, Id x) {
-                    std::string what = "vehicle " + std::string(k);
-                    if (k == "enabled") {
-                        if (auto b = read_bool(x, what)) d.enabled = *b;
-                    } else if (k == "wheels") {
-                        auto n = read_int(x, what);
-                        if (n && *n != 4) fail(x, "a vehicle has four wheels, found " + std::to_string(*n));
-                    } else if (k == "engine_force" || k == "brake_force") {
-                        if (auto f = read_float_at_least(x, what, 0))
-                            (k == "engine_force" ? p.engine_force : p.brake_force) = *f;
-                    } else if (k == "max_steer_degrees") {
-                        auto f = read_float_at_least(x, what, 0, true);
-                        if (f && *f >= 90)
-                            fail(x, what + " must be below 90, found " + number_text(*f));
-                        else if (f)
-                            p.max_steer_degrees = *f;
-                    } else if (auto f = read_float_at_least(x, what, 0, true)) {
-                        if (k == "mass") p.mass = *f;
-                        if (k == "top_speed_kmh") p.top_speed_kmh = *f;
-                        if (k == "wheel_radius") p.wheel_radius = *f;
-                        if (k == "half_track") p.half_track = *f;
-                        if (k == "half_wheelbase") p.half_wheelbase = *f;
-                    }
-                });
-    object(obj).vehicle = d;
+template <class T>
+bool SceneReader::read_setting(const Setting<T>& s, T& data, Id x, std::uint32_t obj, const std::string& what) {
+    const NumberRange& range = s.range;
+    if (auto* p = std::get_if<Place<T, bool>>(&s.place)) {
+        auto b = read_bool(x, what);
+        if (b) (*p)(data) = *b;
+        return b.has_value();
+    }
+    if (auto* p = std::get_if<Place<T, float>>(&s.place)) {
+        auto f = range.min ? read_float_at_least(x, what, *range.min, range.above_min) : read_float(x, what);
+        if (!f) return false;
+        if (range.max && (range.below_max ? *f >= *range.max : *f > *range.max)) {
+            std::string rule = range.below_max ? " must be below " + number_text(*range.max)
+                               : range.min     ? " must be " + number_text(*range.min) + " to " + number_text(*range.max)
+                                               : " must be at most " + number_text(*range.max);
+            fail(x, what + rule + ", found " + number_text(*f));
+            return false;
+        }
+        (*p)(data) = *f;
+        return true;
+    }
+    if (auto* p = std::get_if<Place<T, Vec3>>(&s.place)) {
+        auto vec = read_vec3(x, what, range.min.has_value());
+        if (vec) (*p)(data) = *vec;
+        return vec.has_value();
+    }
+    if (auto* p = std::get_if<Place<T, Color>>(&s.place)) {
+        auto c = read_color(x, what);
+        if (c) (*p)(data) = *c;
+        return c.has_value();
+    }
+    if (auto* p = std::get_if<Place<T, std::string>>(&s.place)) {
+        auto t = read_string(x, what);
+        if (t) (*p)(data) = *t;
+        return t.has_value();
+    }
+    if (std::holds_alternative<Place<T, Material>>(s.place) || std::holds_alternative<Place<T, Sprite>>(s.place)) {
+        FieldKind kind = std::holds_alternative<Place<T, Material>>(s.place) ? FieldKind::Material : FieldKind::Sprite;
+        auto name = read_asset_name(x, kind, what);
+        if (name && !name->empty()) object(obj).links.push_back({table_key_of<T>(), s.key, *name, std::nullopt});
+        return name.has_value();
+    }
+    if (std::holds_alternative<Place<T, SceneObject>>(s.place)) {
+        if (absent(x)) return false;
+        auto r = read_ref(x, FieldKind::Object, nullptr, obj, what, false);
+        if (r) object(obj).links.push_back({table_key_of<T>(), s.key, {}, std::get<RefValue>(*r).ref});
+        return r.has_value();
+    }
+    const ChoicePlace<T>& choice = std::get<ChoicePlace<T>>(s.place);
+    auto name = read_string(x, what);
+    if (!name) return false;
+    for (const Choice& c : choice.choices)
+        if (c.name == *name) {
+            choice.set(data, c.value);
+            return true;
+        }
+    std::vector<std::string_view> suggested;
+    for (const Choice& c : choice.choices)
+        if (c.suggested) suggested.push_back(c.name);
+    fail(x, "unknown " + std::string(choice.noun) + " " + in_quotes(*name) + " (" + choice_list(choice.choices) + ")" +
+                did_you_mean(*name, suggested));
+    return false;
 }
 
-void SceneReader::read_chase_camera(Id v, std::uint32_t obj) {
-    ChaseCameraData c;
-    for_entries(v, "chase_camera setting", {"target", "distance", "height", "smoothing"},
-                [&](std::string_view k, Id, Id x) {
-                    if (k == "target") {
-                        if (absent(x)) return;
-                        if (auto r = read_ref(x, FieldKind::Object, nullptr, obj, "chase_camera target", false))
-                            object(obj).chase_target_ref = std::get<RefValue>(*r).ref;
-                    }
-                    if (k == "distance")
-                        if (auto f = read_float_at_least(x, "chase_camera distance", 0)) c.distance = *f;
-                    if (k == "height")
-                        if (auto f = read_float(x, "chase_camera height")) c.height = *f;
-                    if (k == "smoothing")
-                        if (auto f = read_float_at_least(x, "chase_camera smoothing", 0)) c.smoothing = *f;
-                });
-    object(obj).chase_camera = c;
+template <class T> std::string_view SceneReader::table_key_of() {
+    std::string_view key;
+    for_each_component_table([&](const auto& table) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(table)>, ComponentTable<T>>) key = table.key;
+    });
+    return key;
 }
 
-void SceneReader::read_renderer(Id v, std::uint32_t obj) {
-    RendererData r;
-    for_entries(
-        v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit", "offset", "shadows"},
-        [&](std::string_view k, Id, Id x) {
-            if (k == "mesh") {
-                auto s = read_string(x, "renderer mesh");
-                if (!s) return;
-                static const std::vector<std::pair<std::string_view, MeshKind>> meshes{{"none", MeshKind::None},
-                                                                                       {"box", MeshKind::Box},
-                                                                                       {"cylinder", MeshKind::Cylinder},
-                                                                                       {"sphere", MeshKind::Sphere},
-                                                                                       {"plane", MeshKind::Plane}};
-                auto m = std::find_if(meshes.begin(), meshes.end(), [&](auto& e) { return e.first == *s; });
-                if (m != meshes.end())
-                    r.mesh = m->second;
-                else
-                    fail(x, "unknown mesh " + in_quotes(*s) + " (none, box, cylinder, sphere or plane)" +
-                                did_you_mean(*s, {"box", "cylinder", "sphere", "plane"}));
-            }
-            if (k == "size")
-                if (auto s = read_vec3(x, "renderer size", true)) r.size = *s;
-            if (k == "material")
-                if (auto m = read_asset_name(x, FieldKind::Material, "renderer material"))
-                    object(obj).renderer_material = *m;
-            if (k == "enabled")
-                if (auto b = read_bool(x, "renderer enabled")) r.enabled = *b;
-            if (k == "model") read_model(x, r);
-            if (k == "offset")
-                if (auto o = read_vec3(x, "renderer offset")) r.offset = *o;
-            if (k == "shadows")
-                if (auto b = read_bool(x, "renderer shadows")) r.shadows = *b;
-            if (k == "fit") {
-                auto s = read_string(x, "renderer fit");
-                if (!s) return;
-                if (*s == "box")
-                    r.fit = ModelFit::Box;
-                else if (*s == "base")
-                    r.fit = ModelFit::Base;
-                else
-                    fail(x,
-                         "unknown model fit " + in_quotes(*s) + " (box or base)" + did_you_mean(*s, {"box", "base"}));
-            }
-        });
-    object(obj).renderer = r;
+template <class T>
+void SceneReader::read_own_setting(OwnSetting own, T& data, Id x, std::uint32_t obj, const std::string& what) {
+    if constexpr (std::is_same_v<T, RendererData>) {
+        if (own == OwnSetting::Model) read_model(x, data);
+    } else if constexpr (std::is_same_v<T, AnimatorData>) {
+        if (own == OwnSetting::Clips) read_clips_setting(x, data, obj);
+    } else if constexpr (std::is_same_v<T, VehicleData>) {
+        if (own == OwnSetting::Wheels) {
+            auto n = read_int(x, what);
+            if (n && *n != 4) fail(x, "a vehicle has four wheels, found " + std::to_string(*n));
+        }
+    } else if constexpr (std::is_same_v<T, WidgetLayout>) {
+        if (own == OwnSetting::Anchor) read_widget_anchor(x, data);
+        if (own == OwnSetting::Rect) read_widget_rect(x, data);
+    }
+    (void)own, (void)data, (void)x, (void)obj, (void)what;
+}
+
+void SceneReader::check_slider(SliderData& s, Id v, const std::vector<std::pair<std::string_view, Id>>& read) {
+    auto node = [&](std::string_view key) -> std::optional<Id> {
+        for (const auto& [k, x] : read)
+            if (k == key) return x;
+        return std::nullopt;
+    };
+    std::optional<Id> min_node = node("min"), value_node = node("value");
+    if (s.min > s.max) {
+        fail(min_node ? *min_node : v, "slider min " + number_text(s.min) + " is above its max " + number_text(s.max));
+    } else if (value_node && (s.value < s.min || s.value > s.max)) {
+        fail(*value_node, "slider value " + number_text(s.value) + " is outside its range " + number_text(s.min) +
+                              " to " + number_text(s.max));
+    }
+    if (!value_node) s.value = std::clamp(0.0f, s.min, std::max(s.min, s.max));
 }
 
 void SceneReader::read_model(Id x, RendererData& r) {
@@ -878,33 +872,27 @@ void SceneReader::read_model(Id x, RendererData& r) {
     if (!it->second.empty()) fail(x, what + ": " + it->second);
 }
 
-void SceneReader::read_animator(Id v, std::uint32_t obj) {
-    AnimatorData a;
+void SceneReader::read_clips_setting(Id x, AnimatorData& a, std::uint32_t obj) {
     std::vector<std::optional<std::uint32_t>> targets;
-    for_entries(v, "animator setting", {"enabled", "clips"}, [&](std::string_view k, Id, Id x) {
-        if (k == "enabled")
-            if (auto b = read_bool(x, "animator enabled")) a.enabled = *b;
-        if (k != "clips" || absent(x)) return;
-        if (tree_.kind(x) != Kind::Sequence) {
-            fail(x, "animator clips: expected a list of clips, found " + describe_node(tree_, x));
-            return;
+    if (absent(x)) return;
+    if (tree_.kind(x) != Kind::Sequence) {
+        fail(x, "animator clips: expected a list of clips, found " + describe_node(tree_, x));
+        return;
+    }
+    std::unordered_map<std::string, TextPos> triggers;
+    for (std::uint32_t c = 0; c < tree_.size(x); ++c) {
+        Id item = tree_.item(x, c);
+        std::optional<std::uint32_t> target;
+        auto clip = read_clip(item, obj, target);
+        if (!clip) continue;
+        if (auto [it, fresh] = triggers.emplace(clip->trigger, tree_.pos(item)); !fresh) {
+            fail(item, "two clips for the trigger " + in_quotes(clip->trigger) + " (first at " +
+                           pos_text(it->second) + ")");
+            continue;
         }
-        std::unordered_map<std::string, TextPos> triggers;
-        for (std::uint32_t c = 0; c < tree_.size(x); ++c) {
-            Id item = tree_.item(x, c);
-            std::optional<std::uint32_t> target;
-            auto clip = read_clip(item, obj, target);
-            if (!clip) continue;
-            if (auto [it, fresh] = triggers.emplace(clip->trigger, tree_.pos(item)); !fresh) {
-                fail(item, "two clips for the trigger " + in_quotes(clip->trigger) + " (first at " +
-                               pos_text(it->second) + ")");
-                continue;
-            }
-            a.clips.push_back(std::move(*clip));
-            targets.push_back(target);
-        }
-    });
-    object(obj).animator = std::move(a);
+        a.clips.push_back(std::move(*clip));
+        targets.push_back(target);
+    }
     object(obj).clip_target_refs = std::move(targets);
 }
 
@@ -974,124 +962,30 @@ std::optional<AnimClip> SceneReader::read_clip(Id v, std::uint32_t obj, std::opt
     return ok ? std::optional<AnimClip>(std::move(clip)) : std::nullopt;
 }
 
-void SceneReader::read_particles(Id v, std::uint32_t obj) {
-    ParticleData p;
-    for_entries(v, "particles setting", {"playing", "play_on_awake"}, [&](std::string_view k, Id, Id x) {
-        if (auto b = read_bool(x, "particles " + std::string(k))) (k == "playing" ? p.playing : p.play_on_awake) = *b;
-    });
-    object(obj).particles = p;
-}
-
-void SceneReader::read_audio_source(Id v, std::uint32_t obj) {
-    AudioSourceData a;
-    for_entries(v, "audio_source setting", {"volume"}, [&](std::string_view k, Id, Id x) {
-        (void)k;
-        auto f = read_float_at_least(x, "audio_source volume", 0);
-        if (f && *f > 1)
-            fail(x, "audio_source volume must be 0 to 1, found " + number_text(*f));
-        else if (f)
-            a.volume = *f;
-    });
-    object(obj).audio_source = a;
-}
-
-void SceneReader::read_text(Id v, std::uint32_t obj) {
-    TextData t;
-    for_entries(v, "text setting", {"text", "font_size"}, [&](std::string_view k, Id, Id x) {
-        if (k == "text")
-            if (auto s = read_string(x, "text")) t.text = *s;
-        if (k == "font_size")
-            if (auto f = read_float_at_least(x, "text font_size", 0, true)) t.font_size = *f;
-    });
-    object(obj).text = t;
-}
-
-void SceneReader::read_slider(Id v, std::uint32_t obj) {
-    SliderData s;
-    std::optional<Id> bindings, min_node, value_node;
-    std::optional<float> value;
-    for_entries(v, "slider setting", {"min", "max", "value", "on_value_changed"}, [&](std::string_view k, Id, Id x) {
-        if (k == "on_value_changed") {
-            bindings = x;
+void SceneReader::read_widget_anchor(Id x, WidgetLayout& w) {
+    auto a = read_numbers(x, "widget anchor [x, y]", 2);
+    if (!a) return;
+    for (std::uint32_t n = 0; n < 2; ++n)
+        if ((*a)[n] < 0 || (*a)[n] > 1) {
+            fail(tree_.item(x, n), "widget anchor must be 0 to 1 on each axis, found " + number_text((*a)[n]));
             return;
         }
-        auto f = read_float(x, "slider " + std::string(k));
-        if (!f) return;
-        if (k == "min") {
-            s.min = *f;
-            min_node = x;
-        }
-        if (k == "max") s.max = *f;
-        if (k == "value") {
-            value = f;
-            value_node = x;
-        }
-    });
-    if (s.min > s.max) {
-        fail(min_node ? *min_node : v, "slider min " + number_text(s.min) + " is above its max " + number_text(s.max));
-    } else if (value && (*value < s.min || *value > s.max)) {
-        fail(*value_node, "slider value " + number_text(*value) + " is outside its range " + number_text(s.min) +
-                              " to " + number_text(s.max));
-    }
-    s.value = value ? *value : std::clamp(0.0f, s.min, std::max(s.min, s.max));
-    object(obj).slider = s;
-    if (bindings) read_bindings(*bindings, obj, BindingEvent::ValueChanged, "slider on_value_changed");
+    w.anchor_x = (*a)[0];
+    w.anchor_y = (*a)[1];
 }
 
-void SceneReader::read_button(Id v, std::uint32_t obj) {
-    ButtonData b;
-    std::optional<Id> bindings;
-    for_entries(v, "button setting", {"interactable", "on_click"}, [&](std::string_view k, Id, Id x) {
-        if (k == "on_click") bindings = x;
-        if (k == "interactable")
-            if (auto i = read_bool(x, "button interactable")) b.interactable = *i;
-    });
-    object(obj).button = std::move(b);
-    if (bindings) read_bindings(*bindings, obj, BindingEvent::Click, "button on_click");
-}
-
-void SceneReader::read_image(Id v, std::uint32_t obj) {
-    ImageData i;
-    for_entries(v, "image setting", {"sprite", "color"}, [&](std::string_view k, Id, Id x) {
-        if (k == "sprite")
-            if (auto s = read_asset_name(x, FieldKind::Sprite, "image sprite")) object(obj).image_sprite = *s;
-        if (k == "color")
-            if (auto c = read_color(x, "image color")) i.color = *c;
-    });
-    object(obj).image = i;
-}
-
-void SceneReader::read_widget(Id v, std::uint32_t obj) {
-    WidgetLayout w;
-    for_entries(v, "widget setting", {"anchor", "rect", "color"}, [&](std::string_view k, Id, Id x) {
-        if (k == "color") {
-            if (auto c = read_color(x, "widget color")) w.color = *c;
-        } else if (k == "anchor") {
-            auto a = read_numbers(x, "widget anchor [x, y]", 2);
-            if (!a) return;
-            for (std::uint32_t n = 0; n < 2; ++n)
-                if ((*a)[n] < 0 || (*a)[n] > 1) {
-                    fail(tree_.item(x, n), "widget anchor must be 0 to 1 on each axis, found " + number_text((*a)[n]));
-                    return;
-                }
-            w.anchor_x = (*a)[0];
-            w.anchor_y = (*a)[1];
-        } else {
-            auto r = read_numbers(x, "widget rect [x, y, width, height]", 4);
-            if (!r) return;
-            for (std::uint32_t n = 2; n < 4; ++n)
-                if ((*r)[n] < 0) {
-                    fail(tree_.item(x, n),
-                         "widget width and height must not be negative, found " + number_text((*r)[n]));
-                    return;
-                }
-            w.x = (*r)[0];
-            w.y = (*r)[1];
-            w.width = (*r)[2];
-            w.height = (*r)[3];
+void SceneReader::read_widget_rect(Id x, WidgetLayout& w) {
+    auto r = read_numbers(x, "widget rect [x, y, width, height]", 4);
+    if (!r) return;
+    for (std::uint32_t n = 2; n < 4; ++n)
+        if ((*r)[n] < 0) {
+            fail(tree_.item(x, n), "widget width and height must not be negative, found " + number_text((*r)[n]));
+            return;
         }
-    });
-    object(obj).widget = w;
+    w.x = (*r)[0];
+    w.y = (*r)[1];
+    w.width = (*r)[2];
+    w.height = (*r)[3];
 }
 
 void SceneReader::read_bindings(Id v, std::uint32_t owner, BindingEvent event, const std::string& what) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/component_table.hpp"
 #include "engine/scene/diagnostic_log.hpp"
 #include "engine/scene/model_file.hpp"
 #include "engine/scene/scene_load_options.hpp"
@@ -86,21 +87,19 @@ private:
 
     // Components.
     void read_components(Id v, std::uint32_t obj);
-    void read_collider(Id v, std::uint32_t obj);
-    void read_rigid_body(Id v, std::uint32_t obj);
-    void read_vehicle(Id v, std::uint32_t obj);
-    void read_chase_camera(Id v, std::uint32_t obj);
-    void read_renderer(Id v, std::uint32_t obj);
+    template <class T> void read_component(const ComponentTable<T>& table, Id v, std::uint32_t obj);
+    // False when the setting keeps its default (refused, or given nothing).
+    template <class T>
+    bool read_setting(const Setting<T>& s, T& data, Id x, std::uint32_t obj, const std::string& what);
+    template <class T>
+    void read_own_setting(OwnSetting own, T& data, Id x, std::uint32_t obj, const std::string& what);
+    template <class T> static std::string_view table_key_of();
+    void check_slider(SliderData& s, Id v, const std::vector<std::pair<std::string_view, Id>>& read);
     void read_model(Id v, RendererData& r);
-    void read_animator(Id v, std::uint32_t obj);
+    void read_clips_setting(Id v, AnimatorData& a, std::uint32_t obj);
     std::optional<AnimClip> read_clip(Id v, std::uint32_t obj, std::optional<std::uint32_t>& target);
-    void read_particles(Id v, std::uint32_t obj);
-    void read_audio_source(Id v, std::uint32_t obj);
-    void read_text(Id v, std::uint32_t obj);
-    void read_slider(Id v, std::uint32_t obj);
-    void read_button(Id v, std::uint32_t obj);
-    void read_image(Id v, std::uint32_t obj);
-    void read_widget(Id v, std::uint32_t obj);
+    void read_widget_anchor(Id v, WidgetLayout& w);
+    void read_widget_rect(Id v, WidgetLayout& w);
     void read_bindings(Id v, std::uint32_t owner, BindingEvent event, const std::string& what);
     void read_binding(Id v, std::uint32_t owner, BindingEvent event, const std::string& what);
 
@@ -119,7 +118,7 @@ private:
 
     // Values.
     template <class F>
-    void for_entries(Id map, std::string_view what, std::initializer_list<std::string_view> known, F&& f);
+    void for_entries(Id map, std::string_view what, const std::vector<std::string_view>& known, F&& f);
     bool require_map(Id v, const std::string& what);
     bool require_settings(Id v, const std::string& what); // a map, or true for all defaults
     std::optional<bool> read_bool(Id v, const std::string& what);
