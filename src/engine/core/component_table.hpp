@@ -56,6 +56,7 @@ template <class T> struct Setting {
 };
 
 template <class T> struct ComponentTable {
+    using value_type = T;
     std::string_view key; // under components: in a scene file
     std::optional<T> Components::*member;
     std::span<const Setting<T>> settings;

@@ -105,11 +105,19 @@ public:
         // The file to play, relative to the assets (audio/click.wav); as the scene names it
         // when it was read without an assets directory.
         std::string file;
+        TextPos pos; // where the file is named
+    };
+    // A model a renderer draws, and where the scene names it.
+    struct ModelUse {
+        std::string name;
+        TextPos pos;
+        std::uint32_t copy = 0; // the template copy it was written in (0: none)
     };
 
     std::string file;
     std::vector<MaterialAsset> materials;
     std::vector<ClipAsset> clips;
+    std::vector<ModelUse> models;
     std::vector<std::string> sprites;
     std::vector<PlannedObject> objects; // depth first, in file order: the creation order
     std::vector<PlannedRef> refs;

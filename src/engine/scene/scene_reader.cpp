@@ -8,7 +8,6 @@
 #include "engine/core/component_table.hpp"
 #include "engine/scene/asset_files.hpp"
 #include "engine/scene/model_file.hpp"
-#include "engine/scene/sound_file.hpp"
 #include "engine/scene/yaml_values.hpp"
 
 namespace hb::engine {
@@ -56,6 +55,11 @@ public:
             if (tree_.text(tree_.key(map_, j)) == name) return j;
         return std::nullopt;
     }
+    // Where that earlier entry's key is.
+    std::optional<TextPos> first_place(std::uint32_t k) {
+        auto j = find(k);
+        return j ? std::optional<TextPos>(tree_.pos(tree_.key(map_, *j))) : std::nullopt;
+    }
 
 private:
     const YamlTree& tree_;
@@ -63,6 +67,13 @@ private:
     bool hashed_;
     std::unordered_map<std::string, std::uint32_t> first_;
 };
+
+// Where `name` was first seen, or none (and it is noted at `pos`) when this is the first.
+std::optional<TextPos> first_place(std::unordered_map<std::string, TextPos>& seen, const std::string& name,
+                                   TextPos pos) {
+    auto [it, fresh] = seen.emplace(name, pos);
+    return fresh ? std::nullopt : std::optional<TextPos>(it->second);
+}
 
 std::string number_text(float v) {
     std::string s = std::to_string(v);
@@ -81,33 +92,46 @@ void SceneReader::fail(Id node, std::string message) {
     if (!tree_.node(node).invalid) log_.error(tree_.pos(node), std::move(message));
 }
 
+bool SceneReader::repeats(Id node, std::string_view what, const std::string& name, std::optional<TextPos> first) {
+    if (!first) return false;
+    fail(node, "duplicate " + std::string(what) + " " + in_quotes(name) + " (first at " + pos_text(*first) + ")");
+    return true;
+}
+
 // ---- The top level
 
-void SceneReader::read() {
+bool SceneReader::read_tables() {
     Id root = tree_.root();
     values_ = tree_.node(root).values;
     bytes_ = tree_.node(root).bytes;
-    if (tree_.is_null(root)) return;
+    if (tree_.is_null(root)) return false;
     if (tree_.kind(root) != Kind::Map) {
         fail(root, "a scene file is a map (materials, clips, sprites, templates, objects), found " +
                        describe_node(tree_, root));
-        return;
+        return false;
     }
-    std::optional<Id> materials, clips, sprites, templates, objects;
+    std::optional<Id> materials, clips, sprites, templates;
     for_entries(root, "top-level key", {"materials", "clips", "sprites", "templates", "objects"},
                 [&](std::string_view k, Id, Id v) {
                     if (k == "materials") materials = v;
                     if (k == "clips") clips = v;
                     if (k == "sprites") sprites = v;
                     if (k == "templates") templates = v;
-                    if (k == "objects") objects = v;
+                    if (k == "objects") objects_ = v;
                 });
     // The tables come first whatever their order in the file: objects refer to them.
     if (materials) read_materials(*materials);
     if (clips) read_clips(*clips);
     if (sprites) read_sprites(*sprites);
     if (templates) read_templates(*templates);
-    if (objects) read_children(*objects, no_object);
+    return true;
+}
+
+void SceneReader::read_objects() {
+    if (objects_) read_children(*objects_, no_object);
+}
+
+void SceneReader::warn_unused_templates() {
     // A misspelt use leaves its template unused: no warning on top of that error.
     if (log_.errors() == 0)
         for (const Template& t : templates_)
@@ -126,11 +150,7 @@ void SceneReader::for_entries(Id map, std::string_view what, const std::vector<s
         }
         // A copy: the callback may add nodes to the tree, which moves their texts.
         const std::string name = tree_.text(key);
-        if (auto j = earlier.find(k)) {
-            fail(key,
-                 "duplicate key " + in_quotes(name) + " (first at " + pos_text(tree_.pos(tree_.key(map, *j))) + ")");
-            continue;
-        }
+        if (repeats(key, "key", name, earlier.first_place(k))) continue;
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             fail(key, "unknown " + std::string(what) + " " + in_quotes(name) +
                           did_you_mean(name, known));
@@ -146,10 +166,7 @@ void SceneReader::read_materials(Id v) {
     for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
         Id key = tree_.key(v, k);
         const std::string& name = tree_.text(key);
-        if (auto [it, fresh] = seen.emplace(name, tree_.pos(key)); !fresh) {
-            fail(key, "duplicate material name " + in_quotes(name) + " (first at " + pos_text(it->second) + ")");
-            continue;
-        }
+        if (repeats(key, "material name", name, first_place(seen, name, tree_.pos(key)))) continue;
         if (auto c = read_color(tree_.value(v, k), "material " + in_quotes(name)))
             plan_.materials.push_back({name, *c});
     }
@@ -161,10 +178,7 @@ void SceneReader::read_clips(Id v) {
     for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
         Id key = tree_.key(v, k), value = tree_.value(v, k);
         const std::string& name = tree_.text(key);
-        if (auto [it, fresh] = seen.emplace(name, tree_.pos(key)); !fresh) {
-            fail(key, "duplicate clip name " + in_quotes(name) + " (first at " + pos_text(it->second) + ")");
-            continue;
-        }
+        if (repeats(key, "clip name", name, first_place(seen, name, tree_.pos(key)))) continue;
         std::string what = "clip " + in_quotes(name);
         auto file = read_string(value, what);
         if (!file) continue;
@@ -182,32 +196,8 @@ void SceneReader::read_clips(Id v) {
             fail(value, what + ": " + in_quotes(*file) + " is not a .wav file");
             continue;
         }
-        // Kept by its path in the assets: the sound device opens it there, through the same
-        // check, wherever the game runs from.
-        std::string kept = *file;
-        if (!options_.assets_directory.empty()) {
-            std::filesystem::path relative = std::filesystem::path("audio") / rel;
-            std::string why;
-            std::filesystem::path real = inside_assets(options_.assets_directory, relative, why);
-            if (real.empty()) {
-                fail(value, what + ": " + in_quotes(*file) + " " + why);
-                continue;
-            }
-            std::error_code ec;
-            if (!std::filesystem::exists(real, ec)) {
-                fail(value, what + ": there is no file " + in_quotes(*file) + " in " +
-                                (options_.assets_directory / "audio").string());
-                continue;
-            }
-            // Read and checked as the sound device reads it: a file it would refuse, or one
-            // past the bounds of a sound, is an error here, at the clip's place.
-            if (!SoundFile::open(options_.assets_directory, relative, why)) {
-                fail(value, what + ": " + in_quotes(*file) + " " + why);
-                continue;
-            }
-            kept = relative.generic_string();
-        }
-        plan_.clips.push_back({name, kept});
+        // Its file is checked with the others once the tables are read (SceneAssetChecks).
+        plan_.clips.push_back({name, *file, tree_.pos(value)});
     }
 }
 
@@ -222,10 +212,7 @@ void SceneReader::read_sprites(Id v) {
         Id item = tree_.item(v, k);
         auto name = read_string(item, "sprite name");
         if (!name) continue;
-        if (auto [it, fresh] = seen.emplace(*name, tree_.pos(item)); !fresh) {
-            fail(item, "duplicate sprite name " + in_quotes(*name) + " (first at " + pos_text(it->second) + ")");
-            continue;
-        }
+        if (repeats(item, "sprite name", *name, first_place(seen, *name, tree_.pos(item)))) continue;
         plan_.sprites.push_back(*name);
     }
 }
@@ -239,10 +226,9 @@ void SceneReader::read_templates(Id v) {
         t.pos = tree_.pos(key);
         auto same =
             std::find_if(templates_.begin(), templates_.end(), [&](const Template& o) { return o.name == t.name; });
-        if (same != templates_.end()) {
-            fail(key, "duplicate template name " + in_quotes(t.name) + " (first at " + pos_text(same->pos) + ")");
+        if (repeats(key, "template name", t.name,
+                    same != templates_.end() ? std::optional<TextPos>(same->pos) : std::nullopt))
             continue;
-        }
         if (!require_map(body, "template " + in_quotes(t.name))) continue;
         for_entries(body, "template key", {"params", "object"}, [&](std::string_view what, Id, Id value) {
             if (what == "object") {
@@ -862,14 +848,8 @@ void SceneReader::read_model(Id x, RendererData& r) {
         return;
     }
     r.model = *name;
-    if (options_.assets_directory.empty()) return;
-    auto [it, fresh] = model_checks_.try_emplace(*name);
-    if (fresh) {
-        std::string error;
-        if (!ModelFile::load_counted(options_.assets_directory / "models", *name, models_left_, error))
-            it->second = error.empty() ? "unusable" : error;
-    }
-    if (!it->second.empty()) fail(x, what + ": " + it->second);
+    // Its file is loaded and checked once the objects are read (SceneAssetChecks).
+    plan_.models.push_back({*name, tree_.pos(x), log_.copy()});
 }
 
 void SceneReader::read_clips_setting(Id x, AnimatorData& a, std::uint32_t obj) {
@@ -1150,11 +1130,7 @@ void SceneReader::read_behaviour(Id v, std::uint32_t obj) {
             Id key = tree_.key(*fields, k), value = tree_.value(*fields, k);
             // A copy: reading a field may add nodes to the tree, which moves their texts.
             const std::string fname = tree_.text(key);
-            if (auto j = earlier.find(k)) {
-                fail(key, "duplicate field " + in_quotes(fname) + " (first at " +
-                              pos_text(tree_.pos(tree_.key(*fields, *j))) + ")");
-                continue;
-            }
+            if (repeats(key, "field", fname, earlier.first_place(k))) continue;
             const FieldInfo* f = cls->find_field(fname);
             if (!f) {
                 fail(key,

@@ -14,7 +14,6 @@
 
 #include "engine/core/component_table.hpp"
 #include "engine/scene/diagnostic_log.hpp"
-#include "engine/scene/model_file.hpp"
 #include "engine/scene/scene_load_options.hpp"
 #include "engine/scene/scene_plan.hpp"
 #include "engine/scene/yaml_tree.hpp"
@@ -34,7 +33,12 @@ class SceneReader {
 public:
     SceneReader(YamlTree& tree, const ClassTable& classes, const SceneLoadOptions& options, DiagnosticLog& log,
                 ScenePlan& plan);
-    void read();
+    // The asset tables and the templates; false when the file holds no scene at all.
+    bool read_tables();
+    // The objects, their components and behaviours, templates and repeats expanded.
+    void read_objects();
+    // A template no object uses, once the file has no errors.
+    void warn_unused_templates();
     const std::vector<LengthCheck>& length_checks() const { return length_checks_; }
     // What the scene stood for once read, every alias and template copy written out.
     std::uint64_t expanded_values() const { return values_; }
@@ -133,6 +137,9 @@ private:
     std::optional<std::string> read_asset_name(Id v, FieldKind kind, const std::string& what);
 
     void fail(Id node, std::string message);
+    // The one check of names that must be unique in a table, a map or a list: reports
+    // "duplicate <what> "<name>" (first at line:column)" when `first` is the earlier place.
+    bool repeats(Id node, std::string_view what, const std::string& name, std::optional<TextPos> first);
     bool invalid(Id v) const { return tree_.node(v).invalid; }
     bool absent(Id v) const { return tree_.is_null(v) && !tree_.node(v).invalid; }
     PlannedObject& object(std::uint32_t i) { return plan_.objects[i]; }
@@ -155,11 +162,7 @@ private:
     std::unordered_map<Id, Id> copied_;
     std::uint64_t made_bytes_ = 0;
     bool text_overflow_ = false;
-    // Each model the file names is loaded and checked once: its name -> why it cannot be
-    // used (empty when it can).
-    std::unordered_map<std::string, std::string> model_checks_;
-    // What the file's models may still take together.
-    ModelBudget models_left_ = ModelBudget::one_scene();
+    std::optional<Id> objects_; // the top-level objects, read after the tables
 };
 
 } // namespace hb::engine
