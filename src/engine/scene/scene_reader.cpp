@@ -16,11 +16,7 @@ using Kind = YamlTree::Kind;
 
 namespace {
 
-constexpr std::array<std::string_view, 4> builtin_params{"index", "ix", "iy", "iz"};
 
-bool is_param_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
 
 const char* arg_kind_text(ArgKind kind) {
     switch (kind) {
@@ -38,72 +34,22 @@ const char* arg_kind_text(ArgKind kind) {
     return "?";
 }
 
-// The earlier entry of a map with the same key, for "duplicate key ... (first at ...)": a
-// look back over the few keys most maps have, a table for long maps, where looking back at
-// every entry would take the square of their number (and again in every template copy).
-class EarlierKeys {
-public:
-    EarlierKeys(const YamlTree& tree, YamlTree::Id map) : tree_(tree), map_(map), hashed_(tree.size(map) > 16) {}
-    // Asked for the entries in order: 0, 1, 2 ...
-    std::optional<std::uint32_t> find(std::uint32_t k) {
-        const std::string& name = tree_.text(tree_.key(map_, k));
-        if (hashed_) {
-            auto [it, fresh] = first_.try_emplace(name, k);
-            return fresh ? std::nullopt : std::optional<std::uint32_t>(it->second);
-        }
-        for (std::uint32_t j = 0; j < k; ++j)
-            if (tree_.text(tree_.key(map_, j)) == name) return j;
-        return std::nullopt;
-    }
-    // Where that earlier entry's key is.
-    std::optional<TextPos> first_place(std::uint32_t k) {
-        auto j = find(k);
-        return j ? std::optional<TextPos>(tree_.pos(tree_.key(map_, *j))) : std::nullopt;
-    }
 
-private:
-    const YamlTree& tree_;
-    YamlTree::Id map_;
-    bool hashed_;
-    std::unordered_map<std::string, std::uint32_t> first_;
-};
 
-// Where `name` was first seen, or none (and it is noted at `pos`) when this is the first.
-std::optional<TextPos> first_place(std::unordered_map<std::string, TextPos>& seen, const std::string& name,
-                                   TextPos pos) {
-    auto [it, fresh] = seen.emplace(name, pos);
-    return fresh ? std::nullopt : std::optional<TextPos>(it->second);
-}
-
-std::string number_text(float v) {
-    std::string s = std::to_string(v);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
 
 } // namespace
 
 SceneReader::SceneReader(YamlTree& tree, const ClassTable& classes, const SceneLoadOptions& options, DiagnosticLog& log,
                          ScenePlan& plan)
-    : tree_(tree), classes_(classes), options_(options), log_(log), plan_(plan) {}
+    : ShapeChecks(tree, log), classes_(classes), options_(options), plan_(plan), templates_(tree, log) {}
 
-void SceneReader::fail(Id node, std::string message) {
-    if (!tree_.node(node).invalid) log_.error(tree_.pos(node), std::move(message));
-}
 
-bool SceneReader::repeats(Id node, std::string_view what, const std::string& name, std::optional<TextPos> first) {
-    if (!first) return false;
-    fail(node, "duplicate " + std::string(what) + " " + in_quotes(name) + " (first at " + pos_text(*first) + ")");
-    return true;
-}
 
 // ---- The top level
 
 bool SceneReader::read_tables() {
     Id root = tree_.root();
-    values_ = tree_.node(root).values;
-    bytes_ = tree_.node(root).bytes;
+    templates_.count_file();
     if (tree_.is_null(root)) return false;
     if (tree_.kind(root) != Kind::Map) {
         fail(root, "a scene file is a map (materials, clips, sprites, templates, objects), found " +
@@ -123,7 +69,7 @@ bool SceneReader::read_tables() {
     if (materials) read_materials(*materials);
     if (clips) read_clips(*clips);
     if (sprites) read_sprites(*sprites);
-    if (templates) read_templates(*templates);
+    if (templates) templates_.read_table(*templates);
     return true;
 }
 
@@ -132,33 +78,9 @@ void SceneReader::read_objects() {
 }
 
 void SceneReader::warn_unused_templates() {
-    // A misspelt use leaves its template unused: no warning on top of that error.
-    if (log_.errors() == 0)
-        for (const Template& t : templates_)
-            if (!t.used) log_.warning(t.pos, "template " + in_quotes(t.name) + " is never used");
+    templates_.warn_unused();
 }
 
-template <class F>
-void SceneReader::for_entries(Id map, std::string_view what, const std::vector<std::string_view>& known, F&& f) {
-    std::uint32_t n = tree_.size(map);
-    EarlierKeys earlier(tree_, map);
-    for (std::uint32_t k = 0; k < n; ++k) {
-        Id key = tree_.key(map, k), value = tree_.value(map, k);
-        if (tree_.kind(key) != Kind::Scalar) {
-            fail(key, "expected a name as key, found " + describe_node(tree_, key));
-            continue;
-        }
-        // A copy: the callback may add nodes to the tree, which moves their texts.
-        const std::string name = tree_.text(key);
-        if (repeats(key, "key", name, earlier.first_place(k))) continue;
-        if (std::find(known.begin(), known.end(), name) == known.end()) {
-            fail(key, "unknown " + std::string(what) + " " + in_quotes(name) +
-                          did_you_mean(name, known));
-            continue;
-        }
-        f(std::string_view(name), key, value);
-    }
-}
 
 void SceneReader::read_materials(Id v) {
     if (absent(v) || !require_map(v, "materials")) return;
@@ -217,47 +139,6 @@ void SceneReader::read_sprites(Id v) {
     }
 }
 
-void SceneReader::read_templates(Id v) {
-    if (absent(v) || !require_map(v, "templates")) return;
-    for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
-        Id key = tree_.key(v, k), body = tree_.value(v, k);
-        Template t;
-        t.name = tree_.text(key);
-        t.pos = tree_.pos(key);
-        auto same =
-            std::find_if(templates_.begin(), templates_.end(), [&](const Template& o) { return o.name == t.name; });
-        if (repeats(key, "template name", t.name,
-                    same != templates_.end() ? std::optional<TextPos>(same->pos) : std::nullopt))
-            continue;
-        if (!require_map(body, "template " + in_quotes(t.name))) continue;
-        for_entries(body, "template key", {"params", "object"}, [&](std::string_view what, Id, Id value) {
-            if (what == "object") {
-                if (require_map(value, "template " + in_quotes(t.name) + " object")) t.object = value;
-                return;
-            }
-            if (absent(value) || !require_map(value, "template " + in_quotes(t.name) + " params")) return;
-            for (std::uint32_t p = 0; p < tree_.size(value); ++p) {
-                Id pkey = tree_.key(value, p), pvalue = tree_.value(value, p);
-                const std::string& pname = tree_.text(pkey);
-                bool ok = !pname.empty() && std::all_of(pname.begin(), pname.end(), is_param_char);
-                if (!ok) {
-                    fail(pkey, "template parameter names are letters, digits and _: " + in_quotes(pname));
-                } else if (std::find(builtin_params.begin(), builtin_params.end(), pname) != builtin_params.end()) {
-                    fail(pkey, in_quotes(pname) + " is set by each repeat and cannot be a template parameter");
-                } else if (std::any_of(t.params.begin(), t.params.end(), [&](auto& q) { return q.name == pname; })) {
-                    fail(pkey, "duplicate template parameter " + in_quotes(pname));
-                } else {
-                    t.params.push_back({pname, tree_.is_null(pvalue) ? std::nullopt : std::optional<Id>(pvalue)});
-                }
-            }
-        });
-        if (!t.object) {
-            log_.error(t.pos, "template " + in_quotes(t.name) + " has no object");
-            continue;
-        }
-        templates_.push_back(std::move(t));
-    }
-}
 
 // ---- Objects, templates and repeats
 
@@ -362,82 +243,9 @@ std::uint32_t SceneReader::read_object(Id map, std::uint32_t parent, Vec3 offset
 }
 
 void SceneReader::expand(Id entry, std::uint32_t parent) {
-    bool repeat = tree_.find(entry, "repeat").has_value();
-    std::optional<Id> name_node, params, grid;
-    auto take = [&](std::string_view k, Id, Id v) {
-        if (k == "repeat" || k == "template") name_node = v;
-        if (k == "params") params = v;
-        if (k == "grid") grid = v;
-    };
-    if (repeat)
-        for_entries(entry, "repeat key", {"repeat", "grid", "params"}, take);
-    else
-        for_entries(entry, "template use key", {"template", "params"}, take);
-    if (!name_node) return;
-    auto name = read_string(*name_node, repeat ? "repeat" : "template");
-    if (!name) return;
-    auto t = std::find_if(templates_.begin(), templates_.end(), [&](const Template& x) { return x.name == *name; });
-    if (t == templates_.end()) {
-        std::vector<std::string_view> known;
-        for (const Template& x : templates_)
-            known.push_back(x.name);
-        fail(*name_node, "unknown template " + in_quotes(*name) + did_you_mean(*name, known));
-        return;
-    }
-    t->used = true;
-    if (t->expanding) {
-        fail(*name_node, "template " + in_quotes(t->name) + " uses itself");
-        return;
-    }
-
-    // The parameters: the defaults, then what this use gives.
-    Env env;
-    for (const auto& p : t->params)
-        if (p.default_value) env.emplace_back(p.name, *p.default_value);
-    bool ok = true;
-    if (params && !absent(*params) && require_map(*params, "params")) {
-        for (std::uint32_t k = 0; k < tree_.size(*params); ++k) {
-            Id key = tree_.key(*params, k);
-            const std::string& pname = tree_.text(key);
-            auto declared = std::find_if(t->params.begin(), t->params.end(), [&](auto& p) { return p.name == pname; });
-            if (declared == t->params.end()) {
-                std::vector<std::string_view> known;
-                for (const auto& p : t->params)
-                    known.push_back(p.name);
-                fail(key, "template " + in_quotes(t->name) + " has no parameter " + in_quotes(pname) +
-                              did_you_mean(pname, known));
-                ok = false;
-                continue;
-            }
-            auto given = std::find_if(env.begin(), env.end(), [&](auto& e) { return e.first == declared->name; });
-            if (given != env.end())
-                given->second = tree_.value(*params, k);
-            else
-                env.emplace_back(declared->name, tree_.value(*params, k));
-        }
-    }
-    for (const auto& p : t->params)
-        if (std::none_of(env.begin(), env.end(), [&](auto& e) { return e.first == p.name; })) {
-            fail(*name_node, "template " + in_quotes(t->name) + " needs the parameter " + in_quotes(p.name));
-            ok = false;
-        }
-
-    std::array<Axis, 3> axes;
-    if (repeat) {
-        if (!grid) {
-            fail(entry, "a repeat needs a grid (x, y, z: count, start, step)");
-            return;
-        }
-        if (!require_map(*grid, "grid")) return;
-        for_entries(*grid, "grid axis", {"x", "y", "z"}, [&](std::string_view k, Id, Id v) {
-            if (auto a = read_axis(v, k[0]))
-                axes[static_cast<std::size_t>(k[0] - 'x')] = *a;
-            else
-                ok = false;
-        });
-    }
-    if (!ok) return;
-    std::size_t total = static_cast<std::size_t>(axes[0].count) * axes[1].count * axes[2].count;
+    auto use = templates_.begin_use(entry);
+    if (!use) return;
+    const std::size_t total = use->total;
     if (plan_.objects.size() + total > max_objects) {
         fail(entry, "the repeat makes " + std::to_string(total) + " objects; a scene holds at most " +
                         std::to_string(max_objects));
@@ -449,215 +257,38 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
     if (std::size_t needed = plan_.objects.size() + total; plan_.objects.capacity() < needed)
         plan_.objects.reserve(std::max(needed, 2 * plan_.objects.capacity()));
 
-    // Copies named like the template get their index as a suffix, to keep paths unique.
-    std::optional<Id> body_name = tree_.find(*t->object, "name");
-    bool suffix = repeat && !(body_name && tree_.node(*body_name).has_dollar);
+    const auto& axes = use->axes;
     std::unordered_set<std::string> names;
-    std::size_t builtins_at = env.size();
-    t->expanding = true;
-    std::uint32_t outer_copy = log_.copy();
+    templates_.enter(*use);
     std::size_t k = 0;
     bool stop = false;
-    TextPos at = tree_.pos(*name_node);
     for (int iy = 0; iy < axes[1].count && !stop; ++iy)
         for (int iz = 0; iz < axes[2].count && !stop; ++iz)
             for (int ix = 0; ix < axes[0].count && !stop; ++ix, ++k) {
-                env.resize(builtins_at);
-                env.emplace_back("index", tree_.add_scalar(std::to_string(k), at, true));
-                env.emplace_back("ix", tree_.add_scalar(std::to_string(ix), at, true));
-                env.emplace_back("iy", tree_.add_scalar(std::to_string(iy), at, true));
-                env.emplace_back("iz", tree_.add_scalar(std::to_string(iz), at, true));
-                log_.set_copy(++copies_);
-                copied_.clear();
-                made_bytes_ = 0;
-                text_overflow_ = false;
-                Id copy = instantiate(*t->object, env, *t);
-                if (!count_copy(copy, k == 0 ? total : 1)) {
-                    std::string copies = total == 1 ? "copy" : std::to_string(total) + " copies";
-                    fail(*name_node,
-                         "the " + copies + " of template " + in_quotes(t->name) +
-                             (total == 1 ? " expands" : " expand") + " the scene to more than " +
-                             (values_ > YamlTree::max_values
-                                  ? std::to_string(YamlTree::max_values) + " values; " + YamlTree::values_limit_text()
-                                  : std::to_string(YamlTree::max_bytes >> 20) + " MiB of text; " +
-                                        YamlTree::bytes_limit_text()));
+                auto copy = templates_.make_copy(*use, k, ix, iy, iz);
+                if (!copy) {
                     too_many_ = stop = true;
                     break;
                 }
                 Vec3 offset{axes[0].start + ix * axes[0].step, axes[1].start + iy * axes[1].step,
                             axes[2].start + iz * axes[2].step};
                 std::uint32_t made =
-                    read_object(copy, parent, offset, suffix ? "_" + std::to_string(k) : std::string());
+                    read_object(*copy, parent, offset, use->suffix ? "_" + std::to_string(k) : std::string());
                 if (made == no_object) {
                     stop = true;
                     break;
                 }
-                if (repeat && body_name && !names.insert(object(made).name).second)
-                    fail(*body_name, "the repeat of " + in_quotes(t->name) + " makes two objects named " +
-                                         in_quotes(object(made).name) + "; use $index in the name");
+                if (use->repeat && use->body_name && !names.insert(object(made).name).second)
+                    fail(*use->body_name, "the repeat of " + in_quotes(use->name()) + " makes two objects named " +
+                                              in_quotes(object(made).name) + "; use $index in the name");
             }
-    t->expanding = false;
-    log_.set_copy(outer_copy);
+    templates_.leave(*use);
 }
 
-bool SceneReader::count_copy(Id copy, std::size_t copies) {
-    // Every copy of a repeat has the same values (only the texts of $index and the like
-    // differ): the first tells whether they all fit, before any is read.
-    const YamlTree::Node& n = tree_.node(copy);
-    if (values_ + std::uint64_t(n.values) * copies > YamlTree::max_values ||
-        bytes_ + std::uint64_t(n.bytes) * copies > YamlTree::max_bytes || text_overflow_) {
-        values_ += std::uint64_t(n.values) * copies;
-        bytes_ += text_overflow_ ? YamlTree::max_bytes + 1ull : std::uint64_t(n.bytes) * copies;
-        return false;
-    }
-    values_ += n.values;
-    bytes_ += n.bytes;
-    return true;
-}
 
-std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
-    std::string what = std::string("grid ") + axis;
-    if (!require_map(v, what)) return std::nullopt;
-    Axis a;
-    bool counted = false, ok = true;
-    for_entries(v, what + " setting", {"count", "start", "step"}, [&](std::string_view k, Id, Id value) {
-        if (k == "count") {
-            counted = true;
-            auto c = read_int(value, what + " count");
-            if (c && *c < 0) fail(value, what + " count must not be negative, found " + std::to_string(*c));
-            // Bounded on each axis, so that the product of the three cannot overflow.
-            if (c && *c > static_cast<int>(max_objects))
-                fail(value, what + " count " + std::to_string(*c) + " is more than a scene holds (" +
-                                std::to_string(max_objects) + " objects)");
-            if (c && *c >= 0 && *c <= static_cast<int>(max_objects))
-                a.count = *c;
-            else
-                ok = false;
-        } else if (auto f = read_float(value, what + " " + std::string(k))) {
-            (k == "start" ? a.start : a.step) = *f;
-        } else {
-            ok = false;
-        }
-    });
-    if (!counted) {
-        fail(v, what + " needs a count");
-        return std::nullopt;
-    }
-    return ok ? std::optional<Axis>(a) : std::nullopt;
-}
 
-YamlTree::Id SceneReader::instantiate(Id node, const Env& env, const Template& t) {
-    if (!tree_.node(node).has_dollar) return node;
-    if (!tree_.node(node).aliased) return copy_node(node, env, t);
-    if (auto it = copied_.find(node); it != copied_.end()) return it->second;
-    Id made = copy_node(node, env, t);
-    copied_.emplace(node, made);
-    return made;
-}
 
-YamlTree::Id SceneReader::copy_node(Id node, const Env& env, const Template& t) {
-    // Copies, not a reference: the copies made below add nodes to the tree.
-    const Kind kind = tree_.kind(node);
-    const std::uint32_t size = tree_.size(node);
-    const TextPos pos = tree_.pos(node);
-    if (kind == Kind::Scalar) return substitute(node, env, t);
-    std::vector<Id> children;
-    bool changed = false;
-    if (kind == Kind::Sequence) {
-        for (std::uint32_t k = 0; k < size; ++k) {
-            Id c = tree_.item(node, k);
-            Id made = instantiate(c, env, t);
-            changed = changed || made != c;
-            children.push_back(made);
-        }
-    } else if (kind == Kind::Map) {
-        for (std::uint32_t k = 0; k < size; ++k) {
-            Id c = tree_.value(node, k);
-            Id made = instantiate(c, env, t);
-            changed = changed || made != c;
-            children.push_back(tree_.key(node, k));
-            children.push_back(made);
-        }
-    }
-    return changed ? tree_.add_container(kind, pos, children) : node;
-}
 
-YamlTree::Id SceneReader::substitute(Id node, const Env& env, const Template& t) {
-    // Nodes are added only on the way out, so reading through `n` is safe until then.
-    const YamlTree::Node& n = tree_.node(node);
-    const std::string& s = n.text;
-    auto lookup = [&](std::string_view name) -> std::optional<Id> {
-        for (const auto& [k, v] : env)
-            if (k == name) return v;
-        return std::nullopt;
-    };
-    auto unknown = [&](std::string_view name) {
-        std::vector<std::string_view> known(builtin_params.begin(), builtin_params.end());
-        for (const auto& p : t.params)
-            known.push_back(p.name);
-        fail(node, "unknown template parameter $" + std::string(name) + " in template " + in_quotes(t.name) +
-                       did_you_mean(name, known));
-        return tree_.add_invalid(n.pos);
-    };
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '$') {
-            out += s[i];
-            continue;
-        }
-        if (i + 1 < s.size() && s[i + 1] == '$') {
-            out += '$';
-            ++i;
-            continue;
-        }
-        std::string_view name;
-        std::size_t end;
-        if (i + 1 < s.size() && s[i + 1] == '{') {
-            end = s.find('}', i + 2);
-            if (end == std::string::npos) {
-                fail(node, "unclosed ${ in " + in_quotes(s));
-                return tree_.add_invalid(n.pos);
-            }
-            name = std::string_view(s).substr(i + 2, end - i - 2);
-        } else {
-            end = i + 1;
-            while (end < s.size() && is_param_char(s[end]))
-                ++end;
-            name = std::string_view(s).substr(i + 1, end - i - 1);
-            --end;
-        }
-        if (name.empty()) {
-            fail(node, "a $ starts a template parameter ($name or ${name}); write $$ for a dollar sign");
-            return tree_.add_invalid(n.pos);
-        }
-        auto value = lookup(name);
-        if (!value) return unknown(name);
-        if (i == 0 && end + 1 == s.size()) return *value; // the whole value: keeps lists, maps and numbers
-        if (tree_.node(*value).invalid) return tree_.add_invalid(n.pos); // its mistake is reported
-        if (tree_.kind(*value) != Kind::Scalar) {
-            fail(node, "parameter $" + std::string(name) + " holds " + describe_node(tree_, *value) +
-                           " and cannot be part of a text");
-            return tree_.add_invalid(n.pos);
-        }
-        // A text that parameters put into parameters grows with every template that hands
-        // it on: stop at what one text, and then the scene, may hold (the copy reports that).
-        std::size_t longer = out.size() + tree_.text(*value).size();
-        if (longer > YamlTree::max_text_bytes) {
-            fail(node, "the text made from template parameters here is longer than " +
-                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB; a text is at most " +
-                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB");
-            return tree_.add_invalid(n.pos);
-        }
-        if (bytes_ + made_bytes_ + longer > YamlTree::max_bytes) {
-            text_overflow_ = true;
-            return tree_.add_invalid(n.pos);
-        }
-        out += tree_.text(*value);
-        i = end;
-    }
-    made_bytes_ += out.size();
-    return tree_.add_scalar(std::move(out), n.pos, n.plain);
-}
 
 // ---- Components
 
@@ -694,12 +325,6 @@ void SceneReader::read_components(Id v, std::uint32_t obj) {
     if (vehicle_key && !object(obj).rigid_body) fail(*vehicle_key, "a vehicle needs a rigid_body on the same object");
 }
 
-bool SceneReader::require_settings(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Map) return true;
-    if (auto b = scalar_bool(tree_, v); b && *b) return true;
-    fail(v, what + ": expected a map of settings (or true for the defaults), found " + describe_node(tree_, v));
-    return false;
-}
 
 template <class T> void SceneReader::read_component(const ComponentTable<T>& table, Id v, std::uint32_t obj) {
     T data{};
@@ -1303,101 +928,12 @@ std::optional<PlannedValue> SceneReader::read_ref(Id v, FieldKind kind, const st
 
 // ---- Values
 
-bool SceneReader::require_map(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Map) return true;
-    fail(v, what + ": expected a map, found " + describe_node(tree_, v));
-    return false;
-}
 
-std::optional<bool> SceneReader::read_bool(Id v, const std::string& what) {
-    if (auto b = scalar_bool(tree_, v)) return b;
-    fail(v, what + ": expected true or false, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
 
-std::optional<int> SceneReader::read_int(Id v, const std::string& what) {
-    if (auto i = scalar_int(tree_, v)) return i;
-    fail(v, what + ": expected a whole number, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
 
-std::optional<float> SceneReader::read_float(Id v, const std::string& what) {
-    if (auto f = scalar_float(tree_, v)) return f;
-    fail(v, what + ": expected a number, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
 
-std::optional<float> SceneReader::read_float_at_least(Id v, const std::string& what, float min, bool exclusive) {
-    auto f = read_float(v, what);
-    if (!f) return f;
-    if (exclusive ? *f <= min : *f < min) {
-        std::string rule =
-            exclusive ? " must be above " + number_text(min)
-                      : (min == 0 ? std::string(" must not be negative") : " must be at least " + number_text(min));
-        fail(v, what + rule + ", found " + tree_.text(v));
-        return std::nullopt;
-    }
-    return f;
-}
 
-std::optional<std::string> SceneReader::read_string(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Scalar && !tree_.is_null(v)) return tree_.text(v);
-    fail(v, what + ": expected a text, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
 
-std::optional<std::vector<float>> SceneReader::read_numbers(Id v, const std::string& what, std::size_t count) {
-    if (tree_.kind(v) != Kind::Sequence || tree_.size(v) != count) {
-        fail(v, what + ": expected a list of " + std::to_string(count) + " numbers, found " +
-                    (tree_.kind(v) == Kind::Sequence ? "a list of " + std::to_string(tree_.size(v))
-                                                     : describe_node(tree_, v)));
-        return std::nullopt;
-    }
-    std::vector<float> out;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        auto f = read_float(tree_.item(v, k), what);
-        if (!f) return std::nullopt;
-        out.push_back(*f);
-    }
-    return out;
-}
-
-std::optional<Vec3> SceneReader::read_vec3(Id v, const std::string& what, bool non_negative) {
-    auto n = read_numbers(v, what + " [x, y, z]", 3);
-    if (!n) return std::nullopt;
-    if (non_negative)
-        for (std::uint32_t k = 0; k < 3; ++k)
-            if ((*n)[k] < 0) {
-                fail(tree_.item(v, k), what + " must not be negative, found " + tree_.text(tree_.item(v, k)));
-                return std::nullopt;
-            }
-    return Vec3{(*n)[0], (*n)[1], (*n)[2]};
-}
-
-std::optional<Color> SceneReader::read_color(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Scalar && !tree_.is_null(v) && !tree_.text(v).empty() && tree_.text(v)[0] == '#') {
-        const std::string& s = tree_.text(v);
-        bool hex = (s.size() == 7 || s.size() == 9) &&
-                   std::all_of(s.begin() + 1, s.end(), [](unsigned char c) { return std::isxdigit(c); });
-        if (!hex) {
-            fail(v, what + ": expected a colour #rrggbb or #rrggbbaa, found " + in_quotes(s));
-            return std::nullopt;
-        }
-        auto byte = [&](std::size_t at) {
-            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
-        };
-        return Color{byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
-    }
-    std::size_t n = tree_.kind(v) == Kind::Sequence ? tree_.size(v) : 0;
-    auto c = read_numbers(v, what + " (a colour [r, g, b], [r, g, b, a] or #rrggbb)", n == 4 ? 4 : 3);
-    if (!c) return std::nullopt;
-    for (std::uint32_t k = 0; k < c->size(); ++k)
-        if ((*c)[k] < 0 || (*c)[k] > 1) {
-            fail(tree_.item(v, k), what + ": colour channels are 0 to 1, found " + tree_.text(tree_.item(v, k)));
-            return std::nullopt;
-        }
-    return Color{(*c)[0], (*c)[1], (*c)[2], c->size() == 4 ? (*c)[3] : 1.0f};
-}
 
 std::optional<std::string> SceneReader::read_asset_name(Id v, FieldKind kind, const std::string& what) {
     auto name = read_string(v, what);
