@@ -7,9 +7,8 @@ namespace {
 constexpr NumberRange non_negative{.min = 0.0f};
 constexpr NumberRange positive{.min = 0.0f, .above_min = true};
 
-constexpr Choice shapes[] = {{"box", int(ShapeKind::Box)},
-                             {"sphere", int(ShapeKind::Sphere)},
-                             {"capsule", int(ShapeKind::Capsule)}};
+constexpr Choice shapes[] = {
+    {"box", int(ShapeKind::Box)}, {"sphere", int(ShapeKind::Sphere)}, {"capsule", int(ShapeKind::Capsule)}};
 constexpr Choice meshes[] = {{"none", int(MeshKind::None), false},
                              {"box", int(MeshKind::Box)},
                              {"cylinder", int(MeshKind::Cylinder)},
@@ -108,19 +107,21 @@ const Setting<WidgetLayout> widget[] = {
 };
 
 const ComponentTables tables{
-    ComponentTable<ColliderData>{"collider", &Components::collider, collider, FieldKind::Collider},
-    ComponentTable<RigidBodyData>{"rigid_body", &Components::rigid_body, rigid_body},
-    ComponentTable<VehicleData>{"vehicle", &Components::vehicle, vehicle},
-    ComponentTable<ChaseCameraData>{"chase_camera", &Components::chase_camera, chase_camera},
-    ComponentTable<RendererData>{"renderer", &Components::renderer, renderer, FieldKind::Renderer},
-    ComponentTable<AnimatorData>{"animator", &Components::animator, animator, FieldKind::Animator},
-    ComponentTable<ParticleData>{"particles", &Components::particles, particles, FieldKind::ParticleEmitter},
-    ComponentTable<AudioSourceData>{"audio_source", &Components::audio_source, audio_source, FieldKind::AudioSource},
-    ComponentTable<TextData>{"text", &Components::text, text, FieldKind::TextLabel},
-    ComponentTable<SliderData>{"slider", &Components::slider, slider, FieldKind::Slider},
-    ComponentTable<ButtonData>{"button", &Components::button, button, FieldKind::Button},
-    ComponentTable<ImageData>{"image", &Components::image, image, FieldKind::Image},
-    ComponentTable<WidgetLayout>{"widget", &Components::widget, widget},
+    ComponentTable<ColliderData>{"collider", "collider", &Components::collider, collider, FieldKind::Collider},
+    ComponentTable<RigidBodyData>{"rigid_body", "rigid body", &Components::rigid_body, rigid_body},
+    ComponentTable<VehicleData>{"vehicle", "vehicle controller", &Components::vehicle, vehicle},
+    ComponentTable<ChaseCameraData>{"chase_camera", "chase camera", &Components::chase_camera, chase_camera},
+    ComponentTable<RendererData>{"renderer", "renderer", &Components::renderer, renderer, FieldKind::Renderer},
+    ComponentTable<AnimatorData>{"animator", "animator", &Components::animator, animator, FieldKind::Animator},
+    ComponentTable<ParticleData>{"particles", "particle emitter", &Components::particles, particles,
+                                 FieldKind::ParticleEmitter},
+    ComponentTable<AudioSourceData>{"audio_source", "audio source", &Components::audio_source, audio_source,
+                                    FieldKind::AudioSource},
+    ComponentTable<TextData>{"text", "text label", &Components::text, text, FieldKind::TextLabel},
+    ComponentTable<SliderData>{"slider", "slider", &Components::slider, slider, FieldKind::Slider},
+    ComponentTable<ButtonData>{"button", "button", &Components::button, button, FieldKind::Button},
+    ComponentTable<ImageData>{"image", "image", &Components::image, image, FieldKind::Image},
+    ComponentTable<WidgetLayout>{"widget", "widget", &Components::widget, widget},
 };
 
 const ComponentFlag flags[] = {{"panel", &Components::panel}, {"camera", &Components::camera}};
@@ -143,6 +144,22 @@ bool has_component(const Components& c, FieldKind kind) {
         has = (c.*table.member).has_value();
     });
     return !is_component || has;
+}
+
+bool has_component_named(const Components& c, std::string_view key) {
+    bool has = false;
+    for_each_component_table([&](const auto& table) {
+        if (table.key == key) has = (c.*table.member).has_value();
+    });
+    return has;
+}
+
+std::string_view component_noun(std::string_view key) {
+    std::string_view noun;
+    for_each_component_table([&](const auto& table) {
+        if (table.key == key) noun = table.noun;
+    });
+    return noun;
 }
 
 } // namespace hb::engine

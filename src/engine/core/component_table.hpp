@@ -43,10 +43,9 @@ enum class OwnSetting { Model, Clips, ClickBindings, ValueBindings, Wheels, Anch
 
 // An asset is named and an object is a path in the file; both are put in when the plan is
 // built (Material, Sprite and SceneObject places).
-template <class T>
-using SettingPlace = std::variant<Place<T, bool>, Place<T, float>, Place<T, Vec3>, Place<T, Color>,
-                                  Place<T, std::string>, Place<T, Material>, Place<T, Sprite>, Place<T, SceneObject>,
-                                  ChoicePlace<T>, OwnSetting>;
+template <class T> using SettingPlace =
+    std::variant<Place<T, bool>, Place<T, float>, Place<T, Vec3>, Place<T, Color>, Place<T, std::string>,
+                 Place<T, Material>, Place<T, Sprite>, Place<T, SceneObject>, ChoicePlace<T>, OwnSetting>;
 
 template <class T> struct Setting {
     std::string_view key;
@@ -57,7 +56,8 @@ template <class T> struct Setting {
 
 template <class T> struct ComponentTable {
     using value_type = T;
-    std::string_view key; // under components: in a scene file
+    std::string_view key;  // under components: in a scene file
+    std::string_view noun; // what messages call it ("vehicle controller")
     std::optional<T> Components::*member;
     std::span<const Setting<T>> settings;
     std::optional<FieldKind> kind{}; // how a behaviour's field refers to it; none: no field can
@@ -106,6 +106,10 @@ template <class F> void for_each_component_table(F&& f) {
 // Whether `c` carries the component a field of that kind refers to (true for kinds that
 // are no component).
 bool has_component(const Components& c, FieldKind kind);
+
+// Whether `c` carries the component with that scene key, and what messages call it.
+bool has_component_named(const Components& c, std::string_view key);
+std::string_view component_noun(std::string_view key);
 
 // Calls `f` with each object a setting of `c`'s components refers to.
 template <class F> void for_each_object_setting(Components& c, F&& f) {

@@ -16,8 +16,6 @@ using Kind = YamlTree::Kind;
 
 namespace {
 
-
-
 const char* arg_kind_text(ArgKind kind) {
     switch (kind) {
     case ArgKind::None:
@@ -34,16 +32,11 @@ const char* arg_kind_text(ArgKind kind) {
     return "?";
 }
 
-
-
-
 } // namespace
 
 SceneReader::SceneReader(YamlTree& tree, const ClassTable& classes, const SceneLoadOptions& options, DiagnosticLog& log,
                          ScenePlan& plan)
     : ShapeChecks(tree, log), classes_(classes), options_(options), plan_(plan), templates_(tree, log) {}
-
-
 
 // ---- The top level
 
@@ -80,7 +73,6 @@ void SceneReader::read_objects() {
 void SceneReader::warn_unused_templates() {
     templates_.warn_unused();
 }
-
 
 void SceneReader::read_materials(Id v) {
     if (absent(v) || !require_map(v, "materials")) return;
@@ -138,7 +130,6 @@ void SceneReader::read_sprites(Id v) {
         plan_.sprites.push_back(*name);
     }
 }
-
 
 // ---- Objects, templates and repeats
 
@@ -285,11 +276,6 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
     templates_.leave(*use);
 }
 
-
-
-
-
-
 // ---- Components
 
 namespace {
@@ -324,7 +310,6 @@ void SceneReader::read_components(Id v, std::uint32_t obj) {
     // Freezing and releasing a vehicle works on its body as well as its controller.
     if (vehicle_key && !object(obj).rigid_body) fail(*vehicle_key, "a vehicle needs a rigid_body on the same object");
 }
-
 
 template <class T> void SceneReader::read_component(const ComponentTable<T>& table, Id v, std::uint32_t obj) {
     T data{};
@@ -370,8 +355,8 @@ bool SceneReader::read_setting(const Setting<T>& s, T& data, Id x, std::uint32_t
         if (!f) return false;
         if (range.max && (range.below_max ? *f >= *range.max : *f > *range.max)) {
             std::string rule = range.below_max ? " must be below " + number_text(*range.max)
-                               : range.min     ? " must be " + number_text(*range.min) + " to " + number_text(*range.max)
-                                               : " must be at most " + number_text(*range.max);
+                               : range.min ? " must be " + number_text(*range.min) + " to " + number_text(*range.max)
+                                           : " must be at most " + number_text(*range.max);
             fail(x, what + rule + ", found " + number_text(*f));
             return false;
         }
@@ -491,8 +476,8 @@ void SceneReader::read_clips_setting(Id x, AnimatorData& a, std::uint32_t obj) {
         auto clip = read_clip(item, obj, target);
         if (!clip) continue;
         if (auto [it, fresh] = triggers.emplace(clip->trigger, tree_.pos(item)); !fresh) {
-            fail(item, "two clips for the trigger " + in_quotes(clip->trigger) + " (first at " +
-                           pos_text(it->second) + ")");
+            fail(item,
+                 "two clips for the trigger " + in_quotes(clip->trigger) + " (first at " + pos_text(it->second) + ")");
             continue;
         }
         a.clips.push_back(std::move(*clip));
@@ -927,13 +912,6 @@ std::optional<PlannedValue> SceneReader::read_ref(Id v, FieldKind kind, const st
 }
 
 // ---- Values
-
-
-
-
-
-
-
 
 std::optional<std::string> SceneReader::read_asset_name(Id v, FieldKind kind, const std::string& what) {
     auto name = read_string(v, what);

@@ -69,8 +69,7 @@ private:
     // False when the setting keeps its default (refused, or given nothing).
     template <class T>
     bool read_setting(const Setting<T>& s, T& data, Id x, std::uint32_t obj, const std::string& what);
-    template <class T>
-    void read_own_setting(OwnSetting own, T& data, Id x, std::uint32_t obj, const std::string& what);
+    template <class T> void read_own_setting(OwnSetting own, T& data, Id x, std::uint32_t obj, const std::string& what);
     template <class T> static std::string_view table_key_of();
     void check_slider(SliderData& s, Id v, const std::vector<std::pair<std::string_view, Id>>& read);
     void read_model(Id v, RendererData& r);
@@ -105,7 +104,7 @@ private:
     SceneTemplates templates_;
     std::vector<LengthCheck> length_checks_;
     bool too_many_ = false;
-    std::size_t depth_ = 0; // objects around the ones being read
+    std::size_t depth_ = 0;     // objects around the ones being read
     std::optional<Id> objects_; // the top-level objects, read after the tables
 };
 

@@ -102,8 +102,7 @@ void ShapeChecks::for_entries(Id map, std::string_view what, const std::vector<s
         const std::string name = tree_.text(key);
         if (repeats(key, "key", name, earlier.first_place(k))) continue;
         if (std::find(known.begin(), known.end(), name) == known.end()) {
-            fail(key, "unknown " + std::string(what) + " " + in_quotes(name) +
-                          did_you_mean(name, known));
+            fail(key, "unknown " + std::string(what) + " " + in_quotes(name) + did_you_mean(name, known));
             continue;
         }
         f(std::string_view(name), key, value);

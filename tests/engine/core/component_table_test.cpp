@@ -60,7 +60,7 @@ TEST(ComponentTable, TheObjectSettingsOfTheComponentsPresentAreVisited) {
     EXPECT_EQ(c.chase_camera->target, SceneObject(4, 2));
     EXPECT_EQ(setting_place<SceneObject>(c, "chase_camera", "target"), &c.chase_camera->target);
     EXPECT_EQ(setting_place<SceneObject>(c, "chase_camera", "distance"), nullptr); // a float, not an object
-    EXPECT_EQ(setting_place<Material>(c, "renderer", "material"), nullptr);      // no renderer
+    EXPECT_EQ(setting_place<Material>(c, "renderer", "material"), nullptr);        // no renderer
 }
 
 } // namespace

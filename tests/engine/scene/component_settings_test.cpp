@@ -45,7 +45,8 @@ TEST(ComponentSettings, EveryBoundedNumberIsRefusedJustPastItsBoundAtItsPlace) {
     ASSERT_GE(probes.size(), 20u); // the vehicle's, the collider's, the audio source's ...
     for (const Probe& p : probes) {
         std::string value = format_float(p.value);
-        std::string head = "objects: [{name: A, components: {rigid_body: true, " + p.component + ": {" + p.setting + ": ";
+        std::string head =
+            "objects: [{name: A, components: {rigid_body: true, " + p.component + ": {" + p.setting + ": ";
         if (p.component == "rigid_body") head = "objects: [{name: A, components: {rigid_body: {" + p.setting + ": ";
         std::string yaml = head + value + "}}}]\n";
         SCOPED_TRACE(yaml);

@@ -42,8 +42,8 @@ TEST(SceneAssetChecks, OnlyClipsThatPlayStayInTheTableEachMistakeAtItsClip) {
     EXPECT_EQ(plan.clips[0].file, "audio/click.wav"); // where the sound device opens it
     auto found = log.take();
     ASSERT_EQ(found.size(), 2u) << diagnostics_text(found);
-    EXPECT_EQ(found[0].text(), "s.yaml:3:9: clip \"Gone\": there is no file \"gone.wav\" in " +
-                                   (dir.root() / "audio").string());
+    EXPECT_EQ(found[0].text(),
+              "s.yaml:3:9: clip \"Gone\": there is no file \"gone.wav\" in " + (dir.root() / "audio").string());
     EXPECT_EQ(found[1].line, 4);
     EXPECT_EQ(found[1].message.rfind("clip \"Noise\": \"noise.wav\" ", 0), 0u) << found[1].message;
 }
