@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "engine/core/component_table.hpp"
 #include "engine/core/message_text.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time_scale.hpp"
@@ -121,27 +122,18 @@ Value speed_of(SceneObject o) {
 struct ObjectMember {
     std::string_view name;
     ShapeKind shape;
-    std::string_view needs; // the component it reads, for messages; empty: none needed
-    bool (*has)(SceneObject);
+    std::string_view component; // the key of the component it reads (component_table.hpp); empty: none
     Value (*get)(SceneObject);
     std::string (*set)(SceneObject, const Value&); // null: read-only
     ConsolePart part = ConsolePart::None;
     ShapeKind elem = ShapeKind::Unknown;
 };
 
-bool any(SceneObject) {
-    return true;
-}
-// Whether the object carries the component that accessor hands out.
-template <auto component> bool has(SceneObject o) {
-    return static_cast<bool>((o.*component)());
-}
-
 const ObjectMember object_members[] = {
-    {"name", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.name()); }, nullptr},
-    {"tag", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.tag()); },
+    {"name", ShapeKind::Scalar, "", [](SceneObject o) { return Value(o.name()); }, nullptr},
+    {"tag", ShapeKind::Scalar, "", [](SceneObject o) { return Value(o.tag()); },
      [](SceneObject o, const Value& v) { return set_as<std::string>(v, [o](std::string t) { data_of(o)->tag = t; }); }},
-    {"layer", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.layer()); },
+    {"layer", ShapeKind::Scalar, "", [](SceneObject o) { return Value(o.layer()); },
      [](SceneObject o, const Value& v) {
          return set_as<int>(v, [o](int n) {
              if (n < 0 || n > 31) return std::string("a layer is from 0 to 31");
@@ -150,13 +142,12 @@ const ObjectMember object_members[] = {
              return std::string();
          });
      }},
-    {"active", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.active_self()); },
+    {"active", ShapeKind::Scalar, "", [](SceneObject o) { return Value(o.active_self()); },
      [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.set_active(on); }); }},
-    {"active_in_hierarchy", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(o.active_in_hierarchy()); },
+    {"active_in_hierarchy", ShapeKind::Scalar, "", [](SceneObject o) { return Value(o.active_in_hierarchy()); },
      nullptr},
-    {"parent", ShapeKind::Object, "", any, [](SceneObject o) { return o.parent() ? Value(o.parent()) : Value(); },
-     nullptr},
-    {"children", ShapeKind::List, "", any,
+    {"parent", ShapeKind::Object, "", [](SceneObject o) { return o.parent() ? Value(o.parent()) : Value(); }, nullptr},
+    {"children", ShapeKind::List, "",
      [](SceneObject o) {
          ValueList l;
          for (SceneObject c : o.children())
@@ -164,9 +155,9 @@ const ObjectMember object_members[] = {
          return Value(std::move(l));
      },
      nullptr, ConsolePart::None, ShapeKind::Object},
-    {"position", ShapeKind::Vector, "", any, [](SceneObject o) { return Value(o.position()); },
+    {"position", ShapeKind::Vector, "", [](SceneObject o) { return Value(o.position()); },
      [](SceneObject o, const Value& v) { return set_as<Vec3>(v, [o](Vec3 p) { o.set_position(p); }); }},
-    {"rotation", ShapeKind::Quaternion, "", any, [](SceneObject o) { return Value(o.rotation()); },
+    {"rotation", ShapeKind::Quaternion, "", [](SceneObject o) { return Value(o.rotation()); },
      [](SceneObject o, const Value& v) {
          return set_as<Quat>(v, [o](Quat q) {
              if (q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0) return std::string("a rotation cannot be (0, 0, 0, 0)");
@@ -174,32 +165,26 @@ const ObjectMember object_members[] = {
              return std::string();
          });
      }},
-    {"yaw", ShapeKind::Scalar, "", any, [](SceneObject o) { return Value(yaw_degrees(o.rotation())); },
+    {"yaw", ShapeKind::Scalar, "", [](SceneObject o) { return Value(yaw_degrees(o.rotation())); },
      [](SceneObject o, const Value& v) {
          return set_as<float>(v, [o](float deg) { o.set_rotation(from_euler_degrees({0, deg, 0})); });
      }},
-    {"scale", ShapeKind::Vector, "", any, [](SceneObject o) { return Value(o.scale()); },
+    {"scale", ShapeKind::Vector, "", [](SceneObject o) { return Value(o.scale()); },
      [](SceneObject o, const Value& v) { return set_as<Vec3>(v, [o](Vec3 s) { o.set_scale(s); }); }},
-    {"text", ShapeKind::Scalar, "text label", has<&SceneObject::text_label>,
-     [](SceneObject o) { return Value(o.text_label().text()); },
+    {"text", ShapeKind::Scalar, "text", [](SceneObject o) { return Value(o.text_label().text()); },
      [](SceneObject o, const Value& v) {
          return set_as<std::string>(v, [o](std::string t) { o.text_label().set_text(t); });
      }},
-    {"value", ShapeKind::Scalar, "slider", has<&SceneObject::slider>,
-     [](SceneObject o) { return Value(o.slider().value()); },
+    {"value", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().value()); },
      [](SceneObject o, const Value& v) { return set_as<float>(v, [o](float f) { o.slider().set_value(f); }); }},
-    {"min", ShapeKind::Scalar, "slider", has<&SceneObject::slider>,
-     [](SceneObject o) { return Value(o.slider().min_value()); }, nullptr},
-    {"max", ShapeKind::Scalar, "slider", has<&SceneObject::slider>,
-     [](SceneObject o) { return Value(o.slider().max_value()); }, nullptr},
-    {"interactable", ShapeKind::Scalar, "button", has<&SceneObject::button>,
-     [](SceneObject o) { return Value(o.button().interactable()); },
+    {"min", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().min_value()); }, nullptr},
+    {"max", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().max_value()); }, nullptr},
+    {"interactable", ShapeKind::Scalar, "button", [](SceneObject o) { return Value(o.button().interactable()); },
      [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.button().set_interactable(on); }); }},
-    {"kinematic", ShapeKind::Scalar, "rigid body", has<&SceneObject::rigid_body>,
-     [](SceneObject o) { return Value(o.rigid_body().kinematic()); },
+    {"kinematic", ShapeKind::Scalar, "rigid_body", [](SceneObject o) { return Value(o.rigid_body().kinematic()); },
      [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.rigid_body().set_kinematic(on); }); }},
-    {"material", ShapeKind::Scalar, "renderer", has<&SceneObject::renderer>, material_of, set_material},
-    {"sprite", ShapeKind::Scalar, "image", has<&SceneObject::image>,
+    {"material", ShapeKind::Scalar, "renderer", material_of, set_material},
+    {"sprite", ShapeKind::Scalar, "image",
      [](SceneObject o) { return asset_value(FieldKind::Sprite, o.image().sprite().id); },
      [](SceneObject o, const Value& v) {
          std::uint32_t id = 0;
@@ -207,20 +192,17 @@ const ObjectMember object_members[] = {
          o.image().set_sprite(Sprite{id});
          return std::string();
      }},
-    {"playing", ShapeKind::Scalar, "particle emitter", has<&SceneObject::particles>,
-     [](SceneObject o) { return Value(o.particles().playing()); },
+    {"playing", ShapeKind::Scalar, "particles", [](SceneObject o) { return Value(o.particles().playing()); },
      [](SceneObject o, const Value& v) {
          return set_as<bool>(v, [o](bool on) { on ? o.particles().play() : o.particles().stop(); });
      }},
-    {"triggers", ShapeKind::List, "animator", has<&SceneObject::animator>, triggers_of, nullptr, ConsolePart::None,
-     ShapeKind::Scalar},
-    {"speed", ShapeKind::Scalar, "vehicle controller", has<&SceneObject::vehicle>, speed_of, nullptr},
-    {"collider", ShapeKind::Part, "collider", has<&SceneObject::collider>, nullptr, nullptr, ConsolePart::Collider},
-    {"renderer", ShapeKind::Part, "renderer", has<&SceneObject::renderer>, nullptr, nullptr, ConsolePart::Renderer},
-    {"vehicle", ShapeKind::Part, "vehicle controller", has<&SceneObject::vehicle>, nullptr, nullptr,
-     ConsolePart::Vehicle},
-    {"camera", ShapeKind::Part, "chase camera", has<&SceneObject::chase_camera>, nullptr, nullptr, ConsolePart::Camera},
-    {"animator", ShapeKind::Part, "animator", has<&SceneObject::animator>, nullptr, nullptr, ConsolePart::Animator},
+    {"triggers", ShapeKind::List, "animator", triggers_of, nullptr, ConsolePart::None, ShapeKind::Scalar},
+    {"speed", ShapeKind::Scalar, "vehicle", speed_of, nullptr},
+    {"collider", ShapeKind::Part, "collider", nullptr, nullptr, ConsolePart::Collider},
+    {"renderer", ShapeKind::Part, "renderer", nullptr, nullptr, ConsolePart::Renderer},
+    {"vehicle", ShapeKind::Part, "vehicle", nullptr, nullptr, ConsolePart::Vehicle},
+    {"camera", ShapeKind::Part, "chase_camera", nullptr, nullptr, ConsolePart::Camera},
+    {"animator", ShapeKind::Part, "animator", nullptr, nullptr, ConsolePart::Animator},
 };
 
 // ---- The members of a part (a component, or a group of engine-wide settings)
@@ -854,8 +836,9 @@ private:
             ObjectData* d = has_value ? data_of(obj) : nullptr;
             if (!d) {
                 out.place.missing = absent;
-            } else if (!om.has(obj)) {
-                out.place.missing = ConsolePaths::object_path(obj) + " has no " + std::string(om.needs);
+            } else if (!om.component.empty() && !has_component_named(*d, om.component)) {
+                out.place.missing =
+                    ConsolePaths::object_path(obj) + " has no " + std::string(component_noun(om.component));
             } else if (om.part != ConsolePart::None) {
                 out.place.value = obj;
             } else {

@@ -135,4 +135,25 @@ struct WidgetLayout {
     Color color{0, 0, 0, 0};
 };
 
+// What an object carries besides its place in the tree, its transform and its behaviours.
+// The world's objects and a scene plan's objects hold the same value, so a scene builds an
+// object by copying it; each component's settings are listed once, in component_table.hpp.
+struct Components {
+    std::optional<ColliderData> collider;
+    std::optional<RigidBodyData> rigid_body;
+    std::optional<VehicleData> vehicle;
+    std::optional<ChaseCameraData> chase_camera;
+    std::optional<RendererData> renderer;
+    std::optional<AnimatorData> animator;
+    std::optional<ParticleData> particles;
+    std::optional<AudioSourceData> audio_source;
+    std::optional<TextData> text;
+    std::optional<SliderData> slider;
+    std::optional<ButtonData> button;
+    std::optional<ImageData> image;
+    std::optional<WidgetLayout> widget; // a UI element on the reference canvas
+    bool panel = false;                 // a UI panel (drawn as a filled rectangle)
+    bool camera = false;                // a camera rig the desktop may draw from
+};
+
 } // namespace hb::engine

@@ -1,6 +1,7 @@
 // The platform's scene objects, components and behaviours, on the current runtime.
 #include <algorithm>
 
+#include "engine/core/component_table.hpp"
 #include "engine/core/runtime.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/describe.hpp"
@@ -473,38 +474,7 @@ namespace detail {
 std::string check_component(FieldKind kind, SceneObject obj) {
     ObjectData* o = data(obj);
     if (!o) return "the referenced object does not exist";
-    bool has = false;
-    switch (kind) {
-    case FieldKind::Collider:
-        has = o->collider.has_value();
-        break;
-    case FieldKind::Animator:
-        has = o->animator.has_value();
-        break;
-    case FieldKind::Slider:
-        has = o->slider.has_value();
-        break;
-    case FieldKind::TextLabel:
-        has = o->text.has_value();
-        break;
-    case FieldKind::Renderer:
-        has = o->renderer.has_value();
-        break;
-    case FieldKind::ParticleEmitter:
-        has = o->particles.has_value();
-        break;
-    case FieldKind::Button:
-        has = o->button.has_value();
-        break;
-    case FieldKind::Image:
-        has = o->image.has_value();
-        break;
-    case FieldKind::AudioSource:
-        has = o->audio_source.has_value();
-        break;
-    default:
-        has = true;
-    }
+    bool has = has_component(*o, kind);
     if (!has) return "object \"" + o->name + "\" has no " + std::string(field_kind_name(kind));
     return {};
 }

@@ -1,5 +1,7 @@
 #include "engine/core/world.hpp"
 
+#include "engine/core/component_table.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
@@ -356,7 +358,7 @@ SceneObject World::instantiate(SceneObject original, Vec3 position, Quat rotatio
         if (o.animator)
             for (AnimClip& c : o.animator->clips)
                 c.target = object(c.target);
-        if (o.chase_camera) o.chase_camera->target = object(o.chase_camera->target);
+        for_each_object_setting(o, [&](SceneObject& target) { target = object(target); });
     }
     // The scene-assigned fields, once every copy exists.
     for (auto [src, made] : copied.behaviours) {

@@ -16,7 +16,8 @@
 
 namespace hb::engine {
 
-struct ObjectData {
+// An object's slot; its components are the Components it derives from.
+struct ObjectData : Components {
     std::uint32_t generation = 1;
     bool alive = false;     // the slot holds an object
     bool destroyed = false; // destroy() was called; freed at the end of the frame
@@ -32,22 +33,6 @@ struct ObjectData {
     Quat local_rotation;
     Vec3 local_scale{1, 1, 1};
     std::vector<std::uint32_t> behaviours; // behaviour slots, in the order added
-
-    std::optional<ColliderData> collider;
-    std::optional<RigidBodyData> rigid_body;
-    std::optional<VehicleData> vehicle;
-    std::optional<ChaseCameraData> chase_camera;
-    std::optional<RendererData> renderer;
-    std::optional<AnimatorData> animator;
-    std::optional<ParticleData> particles;
-    std::optional<AudioSourceData> audio_source;
-    std::optional<TextData> text;
-    std::optional<SliderData> slider;
-    std::optional<ButtonData> button;
-    std::optional<ImageData> image;
-    std::optional<WidgetLayout> widget; // a UI element on the reference canvas
-    bool panel = false;                 // a UI panel (drawn as a filled rectangle)
-    bool camera = false;                // a camera rig the desktop may draw from
 };
 
 struct BehaviourSlot {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/scene/asset_files.hpp"
+#include "engine/scene/scene_asset_checks.hpp"
 #include "engine/scene/scene_reader.hpp"
 #include "engine/scene/scene_resolver.hpp"
 #include "engine/scene/yaml_tree.hpp"
@@ -165,7 +166,13 @@ std::unique_ptr<ScenePlan> SceneFiles::read_text(std::string_view file, std::str
     plan->file = std::string(file);
     if (auto tree = YamlTree::parse(yaml, log)) {
         SceneReader reader(*tree, classes, options, log, *plan);
-        reader.read();
+        SceneAssetChecks assets(options.assets_directory, log);
+        if (reader.read_tables()) {
+            assets.check_clips(*plan); // the objects may name only the clips that play
+            reader.read_objects();
+            assets.check_models(*plan);
+            reader.warn_unused_templates();
+        }
         SceneResolver(*plan, classes, log).resolve(reader.length_checks(), reader.expanded_values());
     }
     bool failed = log.errors() > 0;

@@ -1,5 +1,7 @@
 #include "engine/scene/scene_plan.hpp"
 
+#include "engine/core/component_table.hpp"
+
 namespace hb::engine {
 
 namespace {
@@ -50,25 +52,14 @@ private:
         o.local_position = p.position;
         o.local_rotation = p.rotation;
         o.local_scale = p.scale;
-        o.collider = p.collider;
-        o.rigid_body = p.rigid_body;
-        o.vehicle = p.vehicle;
-        o.chase_camera = p.chase_camera;
-        o.renderer = p.renderer;
-        if (o.renderer && !p.renderer_material.empty())
-            o.renderer->material = Material{rt_.assets().find(FieldKind::Material, p.renderer_material)};
-        o.animator = p.animator;
-        o.particles = p.particles;
-        o.audio_source = p.audio_source;
-        o.text = p.text;
-        o.slider = p.slider;
-        o.button = p.button;
-        o.image = p.image;
-        if (o.image && !p.image_sprite.empty())
-            o.image->sprite = Sprite{rt_.assets().find(FieldKind::Sprite, p.image_sprite)};
-        o.widget = p.widget;
-        o.panel = p.panel;
-        o.camera = p.camera;
+        static_cast<Components&>(o) = p;
+        for (const PlannedLink& l : p.links) {
+            if (l.ref) continue;
+            if (auto* m = setting_place<Material>(o, l.component, l.setting))
+                *m = Material{rt_.assets().find(FieldKind::Material, l.asset)};
+            if (auto* s = setting_place<Sprite>(o, l.component, l.setting))
+                *s = Sprite{rt_.assets().find(FieldKind::Sprite, l.asset)};
+        }
         // Behaviours are added in scene order; their fields wait until every object exists.
         for (const PlannedBehaviour& b : p.behaviours) {
             Behaviour* made = world_.add_behaviour(h, *b.cls);
@@ -82,7 +73,9 @@ private:
     void wire(std::size_t i) {
         const PlannedObject& p = plan_.objects[i];
         ObjectData& o = *world_.get(handles_[i]);
-        if (p.chase_target_ref) o.chase_camera->target = object_of(*p.chase_target_ref);
+        for (const PlannedLink& l : p.links)
+            if (l.ref)
+                if (auto* target = setting_place<SceneObject>(o, l.component, l.setting)) *target = object_of(*l.ref);
         for (std::size_t c = 0; c < p.clip_target_refs.size(); ++c)
             if (p.clip_target_refs[c]) o.animator->clips[c].target = object_of(*p.clip_target_refs[c]);
         for (std::size_t k = 0; k < p.behaviours.size(); ++k) {

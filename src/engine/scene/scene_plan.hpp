@@ -67,7 +67,16 @@ struct PlannedBinding {
 
 inline constexpr std::uint32_t no_object = UINT32_MAX;
 
-struct PlannedObject {
+// A component setting that names an asset of the scene's tables or refers to an object
+// (component_table.hpp): the component's and the setting's key, and the asset's name or
+// the reference.
+struct PlannedLink {
+    std::string_view component, setting;
+    std::string asset;
+    std::optional<std::uint32_t> ref;
+};
+
+struct PlannedObject : Components {
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -78,25 +87,9 @@ struct PlannedObject {
     Vec3 scale{1, 1, 1};
     TextPos pos;
 
-    std::optional<ColliderData> collider;
-    std::optional<RigidBodyData> rigid_body;
-    std::optional<VehicleData> vehicle;
-    std::optional<ChaseCameraData> chase_camera;
-    std::optional<std::uint32_t> chase_target_ref;
-    std::optional<RendererData> renderer;
-    std::string renderer_material;
-    std::optional<AnimatorData> animator;
-    std::vector<std::optional<std::uint32_t>> clip_target_refs; // one per clip
-    std::optional<ParticleData> particles;
-    std::optional<AudioSourceData> audio_source;
-    std::optional<TextData> text;
-    std::optional<SliderData> slider;
-    std::optional<ButtonData> button;
-    std::optional<ImageData> image;
-    std::string image_sprite;
-    std::optional<WidgetLayout> widget;
-    bool panel = false;
-    bool camera = false;
+    // What the components' settings refer to by name or path, put in as the plan is built.
+    std::vector<PlannedLink> links;
+    std::vector<std::optional<std::uint32_t>> clip_target_refs; // one per animator clip
 
     std::vector<PlannedBehaviour> behaviours;
 };
@@ -112,11 +105,19 @@ public:
         // The file to play, relative to the assets (audio/click.wav); as the scene names it
         // when it was read without an assets directory.
         std::string file;
+        TextPos pos; // where the file is named
+    };
+    // A model a renderer draws, and where the scene names it.
+    struct ModelUse {
+        std::string name;
+        TextPos pos;
+        std::uint32_t copy = 0; // the template copy it was written in (0: none)
     };
 
     std::string file;
     std::vector<MaterialAsset> materials;
     std::vector<ClipAsset> clips;
+    std::vector<ModelUse> models;
     std::vector<std::string> sprites;
     Lighting lighting;
     std::vector<PlannedObject> objects; // depth first, in file order: the creation order

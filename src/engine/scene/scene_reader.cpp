@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/component_table.hpp"
 #include "engine/scene/asset_files.hpp"
 #include "engine/scene/model_file.hpp"
-#include "engine/scene/sound_file.hpp"
 #include "engine/scene/yaml_values.hpp"
 
 namespace hb::engine {
@@ -15,12 +15,6 @@ namespace hb::engine {
 using Kind = YamlTree::Kind;
 
 namespace {
-
-constexpr std::array<std::string_view, 4> builtin_params{"index", "ix", "iy", "iz"};
-
-bool is_param_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
 
 const char* arg_kind_text(ArgKind kind) {
     switch (kind) {
@@ -38,61 +32,24 @@ const char* arg_kind_text(ArgKind kind) {
     return "?";
 }
 
-// The earlier entry of a map with the same key, for "duplicate key ... (first at ...)": a
-// look back over the few keys most maps have, a table for long maps, where looking back at
-// every entry would take the square of their number (and again in every template copy).
-class EarlierKeys {
-public:
-    EarlierKeys(const YamlTree& tree, YamlTree::Id map) : tree_(tree), map_(map), hashed_(tree.size(map) > 16) {}
-    // Asked for the entries in order: 0, 1, 2 ...
-    std::optional<std::uint32_t> find(std::uint32_t k) {
-        const std::string& name = tree_.text(tree_.key(map_, k));
-        if (hashed_) {
-            auto [it, fresh] = first_.try_emplace(name, k);
-            return fresh ? std::nullopt : std::optional<std::uint32_t>(it->second);
-        }
-        for (std::uint32_t j = 0; j < k; ++j)
-            if (tree_.text(tree_.key(map_, j)) == name) return j;
-        return std::nullopt;
-    }
-
-private:
-    const YamlTree& tree_;
-    YamlTree::Id map_;
-    bool hashed_;
-    std::unordered_map<std::string, std::uint32_t> first_;
-};
-
-std::string number_text(float v) {
-    std::string s = std::to_string(v);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
-
 } // namespace
 
 SceneReader::SceneReader(YamlTree& tree, const ClassTable& classes, const SceneLoadOptions& options, DiagnosticLog& log,
                          ScenePlan& plan)
-    : tree_(tree), classes_(classes), options_(options), log_(log), plan_(plan) {}
-
-void SceneReader::fail(Id node, std::string message) {
-    if (!tree_.node(node).invalid) log_.error(tree_.pos(node), std::move(message));
-}
+    : ShapeChecks(tree, log), classes_(classes), options_(options), plan_(plan), templates_(tree, log) {}
 
 // ---- The top level
 
-void SceneReader::read() {
+bool SceneReader::read_tables() {
     Id root = tree_.root();
-    values_ = tree_.node(root).values;
-    bytes_ = tree_.node(root).bytes;
-    if (tree_.is_null(root)) return;
+    templates_.count_file();
+    if (tree_.is_null(root)) return false;
     if (tree_.kind(root) != Kind::Map) {
         fail(root, "a scene file is a map (materials, clips, sprites, templates, lighting, objects), found " +
                        describe_node(tree_, root));
-        return;
+        return false;
     }
-    std::optional<Id> materials, clips, sprites, templates, lighting, objects;
+    std::optional<Id> materials, clips, sprites, templates, lighting;
     for_entries(root, "top-level key", {"materials", "clips", "sprites", "templates", "lighting", "objects"},
                 [&](std::string_view k, Id, Id v) {
                     if (k == "materials") materials = v;
@@ -100,50 +57,23 @@ void SceneReader::read() {
                     if (k == "sprites") sprites = v;
                     if (k == "templates") templates = v;
                     if (k == "lighting") lighting = v;
-                    if (k == "objects") objects = v;
+                    if (k == "objects") objects_ = v;
                 });
     // The tables come first whatever their order in the file: objects refer to them.
     if (materials) read_materials(*materials);
     if (clips) read_clips(*clips);
     if (sprites) read_sprites(*sprites);
-    if (templates) read_templates(*templates);
+    if (templates) templates_.read_table(*templates);
     if (lighting) read_lighting(*lighting);
-    if (objects) read_children(*objects, no_object);
-    // A misspelt use leaves its template unused: no warning on top of that error.
-    if (log_.errors() == 0)
-        for (const Template& t : templates_)
-            if (!t.used) log_.warning(t.pos, "template " + in_quotes(t.name) + " is never used");
+    return true;
 }
 
-template <class F>
-void SceneReader::for_entries(Id map, std::string_view what, std::initializer_list<std::string_view> known, F&& f) {
-    for_known_entries(map, what, std::span(known.begin(), known.size()), std::forward<F>(f));
+void SceneReader::read_objects() {
+    if (objects_) read_children(*objects_, no_object);
 }
 
-template <class F>
-void SceneReader::for_known_entries(Id map, std::string_view what, std::span<const std::string_view> known, F&& f) {
-    std::uint32_t n = tree_.size(map);
-    EarlierKeys earlier(tree_, map);
-    for (std::uint32_t k = 0; k < n; ++k) {
-        Id key = tree_.key(map, k), value = tree_.value(map, k);
-        if (tree_.kind(key) != Kind::Scalar) {
-            fail(key, "expected a name as key, found " + describe_node(tree_, key));
-            continue;
-        }
-        // A copy: the callback may add nodes to the tree, which moves their texts.
-        const std::string name = tree_.text(key);
-        if (auto j = earlier.find(k)) {
-            fail(key,
-                 "duplicate key " + in_quotes(name) + " (first at " + pos_text(tree_.pos(tree_.key(map, *j))) + ")");
-            continue;
-        }
-        if (std::find(known.begin(), known.end(), name) == known.end()) {
-            fail(key, "unknown " + std::string(what) + " " + in_quotes(name) +
-                          did_you_mean(name, {known.begin(), known.end()}));
-            continue;
-        }
-        f(std::string_view(name), key, value);
-    }
+void SceneReader::warn_unused_templates() {
+    templates_.warn_unused();
 }
 
 void SceneReader::read_materials(Id v) {
@@ -152,10 +82,7 @@ void SceneReader::read_materials(Id v) {
     for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
         Id key = tree_.key(v, k);
         const std::string& name = tree_.text(key);
-        if (auto [it, fresh] = seen.emplace(name, tree_.pos(key)); !fresh) {
-            fail(key, "duplicate material name " + in_quotes(name) + " (first at " + pos_text(it->second) + ")");
-            continue;
-        }
+        if (repeats(key, "material name", name, first_place(seen, name, tree_.pos(key)))) continue;
         if (auto c = read_color(tree_.value(v, k), "material " + in_quotes(name)))
             plan_.materials.push_back({name, *c});
     }
@@ -167,10 +94,7 @@ void SceneReader::read_clips(Id v) {
     for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
         Id key = tree_.key(v, k), value = tree_.value(v, k);
         const std::string& name = tree_.text(key);
-        if (auto [it, fresh] = seen.emplace(name, tree_.pos(key)); !fresh) {
-            fail(key, "duplicate clip name " + in_quotes(name) + " (first at " + pos_text(it->second) + ")");
-            continue;
-        }
+        if (repeats(key, "clip name", name, first_place(seen, name, tree_.pos(key)))) continue;
         std::string what = "clip " + in_quotes(name);
         auto file = read_string(value, what);
         if (!file) continue;
@@ -188,32 +112,8 @@ void SceneReader::read_clips(Id v) {
             fail(value, what + ": " + in_quotes(*file) + " is not a .wav file");
             continue;
         }
-        // Kept by its path in the assets: the sound device opens it there, through the same
-        // check, wherever the game runs from.
-        std::string kept = *file;
-        if (!options_.assets_directory.empty()) {
-            std::filesystem::path relative = std::filesystem::path("audio") / rel;
-            std::string why;
-            std::filesystem::path real = inside_assets(options_.assets_directory, relative, why);
-            if (real.empty()) {
-                fail(value, what + ": " + in_quotes(*file) + " " + why);
-                continue;
-            }
-            std::error_code ec;
-            if (!std::filesystem::exists(real, ec)) {
-                fail(value, what + ": there is no file " + in_quotes(*file) + " in " +
-                                (options_.assets_directory / "audio").string());
-                continue;
-            }
-            // Read and checked as the sound device reads it: a file it would refuse, or one
-            // past the bounds of a sound, is an error here, at the clip's place.
-            if (!SoundFile::open(options_.assets_directory, relative, why)) {
-                fail(value, what + ": " + in_quotes(*file) + " " + why);
-                continue;
-            }
-            kept = relative.generic_string();
-        }
-        plan_.clips.push_back({name, kept});
+        // Its file is checked with the others once the tables are read (SceneAssetChecks).
+        plan_.clips.push_back({name, *file, tree_.pos(value)});
     }
 }
 
@@ -228,10 +128,7 @@ void SceneReader::read_sprites(Id v) {
         Id item = tree_.item(v, k);
         auto name = read_string(item, "sprite name");
         if (!name) continue;
-        if (auto [it, fresh] = seen.emplace(*name, tree_.pos(item)); !fresh) {
-            fail(item, "duplicate sprite name " + in_quotes(*name) + " (first at " + pos_text(it->second) + ")");
-            continue;
-        }
+        if (repeats(item, "sprite name", *name, first_place(seen, *name, tree_.pos(item)))) continue;
         plan_.sprites.push_back(*name);
     }
 }
@@ -256,18 +153,21 @@ constexpr LightingKey lighting_keys[] = {
     {"rain_horizon", [](Lighting& l) -> Vec3& { return l.rain.horizon; }, 0, 1},
     {"rain_zenith", [](Lighting& l) -> Vec3& { return l.rain.zenith; }, 0, 1},
 };
-constexpr auto lighting_key_names = [] {
-    std::array<std::string_view, std::size(lighting_keys)> names{};
-    for (std::size_t k = 0; k < names.size(); ++k)
-        names[k] = lighting_keys[k].key;
+const std::vector<std::string_view>& lighting_key_names() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const LightingKey& k : lighting_keys)
+            out.push_back(k.key);
+        return out;
+    }();
     return names;
-}();
+}
 } // namespace
 
 void SceneReader::read_lighting(Id v) {
     if (!require_settings(v, "lighting")) return;
     Lighting l;
-    for_known_entries(v, "lighting setting", lighting_key_names, [&](std::string_view k, Id, Id x) {
+    for_entries(v, "lighting setting", lighting_key_names(), [&](std::string_view k, Id, Id x) {
         const LightingKey& key = *std::find_if(std::begin(lighting_keys), std::end(lighting_keys),
                                                [&](const LightingKey& e) { return e.key == k; });
         std::string what = "lighting " + std::string(k);
@@ -287,49 +187,6 @@ void SceneReader::read_lighting(Id v) {
         key.member(l) = *n;
     });
     plan_.lighting = l;
-}
-
-void SceneReader::read_templates(Id v) {
-    if (absent(v) || !require_map(v, "templates")) return;
-    for (std::uint32_t k = 0; k < tree_.size(v); ++k) {
-        Id key = tree_.key(v, k), body = tree_.value(v, k);
-        Template t;
-        t.name = tree_.text(key);
-        t.pos = tree_.pos(key);
-        auto same =
-            std::find_if(templates_.begin(), templates_.end(), [&](const Template& o) { return o.name == t.name; });
-        if (same != templates_.end()) {
-            fail(key, "duplicate template name " + in_quotes(t.name) + " (first at " + pos_text(same->pos) + ")");
-            continue;
-        }
-        if (!require_map(body, "template " + in_quotes(t.name))) continue;
-        for_entries(body, "template key", {"params", "object"}, [&](std::string_view what, Id, Id value) {
-            if (what == "object") {
-                if (require_map(value, "template " + in_quotes(t.name) + " object")) t.object = value;
-                return;
-            }
-            if (absent(value) || !require_map(value, "template " + in_quotes(t.name) + " params")) return;
-            for (std::uint32_t p = 0; p < tree_.size(value); ++p) {
-                Id pkey = tree_.key(value, p), pvalue = tree_.value(value, p);
-                const std::string& pname = tree_.text(pkey);
-                bool ok = !pname.empty() && std::all_of(pname.begin(), pname.end(), is_param_char);
-                if (!ok) {
-                    fail(pkey, "template parameter names are letters, digits and _: " + in_quotes(pname));
-                } else if (std::find(builtin_params.begin(), builtin_params.end(), pname) != builtin_params.end()) {
-                    fail(pkey, in_quotes(pname) + " is set by each repeat and cannot be a template parameter");
-                } else if (std::any_of(t.params.begin(), t.params.end(), [&](auto& q) { return q.name == pname; })) {
-                    fail(pkey, "duplicate template parameter " + in_quotes(pname));
-                } else {
-                    t.params.push_back({pname, tree_.is_null(pvalue) ? std::nullopt : std::optional<Id>(pvalue)});
-                }
-            }
-        });
-        if (!t.object) {
-            log_.error(t.pos, "template " + in_quotes(t.name) + " has no object");
-            continue;
-        }
-        templates_.push_back(std::move(t));
-    }
 }
 
 // ---- Objects, templates and repeats
@@ -435,82 +292,9 @@ std::uint32_t SceneReader::read_object(Id map, std::uint32_t parent, Vec3 offset
 }
 
 void SceneReader::expand(Id entry, std::uint32_t parent) {
-    bool repeat = tree_.find(entry, "repeat").has_value();
-    std::optional<Id> name_node, params, grid;
-    auto take = [&](std::string_view k, Id, Id v) {
-        if (k == "repeat" || k == "template") name_node = v;
-        if (k == "params") params = v;
-        if (k == "grid") grid = v;
-    };
-    if (repeat)
-        for_entries(entry, "repeat key", {"repeat", "grid", "params"}, take);
-    else
-        for_entries(entry, "template use key", {"template", "params"}, take);
-    if (!name_node) return;
-    auto name = read_string(*name_node, repeat ? "repeat" : "template");
-    if (!name) return;
-    auto t = std::find_if(templates_.begin(), templates_.end(), [&](const Template& x) { return x.name == *name; });
-    if (t == templates_.end()) {
-        std::vector<std::string_view> known;
-        for (const Template& x : templates_)
-            known.push_back(x.name);
-        fail(*name_node, "unknown template " + in_quotes(*name) + did_you_mean(*name, known));
-        return;
-    }
-    t->used = true;
-    if (t->expanding) {
-        fail(*name_node, "template " + in_quotes(t->name) + " uses itself");
-        return;
-    }
-
-    // The parameters: the defaults, then what this use gives.
-    Env env;
-    for (const auto& p : t->params)
-        if (p.default_value) env.emplace_back(p.name, *p.default_value);
-    bool ok = true;
-    if (params && !absent(*params) && require_map(*params, "params")) {
-        for (std::uint32_t k = 0; k < tree_.size(*params); ++k) {
-            Id key = tree_.key(*params, k);
-            const std::string& pname = tree_.text(key);
-            auto declared = std::find_if(t->params.begin(), t->params.end(), [&](auto& p) { return p.name == pname; });
-            if (declared == t->params.end()) {
-                std::vector<std::string_view> known;
-                for (const auto& p : t->params)
-                    known.push_back(p.name);
-                fail(key, "template " + in_quotes(t->name) + " has no parameter " + in_quotes(pname) +
-                              did_you_mean(pname, known));
-                ok = false;
-                continue;
-            }
-            auto given = std::find_if(env.begin(), env.end(), [&](auto& e) { return e.first == declared->name; });
-            if (given != env.end())
-                given->second = tree_.value(*params, k);
-            else
-                env.emplace_back(declared->name, tree_.value(*params, k));
-        }
-    }
-    for (const auto& p : t->params)
-        if (std::none_of(env.begin(), env.end(), [&](auto& e) { return e.first == p.name; })) {
-            fail(*name_node, "template " + in_quotes(t->name) + " needs the parameter " + in_quotes(p.name));
-            ok = false;
-        }
-
-    std::array<Axis, 3> axes;
-    if (repeat) {
-        if (!grid) {
-            fail(entry, "a repeat needs a grid (x, y, z: count, start, step)");
-            return;
-        }
-        if (!require_map(*grid, "grid")) return;
-        for_entries(*grid, "grid axis", {"x", "y", "z"}, [&](std::string_view k, Id, Id v) {
-            if (auto a = read_axis(v, k[0]))
-                axes[static_cast<std::size_t>(k[0] - 'x')] = *a;
-            else
-                ok = false;
-        });
-    }
-    if (!ok) return;
-    std::size_t total = static_cast<std::size_t>(axes[0].count) * axes[1].count * axes[2].count;
+    auto use = templates_.begin_use(entry);
+    if (!use) return;
+    const std::size_t total = use->total;
     if (plan_.objects.size() + total > max_objects) {
         fail(entry, "the repeat makes " + std::to_string(total) + " objects; a scene holds at most " +
                         std::to_string(max_objects));
@@ -522,400 +306,204 @@ void SceneReader::expand(Id entry, std::uint32_t parent) {
     if (std::size_t needed = plan_.objects.size() + total; plan_.objects.capacity() < needed)
         plan_.objects.reserve(std::max(needed, 2 * plan_.objects.capacity()));
 
-    // Copies named like the template get their index as a suffix, to keep paths unique.
-    std::optional<Id> body_name = tree_.find(*t->object, "name");
-    bool suffix = repeat && !(body_name && tree_.node(*body_name).has_dollar);
+    const auto& axes = use->axes;
     std::unordered_set<std::string> names;
-    std::size_t builtins_at = env.size();
-    t->expanding = true;
-    std::uint32_t outer_copy = log_.copy();
+    templates_.enter(*use);
     std::size_t k = 0;
     bool stop = false;
-    TextPos at = tree_.pos(*name_node);
     for (int iy = 0; iy < axes[1].count && !stop; ++iy)
         for (int iz = 0; iz < axes[2].count && !stop; ++iz)
             for (int ix = 0; ix < axes[0].count && !stop; ++ix, ++k) {
-                env.resize(builtins_at);
-                env.emplace_back("index", tree_.add_scalar(std::to_string(k), at, true));
-                env.emplace_back("ix", tree_.add_scalar(std::to_string(ix), at, true));
-                env.emplace_back("iy", tree_.add_scalar(std::to_string(iy), at, true));
-                env.emplace_back("iz", tree_.add_scalar(std::to_string(iz), at, true));
-                log_.set_copy(++copies_);
-                copied_.clear();
-                made_bytes_ = 0;
-                text_overflow_ = false;
-                Id copy = instantiate(*t->object, env, *t);
-                if (!count_copy(copy, k == 0 ? total : 1)) {
-                    std::string copies = total == 1 ? "copy" : std::to_string(total) + " copies";
-                    fail(*name_node,
-                         "the " + copies + " of template " + in_quotes(t->name) +
-                             (total == 1 ? " expands" : " expand") + " the scene to more than " +
-                             (values_ > YamlTree::max_values
-                                  ? std::to_string(YamlTree::max_values) + " values; " + YamlTree::values_limit_text()
-                                  : std::to_string(YamlTree::max_bytes >> 20) + " MiB of text; " +
-                                        YamlTree::bytes_limit_text()));
+                auto copy = templates_.make_copy(*use, k, ix, iy, iz);
+                if (!copy) {
                     too_many_ = stop = true;
                     break;
                 }
                 Vec3 offset{axes[0].start + ix * axes[0].step, axes[1].start + iy * axes[1].step,
                             axes[2].start + iz * axes[2].step};
                 std::uint32_t made =
-                    read_object(copy, parent, offset, suffix ? "_" + std::to_string(k) : std::string());
+                    read_object(*copy, parent, offset, use->suffix ? "_" + std::to_string(k) : std::string());
                 if (made == no_object) {
                     stop = true;
                     break;
                 }
-                if (repeat && body_name && !names.insert(object(made).name).second)
-                    fail(*body_name, "the repeat of " + in_quotes(t->name) + " makes two objects named " +
-                                         in_quotes(object(made).name) + "; use $index in the name");
+                if (use->repeat && use->body_name && !names.insert(object(made).name).second)
+                    fail(*use->body_name, "the repeat of " + in_quotes(use->name()) + " makes two objects named " +
+                                              in_quotes(object(made).name) + "; use $index in the name");
             }
-    t->expanding = false;
-    log_.set_copy(outer_copy);
-}
-
-bool SceneReader::count_copy(Id copy, std::size_t copies) {
-    // Every copy of a repeat has the same values (only the texts of $index and the like
-    // differ): the first tells whether they all fit, before any is read.
-    const YamlTree::Node& n = tree_.node(copy);
-    if (values_ + std::uint64_t(n.values) * copies > YamlTree::max_values ||
-        bytes_ + std::uint64_t(n.bytes) * copies > YamlTree::max_bytes || text_overflow_) {
-        values_ += std::uint64_t(n.values) * copies;
-        bytes_ += text_overflow_ ? YamlTree::max_bytes + 1ull : std::uint64_t(n.bytes) * copies;
-        return false;
-    }
-    values_ += n.values;
-    bytes_ += n.bytes;
-    return true;
-}
-
-std::optional<SceneReader::Axis> SceneReader::read_axis(Id v, char axis) {
-    std::string what = std::string("grid ") + axis;
-    if (!require_map(v, what)) return std::nullopt;
-    Axis a;
-    bool counted = false, ok = true;
-    for_entries(v, what + " setting", {"count", "start", "step"}, [&](std::string_view k, Id, Id value) {
-        if (k == "count") {
-            counted = true;
-            auto c = read_int(value, what + " count");
-            if (c && *c < 0) fail(value, what + " count must not be negative, found " + std::to_string(*c));
-            // Bounded on each axis, so that the product of the three cannot overflow.
-            if (c && *c > static_cast<int>(max_objects))
-                fail(value, what + " count " + std::to_string(*c) + " is more than a scene holds (" +
-                                std::to_string(max_objects) + " objects)");
-            if (c && *c >= 0 && *c <= static_cast<int>(max_objects))
-                a.count = *c;
-            else
-                ok = false;
-        } else if (auto f = read_float(value, what + " " + std::string(k))) {
-            (k == "start" ? a.start : a.step) = *f;
-        } else {
-            ok = false;
-        }
-    });
-    if (!counted) {
-        fail(v, what + " needs a count");
-        return std::nullopt;
-    }
-    return ok ? std::optional<Axis>(a) : std::nullopt;
-}
-
-YamlTree::Id SceneReader::instantiate(Id node, const Env& env, const Template& t) {
-    if (!tree_.node(node).has_dollar) return node;
-    if (!tree_.node(node).aliased) return copy_node(node, env, t);
-    if (auto it = copied_.find(node); it != copied_.end()) return it->second;
-    Id made = copy_node(node, env, t);
-    copied_.emplace(node, made);
-    return made;
-}
-
-YamlTree::Id SceneReader::copy_node(Id node, const Env& env, const Template& t) {
-    // Copies, not a reference: the copies made below add nodes to the tree.
-    const Kind kind = tree_.kind(node);
-    const std::uint32_t size = tree_.size(node);
-    const TextPos pos = tree_.pos(node);
-    if (kind == Kind::Scalar) return substitute(node, env, t);
-    std::vector<Id> children;
-    bool changed = false;
-    if (kind == Kind::Sequence) {
-        for (std::uint32_t k = 0; k < size; ++k) {
-            Id c = tree_.item(node, k);
-            Id made = instantiate(c, env, t);
-            changed = changed || made != c;
-            children.push_back(made);
-        }
-    } else if (kind == Kind::Map) {
-        for (std::uint32_t k = 0; k < size; ++k) {
-            Id c = tree_.value(node, k);
-            Id made = instantiate(c, env, t);
-            changed = changed || made != c;
-            children.push_back(tree_.key(node, k));
-            children.push_back(made);
-        }
-    }
-    return changed ? tree_.add_container(kind, pos, children) : node;
-}
-
-YamlTree::Id SceneReader::substitute(Id node, const Env& env, const Template& t) {
-    // Nodes are added only on the way out, so reading through `n` is safe until then.
-    const YamlTree::Node& n = tree_.node(node);
-    const std::string& s = n.text;
-    auto lookup = [&](std::string_view name) -> std::optional<Id> {
-        for (const auto& [k, v] : env)
-            if (k == name) return v;
-        return std::nullopt;
-    };
-    auto unknown = [&](std::string_view name) {
-        std::vector<std::string_view> known(builtin_params.begin(), builtin_params.end());
-        for (const auto& p : t.params)
-            known.push_back(p.name);
-        fail(node, "unknown template parameter $" + std::string(name) + " in template " + in_quotes(t.name) +
-                       did_you_mean(name, known));
-        return tree_.add_invalid(n.pos);
-    };
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '$') {
-            out += s[i];
-            continue;
-        }
-        if (i + 1 < s.size() && s[i + 1] == '$') {
-            out += '$';
-            ++i;
-            continue;
-        }
-        std::string_view name;
-        std::size_t end;
-        if (i + 1 < s.size() && s[i + 1] == '{') {
-            end = s.find('}', i + 2);
-            if (end == std::string::npos) {
-                fail(node, "unclosed ${ in " + in_quotes(s));
-                return tree_.add_invalid(n.pos);
-            }
-            name = std::string_view(s).substr(i + 2, end - i - 2);
-        } else {
-            end = i + 1;
-            while (end < s.size() && is_param_char(s[end]))
-                ++end;
-            name = std::string_view(s).substr(i + 1, end - i - 1);
-            --end;
-        }
-        if (name.empty()) {
-            fail(node, "a $ starts a template parameter ($name or ${name}); write $$ for a dollar sign");
-            return tree_.add_invalid(n.pos);
-        }
-        auto value = lookup(name);
-        if (!value) return unknown(name);
-        if (i == 0 && end + 1 == s.size()) return *value; // the whole value: keeps lists, maps and numbers
-        if (tree_.node(*value).invalid) return tree_.add_invalid(n.pos); // its mistake is reported
-        if (tree_.kind(*value) != Kind::Scalar) {
-            fail(node, "parameter $" + std::string(name) + " holds " + describe_node(tree_, *value) +
-                           " and cannot be part of a text");
-            return tree_.add_invalid(n.pos);
-        }
-        // A text that parameters put into parameters grows with every template that hands
-        // it on: stop at what one text, and then the scene, may hold (the copy reports that).
-        std::size_t longer = out.size() + tree_.text(*value).size();
-        if (longer > YamlTree::max_text_bytes) {
-            fail(node, "the text made from template parameters here is longer than " +
-                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB; a text is at most " +
-                           std::to_string(YamlTree::max_text_bytes >> 20) + " MiB");
-            return tree_.add_invalid(n.pos);
-        }
-        if (bytes_ + made_bytes_ + longer > YamlTree::max_bytes) {
-            text_overflow_ = true;
-            return tree_.add_invalid(n.pos);
-        }
-        out += tree_.text(*value);
-        i = end;
-    }
-    made_bytes_ += out.size();
-    return tree_.add_scalar(std::move(out), n.pos, n.plain);
+    templates_.leave(*use);
 }
 
 // ---- Components
 
+namespace {
+// "a, b or c", as a message lists a choice's names.
+std::string choice_list(std::span<const Choice> choices) {
+    std::string out;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i].name);
+    return out;
+}
+} // namespace
+
 void SceneReader::read_components(Id v, std::uint32_t obj) {
     if (absent(v) || !require_map(v, "components")) return;
+    std::vector<std::string_view> known;
+    for_each_component_table([&](const auto& table) { known.push_back(table.key); });
+    for (const ComponentFlag& f : component_flags())
+        known.push_back(f.key);
     std::optional<Id> vehicle_key;
-    for_entries(v, "component",
-                {"collider", "rigid_body", "vehicle", "chase_camera", "renderer", "animator", "particles",
-                 "audio_source", "text", "slider", "button", "image", "widget", "panel", "camera"},
-                [&](std::string_view k, Id key, Id value) {
-                    if (k == "panel" || k == "camera") {
-                        if (auto b = read_bool(value, std::string(k)))
-                            (k == "panel" ? object(obj).panel : object(obj).camera) = *b;
-                        return;
-                    }
-                    if (!require_settings(value, std::string(k))) return;
-                    if (k == "collider") read_collider(value, obj);
-                    if (k == "rigid_body") read_rigid_body(value, obj);
-                    if (k == "vehicle") {
-                        vehicle_key = key;
-                        read_vehicle(value, obj);
-                    }
-                    if (k == "chase_camera") read_chase_camera(value, obj);
-                    if (k == "renderer") read_renderer(value, obj);
-                    if (k == "animator") read_animator(value, obj);
-                    if (k == "particles") read_particles(value, obj);
-                    if (k == "audio_source") read_audio_source(value, obj);
-                    if (k == "text") read_text(value, obj);
-                    if (k == "slider") read_slider(value, obj);
-                    if (k == "button") read_button(value, obj);
-                    if (k == "image") read_image(value, obj);
-                    if (k == "widget") read_widget(value, obj);
-                });
+    for_entries(v, "component", known, [&](std::string_view k, Id key, Id value) {
+        for (const ComponentFlag& f : component_flags())
+            if (f.key == k) {
+                if (auto b = read_bool(value, std::string(k))) object(obj).*f.member = *b;
+                return;
+            }
+        if (!require_settings(value, std::string(k))) return;
+        if (k == "vehicle") vehicle_key = key;
+        for_each_component_table([&](const auto& table) {
+            if (table.key == k) read_component(table, value, obj);
+        });
+    });
     // Freezing and releasing a vehicle works on its body as well as its controller.
     if (vehicle_key && !object(obj).rigid_body) fail(*vehicle_key, "a vehicle needs a rigid_body on the same object");
 }
 
-bool SceneReader::require_settings(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Map) return true;
-    if (auto b = scalar_bool(tree_, v); b && *b) return true;
-    fail(v, what + ": expected a map of settings (or true for the defaults), found " + describe_node(tree_, v));
+template <class T> void SceneReader::read_component(const ComponentTable<T>& table, Id v, std::uint32_t obj) {
+    T data{};
+    std::vector<std::string_view> known;
+    for (const Setting<T>& s : table.settings)
+        known.push_back(s.key);
+    // The settings read, by key, for the rules across them; and the bindings, read once the
+    // component stands.
+    std::vector<std::pair<std::string_view, Id>> read;
+    std::optional<std::pair<OwnSetting, Id>> bindings;
+    for_entries(v, std::string(table.key) + " setting", known, [&](std::string_view k, Id, Id x) {
+        const Setting<T>& s = *std::find_if(table.settings.begin(), table.settings.end(),
+                                            [&](const Setting<T>& e) { return e.key == k; });
+        std::string what = s.label.empty() ? std::string(table.key) + " " + std::string(k) : std::string(s.label);
+        if (auto* own = std::get_if<OwnSetting>(&s.place)) {
+            if (*own == OwnSetting::ClickBindings || *own == OwnSetting::ValueBindings)
+                bindings.emplace(*own, x);
+            else
+                read_own_setting(*own, data, x, obj, what);
+            return;
+        }
+        if (read_setting(s, data, x, obj, what)) read.emplace_back(s.key, x);
+    });
+    if constexpr (std::is_same_v<T, SliderData>) check_slider(data, v, read);
+    object(obj).*table.member = std::move(data);
+    if (bindings)
+        read_bindings(bindings->second, obj,
+                      bindings->first == OwnSetting::ClickBindings ? BindingEvent::Click : BindingEvent::ValueChanged,
+                      std::string(table.key) + " " +
+                          (bindings->first == OwnSetting::ClickBindings ? "on_click" : "on_value_changed"));
+}
+
+template <class T>
+bool SceneReader::read_setting(const Setting<T>& s, T& data, Id x, std::uint32_t obj, const std::string& what) {
+    const NumberRange& range = s.range;
+    if (auto* p = std::get_if<Place<T, bool>>(&s.place)) {
+        auto b = read_bool(x, what);
+        if (b) (*p)(data) = *b;
+        return b.has_value();
+    }
+    if (auto* p = std::get_if<Place<T, float>>(&s.place)) {
+        auto f = range.min ? read_float_at_least(x, what, *range.min, range.above_min) : read_float(x, what);
+        if (!f) return false;
+        if (range.max && (range.below_max ? *f >= *range.max : *f > *range.max)) {
+            std::string rule = range.below_max ? " must be below " + number_text(*range.max)
+                               : range.min ? " must be " + number_text(*range.min) + " to " + number_text(*range.max)
+                                           : " must be at most " + number_text(*range.max);
+            fail(x, what + rule + ", found " + number_text(*f));
+            return false;
+        }
+        (*p)(data) = *f;
+        return true;
+    }
+    if (auto* p = std::get_if<Place<T, Vec3>>(&s.place)) {
+        auto vec = read_vec3(x, what, range.min.has_value());
+        if (vec) (*p)(data) = *vec;
+        return vec.has_value();
+    }
+    if (auto* p = std::get_if<Place<T, Color>>(&s.place)) {
+        auto c = read_color(x, what);
+        if (c) (*p)(data) = *c;
+        return c.has_value();
+    }
+    if (auto* p = std::get_if<Place<T, std::string>>(&s.place)) {
+        auto t = read_string(x, what);
+        if (t) (*p)(data) = *t;
+        return t.has_value();
+    }
+    if (std::holds_alternative<Place<T, Material>>(s.place) || std::holds_alternative<Place<T, Sprite>>(s.place)) {
+        FieldKind kind = std::holds_alternative<Place<T, Material>>(s.place) ? FieldKind::Material : FieldKind::Sprite;
+        auto name = read_asset_name(x, kind, what);
+        if (name && !name->empty()) object(obj).links.push_back({table_key_of<T>(), s.key, *name, std::nullopt});
+        return name.has_value();
+    }
+    if (std::holds_alternative<Place<T, SceneObject>>(s.place)) {
+        if (absent(x)) return false;
+        auto r = read_ref(x, FieldKind::Object, nullptr, obj, what, false);
+        if (r) object(obj).links.push_back({table_key_of<T>(), s.key, {}, std::get<RefValue>(*r).ref});
+        return r.has_value();
+    }
+    const ChoicePlace<T>& choice = std::get<ChoicePlace<T>>(s.place);
+    auto name = read_string(x, what);
+    if (!name) return false;
+    for (const Choice& c : choice.choices)
+        if (c.name == *name) {
+            choice.set(data, c.value);
+            return true;
+        }
+    std::vector<std::string_view> suggested;
+    for (const Choice& c : choice.choices)
+        if (c.suggested) suggested.push_back(c.name);
+    fail(x, "unknown " + std::string(choice.noun) + " " + in_quotes(*name) + " (" + choice_list(choice.choices) + ")" +
+                did_you_mean(*name, suggested));
     return false;
 }
 
-void SceneReader::read_collider(Id v, std::uint32_t obj) {
-    ColliderData c;
-    for_entries(v, "collider setting", {"shape", "size", "center", "radius", "height", "trigger", "enabled"},
-                [&](std::string_view k, Id, Id x) {
-                    if (k == "shape") {
-                        auto s = read_string(x, "collider shape");
-                        if (!s) return;
-                        if (*s == "box")
-                            c.shape = ShapeKind::Box;
-                        else if (*s == "sphere")
-                            c.shape = ShapeKind::Sphere;
-                        else if (*s == "capsule")
-                            c.shape = ShapeKind::Capsule;
-                        else
-                            fail(x, "unknown collider shape " + in_quotes(*s) + " (box, sphere or capsule)" +
-                                        did_you_mean(*s, {"box", "sphere", "capsule"}));
-                    }
-                    if (k == "size")
-                        if (auto s = read_vec3(x, "collider size", true)) c.size = *s;
-                    if (k == "center")
-                        if (auto s = read_vec3(x, "collider center")) c.center = *s;
-                    if (k == "radius")
-                        if (auto r = read_float_at_least(x, "collider radius", 0)) c.radius = *r;
-                    if (k == "height")
-                        if (auto h = read_float_at_least(x, "collider height", 0)) c.height = *h;
-                    if (k == "trigger")
-                        if (auto b = read_bool(x, "collider trigger")) c.trigger = *b;
-                    if (k == "enabled")
-                        if (auto b = read_bool(x, "collider enabled")) c.enabled = *b;
-                });
-    object(obj).collider = c;
-}
-
-void SceneReader::read_rigid_body(Id v, std::uint32_t obj) {
-    RigidBodyData r;
-    for_entries(v, "rigid_body setting", {"kinematic", "mass"}, [&](std::string_view k, Id, Id x) {
-        if (k == "kinematic")
-            if (auto b = read_bool(x, "rigid_body kinematic")) r.kinematic = *b;
-        if (k == "mass")
-            if (auto m = read_float_at_least(x, "rigid_body mass", 0, true)) r.mass = *m;
+template <class T> std::string_view SceneReader::table_key_of() {
+    std::string_view key;
+    for_each_component_table([&](const auto& table) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(table)>, ComponentTable<T>>) key = table.key;
     });
-    object(obj).rigid_body = r;
+    return key;
 }
 
-void SceneReader::read_vehicle(Id v, std::uint32_t obj) {
-    VehicleData d;
-    VehicleParams& p = d.params;
-    for_entries(v, "vehicle setting",
-                {"enabled", "mass", "engine_force", "brake_force", "max_steer_degrees", "top_speed_kmh", "wheel_radius",
-                 "half_track", "half_wheelbase", "wheels"},
-                [&](std::string_view k, Id, Id x) {
-                    std::string what = "vehicle " + std::string(k);
-                    if (k == "enabled") {
-                        if (auto b = read_bool(x, what)) d.enabled = *b;
-                    } else if (k == "wheels") {
-                        auto n = read_int(x, what);
-                        if (n && *n != 4) fail(x, "a vehicle has four wheels, found " + std::to_string(*n));
-                    } else if (k == "engine_force" || k == "brake_force") {
-                        if (auto f = read_float_at_least(x, what, 0))
-                            (k == "engine_force" ? p.engine_force : p.brake_force) = *f;
-                    } else if (k == "max_steer_degrees") {
-                        auto f = read_float_at_least(x, what, 0, true);
-                        if (f && *f >= 90)
-                            fail(x, what + " must be below 90, found " + number_text(*f));
-                        else if (f)
-                            p.max_steer_degrees = *f;
-                    } else if (auto f = read_float_at_least(x, what, 0, true)) {
-                        if (k == "mass") p.mass = *f;
-                        if (k == "top_speed_kmh") p.top_speed_kmh = *f;
-                        if (k == "wheel_radius") p.wheel_radius = *f;
-                        if (k == "half_track") p.half_track = *f;
-                        if (k == "half_wheelbase") p.half_wheelbase = *f;
-                    }
-                });
-    object(obj).vehicle = d;
+template <class T>
+void SceneReader::read_own_setting(OwnSetting own, T& data, Id x, std::uint32_t obj, const std::string& what) {
+    if constexpr (std::is_same_v<T, RendererData>) {
+        if (own == OwnSetting::Model) read_model(x, data);
+    } else if constexpr (std::is_same_v<T, AnimatorData>) {
+        if (own == OwnSetting::Clips) read_clips_setting(x, data, obj);
+    } else if constexpr (std::is_same_v<T, VehicleData>) {
+        if (own == OwnSetting::Wheels) {
+            auto n = read_int(x, what);
+            if (n && *n != 4) fail(x, "a vehicle has four wheels, found " + std::to_string(*n));
+        }
+    } else if constexpr (std::is_same_v<T, WidgetLayout>) {
+        if (own == OwnSetting::Anchor) read_widget_anchor(x, data);
+        if (own == OwnSetting::Rect) read_widget_rect(x, data);
+    }
+    (void)own, (void)data, (void)x, (void)obj, (void)what;
 }
 
-void SceneReader::read_chase_camera(Id v, std::uint32_t obj) {
-    ChaseCameraData c;
-    for_entries(v, "chase_camera setting", {"target", "distance", "height", "smoothing"},
-                [&](std::string_view k, Id, Id x) {
-                    if (k == "target") {
-                        if (absent(x)) return;
-                        if (auto r = read_ref(x, FieldKind::Object, nullptr, obj, "chase_camera target", false))
-                            object(obj).chase_target_ref = std::get<RefValue>(*r).ref;
-                    }
-                    if (k == "distance")
-                        if (auto f = read_float_at_least(x, "chase_camera distance", 0)) c.distance = *f;
-                    if (k == "height")
-                        if (auto f = read_float(x, "chase_camera height")) c.height = *f;
-                    if (k == "smoothing")
-                        if (auto f = read_float_at_least(x, "chase_camera smoothing", 0)) c.smoothing = *f;
-                });
-    object(obj).chase_camera = c;
-}
-
-void SceneReader::read_renderer(Id v, std::uint32_t obj) {
-    RendererData r;
-    for_entries(
-        v, "renderer setting", {"mesh", "size", "material", "enabled", "model", "fit", "offset", "shadows"},
-        [&](std::string_view k, Id, Id x) {
-            if (k == "mesh") {
-                auto s = read_string(x, "renderer mesh");
-                if (!s) return;
-                static const std::vector<std::pair<std::string_view, MeshKind>> meshes{{"none", MeshKind::None},
-                                                                                       {"box", MeshKind::Box},
-                                                                                       {"cylinder", MeshKind::Cylinder},
-                                                                                       {"sphere", MeshKind::Sphere},
-                                                                                       {"plane", MeshKind::Plane}};
-                auto m = std::find_if(meshes.begin(), meshes.end(), [&](auto& e) { return e.first == *s; });
-                if (m != meshes.end())
-                    r.mesh = m->second;
-                else
-                    fail(x, "unknown mesh " + in_quotes(*s) + " (none, box, cylinder, sphere or plane)" +
-                                did_you_mean(*s, {"box", "cylinder", "sphere", "plane"}));
-            }
-            if (k == "size")
-                if (auto s = read_vec3(x, "renderer size", true)) r.size = *s;
-            if (k == "material")
-                if (auto m = read_asset_name(x, FieldKind::Material, "renderer material"))
-                    object(obj).renderer_material = *m;
-            if (k == "enabled")
-                if (auto b = read_bool(x, "renderer enabled")) r.enabled = *b;
-            if (k == "model") read_model(x, r);
-            if (k == "offset")
-                if (auto o = read_vec3(x, "renderer offset")) r.offset = *o;
-            if (k == "shadows")
-                if (auto b = read_bool(x, "renderer shadows")) r.shadows = *b;
-            if (k == "fit") {
-                auto s = read_string(x, "renderer fit");
-                if (!s) return;
-                if (*s == "box")
-                    r.fit = ModelFit::Box;
-                else if (*s == "base")
-                    r.fit = ModelFit::Base;
-                else
-                    fail(x,
-                         "unknown model fit " + in_quotes(*s) + " (box or base)" + did_you_mean(*s, {"box", "base"}));
-            }
-        });
-    object(obj).renderer = r;
+void SceneReader::check_slider(SliderData& s, Id v, const std::vector<std::pair<std::string_view, Id>>& read) {
+    auto node = [&](std::string_view key) -> std::optional<Id> {
+        for (const auto& [k, x] : read)
+            if (k == key) return x;
+        return std::nullopt;
+    };
+    std::optional<Id> min_node = node("min"), value_node = node("value");
+    if (s.min > s.max) {
+        fail(min_node ? *min_node : v, "slider min " + number_text(s.min) + " is above its max " + number_text(s.max));
+    } else if (value_node && (s.value < s.min || s.value > s.max)) {
+        fail(*value_node, "slider value " + number_text(s.value) + " is outside its range " + number_text(s.min) +
+                              " to " + number_text(s.max));
+    }
+    if (!value_node) s.value = std::clamp(0.0f, s.min, std::max(s.min, s.max));
 }
 
 void SceneReader::read_model(Id x, RendererData& r) {
@@ -928,43 +516,31 @@ void SceneReader::read_model(Id x, RendererData& r) {
         return;
     }
     r.model = *name;
-    if (options_.assets_directory.empty()) return;
-    auto [it, fresh] = model_checks_.try_emplace(*name);
-    if (fresh) {
-        std::string error;
-        if (!ModelFile::load_counted(options_.assets_directory / "models", *name, models_left_, error))
-            it->second = error.empty() ? "unusable" : error;
-    }
-    if (!it->second.empty()) fail(x, what + ": " + it->second);
+    // Its file is loaded and checked once the objects are read (SceneAssetChecks).
+    plan_.models.push_back({*name, tree_.pos(x), log_.copy()});
 }
 
-void SceneReader::read_animator(Id v, std::uint32_t obj) {
-    AnimatorData a;
+void SceneReader::read_clips_setting(Id x, AnimatorData& a, std::uint32_t obj) {
     std::vector<std::optional<std::uint32_t>> targets;
-    for_entries(v, "animator setting", {"enabled", "clips"}, [&](std::string_view k, Id, Id x) {
-        if (k == "enabled")
-            if (auto b = read_bool(x, "animator enabled")) a.enabled = *b;
-        if (k != "clips" || absent(x)) return;
-        if (tree_.kind(x) != Kind::Sequence) {
-            fail(x, "animator clips: expected a list of clips, found " + describe_node(tree_, x));
-            return;
+    if (absent(x)) return;
+    if (tree_.kind(x) != Kind::Sequence) {
+        fail(x, "animator clips: expected a list of clips, found " + describe_node(tree_, x));
+        return;
+    }
+    std::unordered_map<std::string, TextPos> triggers;
+    for (std::uint32_t c = 0; c < tree_.size(x); ++c) {
+        Id item = tree_.item(x, c);
+        std::optional<std::uint32_t> target;
+        auto clip = read_clip(item, obj, target);
+        if (!clip) continue;
+        if (auto [it, fresh] = triggers.emplace(clip->trigger, tree_.pos(item)); !fresh) {
+            fail(item,
+                 "two clips for the trigger " + in_quotes(clip->trigger) + " (first at " + pos_text(it->second) + ")");
+            continue;
         }
-        std::unordered_map<std::string, TextPos> triggers;
-        for (std::uint32_t c = 0; c < tree_.size(x); ++c) {
-            Id item = tree_.item(x, c);
-            std::optional<std::uint32_t> target;
-            auto clip = read_clip(item, obj, target);
-            if (!clip) continue;
-            if (auto [it, fresh] = triggers.emplace(clip->trigger, tree_.pos(item)); !fresh) {
-                fail(item, "two clips for the trigger " + in_quotes(clip->trigger) + " (first at " +
-                               pos_text(it->second) + ")");
-                continue;
-            }
-            a.clips.push_back(std::move(*clip));
-            targets.push_back(target);
-        }
-    });
-    object(obj).animator = std::move(a);
+        a.clips.push_back(std::move(*clip));
+        targets.push_back(target);
+    }
     object(obj).clip_target_refs = std::move(targets);
 }
 
@@ -1034,124 +610,30 @@ std::optional<AnimClip> SceneReader::read_clip(Id v, std::uint32_t obj, std::opt
     return ok ? std::optional<AnimClip>(std::move(clip)) : std::nullopt;
 }
 
-void SceneReader::read_particles(Id v, std::uint32_t obj) {
-    ParticleData p;
-    for_entries(v, "particles setting", {"playing", "play_on_awake"}, [&](std::string_view k, Id, Id x) {
-        if (auto b = read_bool(x, "particles " + std::string(k))) (k == "playing" ? p.playing : p.play_on_awake) = *b;
-    });
-    object(obj).particles = p;
-}
-
-void SceneReader::read_audio_source(Id v, std::uint32_t obj) {
-    AudioSourceData a;
-    for_entries(v, "audio_source setting", {"volume"}, [&](std::string_view k, Id, Id x) {
-        (void)k;
-        auto f = read_float_at_least(x, "audio_source volume", 0);
-        if (f && *f > 1)
-            fail(x, "audio_source volume must be 0 to 1, found " + number_text(*f));
-        else if (f)
-            a.volume = *f;
-    });
-    object(obj).audio_source = a;
-}
-
-void SceneReader::read_text(Id v, std::uint32_t obj) {
-    TextData t;
-    for_entries(v, "text setting", {"text", "font_size"}, [&](std::string_view k, Id, Id x) {
-        if (k == "text")
-            if (auto s = read_string(x, "text")) t.text = *s;
-        if (k == "font_size")
-            if (auto f = read_float_at_least(x, "text font_size", 0, true)) t.font_size = *f;
-    });
-    object(obj).text = t;
-}
-
-void SceneReader::read_slider(Id v, std::uint32_t obj) {
-    SliderData s;
-    std::optional<Id> bindings, min_node, value_node;
-    std::optional<float> value;
-    for_entries(v, "slider setting", {"min", "max", "value", "on_value_changed"}, [&](std::string_view k, Id, Id x) {
-        if (k == "on_value_changed") {
-            bindings = x;
+void SceneReader::read_widget_anchor(Id x, WidgetLayout& w) {
+    auto a = read_numbers(x, "widget anchor [x, y]", 2);
+    if (!a) return;
+    for (std::uint32_t n = 0; n < 2; ++n)
+        if ((*a)[n] < 0 || (*a)[n] > 1) {
+            fail(tree_.item(x, n), "widget anchor must be 0 to 1 on each axis, found " + number_text((*a)[n]));
             return;
         }
-        auto f = read_float(x, "slider " + std::string(k));
-        if (!f) return;
-        if (k == "min") {
-            s.min = *f;
-            min_node = x;
-        }
-        if (k == "max") s.max = *f;
-        if (k == "value") {
-            value = f;
-            value_node = x;
-        }
-    });
-    if (s.min > s.max) {
-        fail(min_node ? *min_node : v, "slider min " + number_text(s.min) + " is above its max " + number_text(s.max));
-    } else if (value && (*value < s.min || *value > s.max)) {
-        fail(*value_node, "slider value " + number_text(*value) + " is outside its range " + number_text(s.min) +
-                              " to " + number_text(s.max));
-    }
-    s.value = value ? *value : std::clamp(0.0f, s.min, std::max(s.min, s.max));
-    object(obj).slider = s;
-    if (bindings) read_bindings(*bindings, obj, BindingEvent::ValueChanged, "slider on_value_changed");
+    w.anchor_x = (*a)[0];
+    w.anchor_y = (*a)[1];
 }
 
-void SceneReader::read_button(Id v, std::uint32_t obj) {
-    ButtonData b;
-    std::optional<Id> bindings;
-    for_entries(v, "button setting", {"interactable", "on_click"}, [&](std::string_view k, Id, Id x) {
-        if (k == "on_click") bindings = x;
-        if (k == "interactable")
-            if (auto i = read_bool(x, "button interactable")) b.interactable = *i;
-    });
-    object(obj).button = std::move(b);
-    if (bindings) read_bindings(*bindings, obj, BindingEvent::Click, "button on_click");
-}
-
-void SceneReader::read_image(Id v, std::uint32_t obj) {
-    ImageData i;
-    for_entries(v, "image setting", {"sprite", "color"}, [&](std::string_view k, Id, Id x) {
-        if (k == "sprite")
-            if (auto s = read_asset_name(x, FieldKind::Sprite, "image sprite")) object(obj).image_sprite = *s;
-        if (k == "color")
-            if (auto c = read_color(x, "image color")) i.color = *c;
-    });
-    object(obj).image = i;
-}
-
-void SceneReader::read_widget(Id v, std::uint32_t obj) {
-    WidgetLayout w;
-    for_entries(v, "widget setting", {"anchor", "rect", "color"}, [&](std::string_view k, Id, Id x) {
-        if (k == "color") {
-            if (auto c = read_color(x, "widget color")) w.color = *c;
-        } else if (k == "anchor") {
-            auto a = read_numbers(x, "widget anchor [x, y]", 2);
-            if (!a) return;
-            for (std::uint32_t n = 0; n < 2; ++n)
-                if ((*a)[n] < 0 || (*a)[n] > 1) {
-                    fail(tree_.item(x, n), "widget anchor must be 0 to 1 on each axis, found " + number_text((*a)[n]));
-                    return;
-                }
-            w.anchor_x = (*a)[0];
-            w.anchor_y = (*a)[1];
-        } else {
-            auto r = read_numbers(x, "widget rect [x, y, width, height]", 4);
-            if (!r) return;
-            for (std::uint32_t n = 2; n < 4; ++n)
-                if ((*r)[n] < 0) {
-                    fail(tree_.item(x, n),
-                         "widget width and height must not be negative, found " + number_text((*r)[n]));
-                    return;
-                }
-            w.x = (*r)[0];
-            w.y = (*r)[1];
-            w.width = (*r)[2];
-            w.height = (*r)[3];
+void SceneReader::read_widget_rect(Id x, WidgetLayout& w) {
+    auto r = read_numbers(x, "widget rect [x, y, width, height]", 4);
+    if (!r) return;
+    for (std::uint32_t n = 2; n < 4; ++n)
+        if ((*r)[n] < 0) {
+            fail(tree_.item(x, n), "widget width and height must not be negative, found " + number_text((*r)[n]));
+            return;
         }
-    });
-    object(obj).widget = w;
+    w.x = (*r)[0];
+    w.y = (*r)[1];
+    w.width = (*r)[2];
+    w.height = (*r)[3];
 }
 
 void SceneReader::read_bindings(Id v, std::uint32_t owner, BindingEvent event, const std::string& what) {
@@ -1316,11 +798,7 @@ void SceneReader::read_behaviour(Id v, std::uint32_t obj) {
             Id key = tree_.key(*fields, k), value = tree_.value(*fields, k);
             // A copy: reading a field may add nodes to the tree, which moves their texts.
             const std::string fname = tree_.text(key);
-            if (auto j = earlier.find(k)) {
-                fail(key, "duplicate field " + in_quotes(fname) + " (first at " +
-                              pos_text(tree_.pos(tree_.key(*fields, *j))) + ")");
-                continue;
-            }
+            if (repeats(key, "field", fname, earlier.first_place(k))) continue;
             const FieldInfo* f = cls->find_field(fname);
             if (!f) {
                 fail(key,
@@ -1492,102 +970,6 @@ std::optional<PlannedValue> SceneReader::read_ref(Id v, FieldKind kind, const st
 }
 
 // ---- Values
-
-bool SceneReader::require_map(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Map) return true;
-    fail(v, what + ": expected a map, found " + describe_node(tree_, v));
-    return false;
-}
-
-std::optional<bool> SceneReader::read_bool(Id v, const std::string& what) {
-    if (auto b = scalar_bool(tree_, v)) return b;
-    fail(v, what + ": expected true or false, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
-
-std::optional<int> SceneReader::read_int(Id v, const std::string& what) {
-    if (auto i = scalar_int(tree_, v)) return i;
-    fail(v, what + ": expected a whole number, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
-
-std::optional<float> SceneReader::read_float(Id v, const std::string& what) {
-    if (auto f = scalar_float(tree_, v)) return f;
-    fail(v, what + ": expected a number, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
-
-std::optional<float> SceneReader::read_float_at_least(Id v, const std::string& what, float min, bool exclusive) {
-    auto f = read_float(v, what);
-    if (!f) return f;
-    if (exclusive ? *f <= min : *f < min) {
-        std::string rule =
-            exclusive ? " must be above " + number_text(min)
-                      : (min == 0 ? std::string(" must not be negative") : " must be at least " + number_text(min));
-        fail(v, what + rule + ", found " + tree_.text(v));
-        return std::nullopt;
-    }
-    return f;
-}
-
-std::optional<std::string> SceneReader::read_string(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Scalar && !tree_.is_null(v)) return tree_.text(v);
-    fail(v, what + ": expected a text, found " + describe_node(tree_, v));
-    return std::nullopt;
-}
-
-std::optional<std::vector<float>> SceneReader::read_numbers(Id v, const std::string& what, std::size_t count) {
-    if (tree_.kind(v) != Kind::Sequence || tree_.size(v) != count) {
-        fail(v, what + ": expected a list of " + std::to_string(count) + " numbers, found " +
-                    (tree_.kind(v) == Kind::Sequence ? "a list of " + std::to_string(tree_.size(v))
-                                                     : describe_node(tree_, v)));
-        return std::nullopt;
-    }
-    std::vector<float> out;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        auto f = read_float(tree_.item(v, k), what);
-        if (!f) return std::nullopt;
-        out.push_back(*f);
-    }
-    return out;
-}
-
-std::optional<Vec3> SceneReader::read_vec3(Id v, const std::string& what, bool non_negative) {
-    auto n = read_numbers(v, what + " [x, y, z]", 3);
-    if (!n) return std::nullopt;
-    if (non_negative)
-        for (std::uint32_t k = 0; k < 3; ++k)
-            if ((*n)[k] < 0) {
-                fail(tree_.item(v, k), what + " must not be negative, found " + tree_.text(tree_.item(v, k)));
-                return std::nullopt;
-            }
-    return Vec3{(*n)[0], (*n)[1], (*n)[2]};
-}
-
-std::optional<Color> SceneReader::read_color(Id v, const std::string& what) {
-    if (tree_.kind(v) == Kind::Scalar && !tree_.is_null(v) && !tree_.text(v).empty() && tree_.text(v)[0] == '#') {
-        const std::string& s = tree_.text(v);
-        bool hex = (s.size() == 7 || s.size() == 9) &&
-                   std::all_of(s.begin() + 1, s.end(), [](unsigned char c) { return std::isxdigit(c); });
-        if (!hex) {
-            fail(v, what + ": expected a colour #rrggbb or #rrggbbaa, found " + in_quotes(s));
-            return std::nullopt;
-        }
-        auto byte = [&](std::size_t at) {
-            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
-        };
-        return Color{byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
-    }
-    std::size_t n = tree_.kind(v) == Kind::Sequence ? tree_.size(v) : 0;
-    auto c = read_numbers(v, what + " (a colour [r, g, b], [r, g, b, a] or #rrggbb)", n == 4 ? 4 : 3);
-    if (!c) return std::nullopt;
-    for (std::uint32_t k = 0; k < c->size(); ++k)
-        if ((*c)[k] < 0 || (*c)[k] > 1) {
-            fail(tree_.item(v, k), what + ": colour channels are 0 to 1, found " + tree_.text(tree_.item(v, k)));
-            return std::nullopt;
-        }
-    return Color{(*c)[0], (*c)[1], (*c)[2], c->size() == 4 ? (*c)[3] : 1.0f};
-}
 
 std::optional<std::string> SceneReader::read_asset_name(Id v, FieldKind kind, const std::string& what) {
     auto name = read_string(v, what);

@@ -1,5 +1,7 @@
 #include "engine/scene/scene_resolver.hpp"
 
+#include "engine/core/component_table.hpp"
+
 #include "engine/scene/yaml_tree.hpp"
 #include "engine/scene/yaml_values.hpp"
 
@@ -181,28 +183,7 @@ std::string SceneResolver::lack_message(const PlannedRef& r, std::uint32_t objec
 }
 
 bool SceneResolver::has_component(const PlannedObject& o, FieldKind kind) const {
-    switch (kind) {
-    case FieldKind::Collider:
-        return o.collider.has_value();
-    case FieldKind::Animator:
-        return o.animator.has_value();
-    case FieldKind::Slider:
-        return o.slider.has_value();
-    case FieldKind::TextLabel:
-        return o.text.has_value();
-    case FieldKind::Renderer:
-        return o.renderer.has_value();
-    case FieldKind::ParticleEmitter:
-        return o.particles.has_value();
-    case FieldKind::Button:
-        return o.button.has_value();
-    case FieldKind::Image:
-        return o.image.has_value();
-    case FieldKind::AudioSource:
-        return o.audio_source.has_value();
-    default:
-        return true;
-    }
+    return engine::has_component(o, kind);
 }
 
 std::string SceneResolver::class_name_of(const std::type_info* type) const {
