@@ -11,6 +11,7 @@
 #include "hud/progress_count.hpp"
 #include "hud/shown_with.hpp"
 #include "hud/steering_mode_label.hpp"
+#include "hud/wheat_left.hpp"
 #include "platform/platform.hpp"
 
 static_assert(hb::platform_version == 1, "the hud room is written against platform 1");
@@ -28,4 +29,5 @@ void add_hud_classes(hb::ClassTable& table) {
     table.add<BestTimeRecord>("BestTimeRecord");
     table.add<LevelGrid>("LevelGrid");
     table.add<LeftMark>("LeftMark");
+    table.add<WheatLeft>("WheatLeft");
 }

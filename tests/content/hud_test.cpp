@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/scene_files.hpp"
+#include "fieldwork/tractor_cutter_anim.hpp"
+#include "fieldwork/wheat_color_change.hpp"
+#include "fieldwork/wheat_threshold.hpp"
 #include "frontend/sfx_handler.hpp"
 #include "hud/countdown_warning.hpp"
+#include "hud/wheat_left.hpp"
 #include "level/cutter.hpp"
 #include "outcome/level_complete_manager.hpp"
 #include "state/keys.hpp"
@@ -358,6 +362,147 @@ TEST_F(PatchMarks, AMarkGoesWhenThePatchRuleCountsItsPatchAndOnlyThen) {
     EXPECT_EQ(marks_under("/Farms/FirstField"), 47);
     // The mark is presentation only: no collider and no tag a rule reads.
     EXPECT_FALSE(mark.collider());
+}
+
+// The tint of the standing wheat still to work: only the level's own block, following the
+// real spray and cut rules stalk by stalk, the last few in the marks' colour, and the crop's
+// own colour back once the task is over.
+class WheatMarks : public LevelPresentation {
+protected:
+    // Stalks of the block at `path` by what they wear: the tint ("Left..."), the last few's
+    // tint ("LeftLast..."), or anything else.
+    struct Tints {
+        int left = 0, last = 0, other = 0;
+    };
+    Tints tints(const std::string& path) {
+        Tints t;
+        SceneObject block = world().find_path(path);
+        if (!world().get(block)) return t;
+        for (SceneObject c : block.children()) {
+            if (c.tag() != "Wheat") continue;
+            std::string m = c.renderer().shared_material().name();
+            (m.rfind("LeftLast", 0) == 0 ? t.last : m.rfind("Left", 0) == 0 ? t.left : t.other)++;
+        }
+        return t;
+    }
+    std::vector<SceneObject> stalks(const std::string& path) {
+        std::vector<SceneObject> out;
+        for (SceneObject c : at(path).children())
+            if (c.tag() == "Wheat") out.push_back(c);
+        return out;
+    }
+    // The real rule on `volume` hears each of `which` enter it.
+    void drive_through(const std::string& volume, const std::vector<SceneObject>& which) {
+        for (SceneObject s : which)
+            world().deliver_trigger(at(volume), s, true);
+        frames(1);
+    }
+    // The slider total the rules reach after `n` stalks (0.02 each, in single precision).
+    static float total_of(int n) {
+        float t = 0;
+        for (int k = 0; k < n; ++k)
+            t += wheat::kStalkStep;
+        return t;
+    }
+};
+
+TEST_F(WheatMarks, EachLevelTintsOnlyTheWheatItsTaskWorks) {
+    const char* blocks[] = {"/Wheat/GreenWheat", "/Wheat/LightWheat", "/Wheat/FullWheat", "/Wheat/Level11Wheat",
+                            "/Levels/Level13/Wheat"};
+    struct Case {
+        int level;
+        const char* block;    // the block that counts, or none
+        const char* counter;  // shown by the level's hitch, or none: up from the start
+        int stalks;
+    };
+    // 8 shows the green wheat, 12 and 14 the full wheat: scenery, never tinted.
+    for (Case c : {Case{4, "/Wheat/GreenWheat", nullptr, 768}, Case{5, "/Wheat/LightWheat", nullptr, 768},
+                   Case{6, "/Wheat/FullWheat", nullptr, 768},
+                   Case{11, "/Wheat/Level11Wheat", "/Cameras/CombineView", 432},
+                   Case{13, "/Levels/Level13/Wheat", "/Levels/Level13/CombineCrew", 768}, Case{8, nullptr, nullptr, 0},
+                   Case{12, nullptr, nullptr, 0}, Case{14, nullptr, nullptr, 0}, Case{1, nullptr, nullptr, 0}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        level(c.level);
+        ok();
+        frames(2);
+        if (c.counter) {
+            EXPECT_EQ(tints(c.block).left, 0) << "tinted before the harvest's counter is up";
+            at(c.counter).activate(); // as the lorry's hitch does
+            frames(2);
+        }
+        for (const char* b : blocks) {
+            SCOPED_TRACE(b);
+            Tints t = tints(b);
+            bool counts = c.block && std::string(b) == c.block;
+            EXPECT_EQ(t.left, counts ? c.stalks : 0);
+            EXPECT_EQ(t.last, 0);
+        }
+    }
+}
+
+TEST_F(WheatMarks, TheTintFollowsTheSprayRuleAndComesOffWhenTheTaskIsDone) {
+    level(4);
+    ok();
+    frames(2);
+    const std::string block = "/Wheat/GreenWheat", boom = "/Tractor/PestTank/Boom";
+    std::vector<SceneObject> all = stalks(block);
+    ASSERT_EQ(all.size(), 768u);
+    ASSERT_EQ(all[0].renderer().shared_material().name(), "LeftWheatGreen");
+    at("/Tractor/PestTank").activate(); // as the tank's hitch does
+    frames(2);
+    auto* spray = at(boom).behaviour<WheatColorChange>().get();
+    ASSERT_TRUE(spray);
+
+    // Before Spray the rule ignores the stalks, and so does the tint.
+    drive_through(boom, {all.begin(), all.begin() + 10});
+    EXPECT_EQ(tints(block).left, 768);
+    spray->StartSpray();
+    drive_through(boom, {all.begin(), all.begin() + 300});
+    Slider progress = at("/HUD/WorkProgress").slider();
+    EXPECT_NEAR(progress.value(), total_of(300), 1e-3);
+    Tints t = tints(block);
+    EXPECT_EQ(t.left, 468);
+    EXPECT_EQ(t.other, 300);
+    EXPECT_EQ(all[0].renderer().shared_material().name(), "Sprayed") << "the rule's own material, never ours";
+    EXPECT_TRUE(all[0].collider()) << "the stalk keeps its collider";
+    EXPECT_EQ(all[0].tag(), "Wheat");
+
+    // With no more than 40 still needed the standing ones take the marks' colour.
+    const int first_last = 692 - 40; // stalks worked when 40 (the block's `last`) are still needed
+    drive_through(boom, {all.begin() + 300, all.begin() + first_last - 1});
+    EXPECT_EQ(tints(block).last, 0) << "41 still needed";
+    drive_through(boom, {all.begin() + first_last - 1, all.begin() + first_last});
+    t = tints(block);
+    EXPECT_EQ(t.last, 768 - first_last) << "40 still needed";
+    EXPECT_EQ(t.left, 0);
+
+    // The 692nd stalk completes: the HUD goes, and the standing wheat is the crop again.
+    drive_through(boom, {all.begin() + first_last, all.begin() + 692});
+    frames(3);
+    ASSERT_FALSE(at("/HUD/WorkProgress").active_in_hierarchy());
+    t = tints(block);
+    EXPECT_EQ(t.left + t.last, 0);
+    EXPECT_EQ(all[700].renderer().shared_material().name(), "WheatGreen");
+    EXPECT_EQ(all[0].renderer().shared_material().name(), "Sprayed");
+}
+
+TEST_F(WheatMarks, CutStalksTakeTheirTintWithThem) {
+    level(6);
+    ok();
+    frames(2);
+    const std::string block = "/Wheat/FullWheat";
+    std::vector<SceneObject> all = stalks(block);
+    EXPECT_EQ(tints(block).left, 768);
+    at("/Tractor/TractorCutter").activate(); // as the cutter's hitch does
+    frames(2);
+    auto* cutter = at("/Tractor/TractorCutter").behaviour<TractorCutterAnim>().get();
+    ASSERT_TRUE(cutter);
+    cutter->TractorCutterDown();
+    frames(2);
+    drive_through("/Tractor/TractorCutter", {all.begin(), all.begin() + 100});
+    frames(1);
+    EXPECT_FALSE(all[0]) << "cut";
+    EXPECT_EQ(tints(block).left, 668);
 }
 
 } // namespace

@@ -14,6 +14,20 @@ std::optional<PlaceKind> place_kind(const std::string& model) {
     return std::nullopt;
 }
 
+enum class StalkTint : std::uint8_t { None, Left, Last };
+
+// What each material of the scene says of a stalk that wears it.
+std::vector<StalkTint> stalk_tints(const std::vector<std::string>& names) {
+    std::vector<StalkTint> t(names.size(), StalkTint::None);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].rfind("LeftLast", 0) == 0)
+            t[i] = StalkTint::Last;
+        else if (names[i].rfind("Left", 0) == 0)
+            t[i] = StalkTint::Left;
+    }
+    return t;
+}
+
 } // namespace
 
 MapContent MiniMap::gather(engine::Runtime& rt, SceneObject vehicle) {
@@ -27,17 +41,31 @@ MapContent MiniMap::gather(engine::Runtime& rt, SceneObject vehicle) {
         if (len > 1e-4f) c.heading = {f.x / len, 0, f.z / len};
     }
     const auto& colours = rt.assets().material_colors;
+    const std::vector<StalkTint> tints = stalk_tints(rt.assets().materials);
     for (std::uint32_t i : world.order()) {
         const engine::ObjectData& o = world.slot(i);
         if (o.destroyed) continue;
         bool mark = o.tag == "Left";
+        StalkTint tint = StalkTint::None;
         std::optional<PlaceKind> kind;
-        if (!mark && o.renderer && o.renderer->enabled) kind = place_kind(o.renderer->model);
-        if (!mark && !kind) continue;
+        if (!mark && o.renderer && o.renderer->enabled) {
+            std::uint32_t m = o.renderer->material.id;
+            if (o.tag == "Wheat" && m < tints.size()) tint = tints[m];
+            if (tint == StalkTint::None) kind = place_kind(o.renderer->model);
+        }
+        if (!mark && tint == StalkTint::None && !kind) continue;
         if (!world.active_in_hierarchy(i)) continue;
         Vec3 p = world.world_position(i);
         if (mark) {
             c.left.push_back(p);
+            continue;
+        }
+        if (tint != StalkTint::None) {
+            c.wheat.push_back(p);
+            std::uint32_t m = o.renderer->material.id;
+            if (m < colours.size()) c.wheat_colour = colours[m];
+            c.wheat_colour.a = 1;
+            if (tint == StalkTint::Last) c.wheat_last = true;
             continue;
         }
         std::uint32_t m = o.renderer->material.id;
@@ -60,6 +88,8 @@ MapFrame MiniMap::frame_of(const MapContent& c) {
     if (c.has_vehicle) take(c.vehicle);
     for (Vec3 p : c.left)
         take(p);
+    for (Vec3 p : c.wheat)
+        take(p);
     for (const MapPlace& p : c.places)
         take(p.at);
     if (lo_x > hi_x) return {};
@@ -77,9 +107,16 @@ void MiniMap::to_map(const MapFrame& f, const Rect& r, Vec3 p, float& x, float& 
 }
 
 std::optional<Vec3> MiniMap::nearest_when_few(const MapContent& c, int few) {
-    if (!c.has_vehicle || c.left.empty() || static_cast<int>(c.left.size()) > few) return std::nullopt;
+    if (!c.has_vehicle) return std::nullopt;
     auto dist = [&](Vec3 p) { return (p.x - c.vehicle.x) * (p.x - c.vehicle.x) + (p.z - c.vehicle.z) * (p.z - c.vehicle.z); };
-    return *std::min_element(c.left.begin(), c.left.end(), [&](Vec3 a, Vec3 b) { return dist(a) < dist(b); });
+    std::optional<Vec3> best;
+    auto consider = [&](const std::vector<Vec3>& marks) {
+        for (Vec3 p : marks)
+            if (!best || dist(p) < dist(*best)) best = p;
+    };
+    if (!c.left.empty() && static_cast<int>(c.left.size()) <= few) consider(c.left);
+    if (c.wheat_last) consider(c.wheat);
+    return best;
 }
 
 } // namespace hb::desktop

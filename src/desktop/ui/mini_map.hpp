@@ -1,7 +1,9 @@
 #pragma once
 // The small map of what is left, in the HUD's top right corner under the progress bar: the
 // driven vehicle and its heading, the patches still to work (the objects tagged "Left" that
-// are active, which the game's `LeftMark` shows) and the places to go (the zones, gates and
+// are active, which the game's `LeftMark` shows), the standing wheat still to work (stalks
+// tagged "Wheat" whose material is named "Left...", the tint the game's `WheatLeft` gives
+// them; "LeftLast..." once only a few are needed) and the places to go (the zones, gates and
 // beacons on the ground, by the renderer's rule for what is drawn: active in the hierarchy,
 // renderer on). North is up. The map frames the vehicle with everything it shows, at least
 // 40 m across, so it shows the field while there is field work and the route while there is
@@ -28,8 +30,11 @@ struct MapContent {
     Vec3 vehicle;
     Vec3 heading{0, 0, 1}; // the vehicle's forward on the ground, unit length
     std::vector<Vec3> left;
+    std::vector<Vec3> wheat;           // standing stalks still to work
+    Color wheat_colour{1, 1, 1, 1};    // their tint
+    bool wheat_last = false;           // only a few of them are still needed
     std::vector<MapPlace> places;
-    bool empty() const { return left.empty() && places.empty(); }
+    bool empty() const { return left.empty() && wheat.empty() && places.empty(); }
 };
 
 // The square of the ground the map shows: centre and half its width, in metres.
@@ -50,7 +55,8 @@ public:
     static MapFrame frame_of(const MapContent& content);
     // Where a point of the ground falls on the map's rectangle (x right = east, y down = south).
     static void to_map(const MapFrame& f, const Rect& r, Vec3 p, float& x, float& y);
-    // The nearest mark to the vehicle, when no more than `few` are left.
+    // The nearest mark to the vehicle, when no more than `few` patches are left or the
+    // wheat's last stalks are tinted as such.
     static std::optional<Vec3> nearest_when_few(const MapContent& content, int few);
 };
 

@@ -288,6 +288,13 @@ void UiDrawer::draw_map(ImDrawList* dl, const UiScene& scene, const MapContent& 
             dl->AddQuad(v2(x, y - h), v2(x + h, y), v2(x, y + h), v2(x - h, y), rgba({1, 1, 1, 1}), 1.5f * s);
         }
     }
+    // The wheat left: a square metre of its tint for each standing stalk, so a block reads
+    // as a solid plot with its worked lanes cut out of it.
+    float wh = std::max(1.0f * s, 0.5f * k);
+    for (Vec3 p : content.wheat) {
+        MiniMap::to_map(f, r, p, x, y);
+        dl->AddRectFilled(v2(x - wh, y - wh), v2(x + wh, y + wh), rgba(content.wheat_colour));
+    }
     // The patches left: the mark's own colour, a square a little smaller than the patch.
     const Color mark{0.21f, 0.89f, 1.0f, 1};
     float mh = std::max(2 * s, 1.2f * k);
@@ -319,7 +326,7 @@ void UiDrawer::draw_pointer(ImDrawList* dl, const UiScene& scene, const MapConte
     Rect screen{0, 0, static_cast<float>(vp.window_width), static_cast<float>(vp.window_height)};
     // Clear of the HUD's top and bottom rows.
     Rect inset{screen.x0 + 40 * s, screen.y0 + 110 * s, screen.x1 - 40 * s, screen.y1 - 110 * s};
-    Vec3 target = *near + Vec3{0, 2.2f, 0}; // over the mark's pin
+    Vec3 target = *near + Vec3{0, 2.2f, 0}; // over the patch mark's pin, over a stalk's ears
     EdgePointer p = EdgePointerPlacer::place(*scene.view, screen, inset, target);
     pointer_drawn_ = p;
     float c = std::cos(p.angle), sn = std::sin(p.angle);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "desktop/desktop_fixture.hpp"
+#include "fieldwork/wheat_color_change.hpp"
 #include "game_session.hpp"
 #include "level/cutter.hpp"
 #include "outcome/level_complete_manager.hpp"
@@ -31,8 +32,9 @@ protected:
     }
     engine::Runtime& rt() { return session->runtime(); }
     engine::World& world() { return rt().world(); }
-    void level_one() {
-        session->services().prefs->set_int(key::LevelNumber, 1);
+    void level_one() { play(1); }
+    void play(int level) {
+        session->services().prefs->set_int(key::LevelNumber, level);
         Cutter::startingLvl = true; // as the level selection leaves it
         std::string error;
         ASSERT_TRUE(rt().load_now("Level1", error)) << error;
@@ -97,6 +99,98 @@ TEST_F(MapOfWhatIsLeft, TheMapsCornerChangesAsPatchesAreWorkedAndThePointerComes
     work({field.end() - desktop::UiDrawer::few_left - 1, field.end() - desktop::UiDrawer::few_left});
     capture();
     ASSERT_TRUE(player->snapshot().pointer_drawn) << desktop::UiDrawer::few_left << " left: the pointer is up";
+}
+
+// Pixels of a colour within `tol` of `want` inside the map.
+int pixels_like(const desktop::Pixels& px, const Rect& r, desktop::Pixels::Rgb want, int tol) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y0); y < static_cast<int>(r.y1); ++y)
+        for (int x = static_cast<int>(r.x0); x < static_cast<int>(r.x1); ++x) {
+            desktop::Pixels::Rgb c = px.at(x, y);
+            if (std::abs(c.r - want.r) <= tol && std::abs(c.g - want.g) <= tol && std::abs(c.b - want.b) <= tol) ++n;
+        }
+    return n;
+}
+
+TEST_F(MapOfWhatIsLeft, TheMapsWheatThinsAsStalksAreSprayedAndThePointerComesForTheLastOnes) {
+    ASSERT_TRUE(open_player_on(rt(), quiet_options())) << "no OpenGL context can be made here: " << why;
+    play(4);
+    world().find_path("/Tractor/PestTank").activate(); // as the tank's hitch does
+    step(2);
+    SceneObject boom = world().find_path("/Tractor/PestTank/Boom");
+    auto* spray = boom.behaviour<WheatColorChange>().get();
+    ASSERT_TRUE(spray);
+    std::vector<SceneObject> stalks;
+    for (SceneObject c : world().find_path("/Wheat/GreenWheat").children())
+        if (c.tag() == "Wheat") stalks.push_back(c);
+    ASSERT_EQ(stalks.size(), 768u);
+    // The tints of the scene's LeftWheatGreen and LeftLastWheat, as the map fills them.
+    const desktop::Pixels::Rgb left{0x87, 0xff, 0xb6}, last{0x5c, 0xf0, 0xff};
+    auto spray_up_to = [&](std::size_t n, std::size_t& done) {
+        for (; done < n; ++done)
+            world().deliver_trigger(boom, stalks[done], true);
+        step(2);
+    };
+
+    desktop::Pixels px = capture();
+    ASSERT_TRUE(player->ui().map_drawn());
+    Rect map = *player->ui().map_drawn();
+    int all = pixels_like(px, map, left, 12);
+    EXPECT_GT(all, 768) << "the block shows on the map";
+    EXPECT_EQ(pixels_like(px, map, last, 12), 0);
+
+    spray->StartSpray();
+    std::size_t done = 0;
+    spray_up_to(384, done);
+    px = capture();
+    int half = pixels_like(px, map, left, 12);
+    EXPECT_LT(half, all * 0.65) << "half the block sprayed: " << all << " then " << half;
+    EXPECT_GT(half, all * 0.35);
+    EXPECT_FALSE(player->ui().pointer_drawn()) << "308 still needed";
+
+    spray_up_to(692 - 41, done);
+    capture();
+    EXPECT_FALSE(player->ui().pointer_drawn()) << "41 still needed";
+    spray_up_to(692 - 40, done);
+    px = capture();
+    EXPECT_TRUE(player->ui().pointer_drawn()) << "40 still needed: the pointer is up";
+    EXPECT_EQ(pixels_like(px, map, left, 12), 0);
+    EXPECT_GT(pixels_like(px, map, last, 12), 116) << "the 116 standing stalks in the marks' colour";
+}
+
+// Which mark the pointer goes to: the nearest, and only once few are left.
+TEST(MiniMapNearest, TheNearestMarkOnlyWhenFewAreLeft) {
+    auto patches = [](int n) {
+        std::vector<Vec3> out;
+        for (int k = 0; k < n; ++k)
+            out.push_back({10.0f + 3 * k, 0, 0});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Vec3> left, wheat;
+        bool last, vehicle;
+        std::optional<Vec3> want;
+    };
+    const std::vector<Vec3> wheat{{-30, 0.6f, 5}, {-4, 0.6f, 3}, {40, 0.6f, 0}};
+    for (const Case& c : {Case{"six patches", patches(6), {}, false, true, std::nullopt},
+                          Case{"five patches", patches(5), {}, false, true, Vec3{10, 0, 0}},
+                          Case{"wheat, not yet the last", {}, wheat, false, true, std::nullopt},
+                          Case{"the wheat's last stalks", {}, wheat, true, true, Vec3{-4, 0.6f, 3}},
+                          Case{"no vehicle", patches(2), wheat, true, false, std::nullopt}}) {
+        SCOPED_TRACE(c.what);
+        desktop::MapContent m;
+        m.has_vehicle = c.vehicle;
+        m.left = c.left;
+        m.wheat = c.wheat;
+        m.wheat_last = c.last;
+        std::optional<Vec3> got = desktop::MiniMap::nearest_when_few(m, desktop::UiDrawer::few_left);
+        ASSERT_EQ(got.has_value(), c.want.has_value());
+        if (got) {
+            EXPECT_FLOAT_EQ(got->x, c.want->x);
+            EXPECT_FLOAT_EQ(got->z, c.want->z);
+        }
+    }
 }
 
 TEST_F(MapOfWhatIsLeft, NoMapOnTheMenus) {
