@@ -113,7 +113,7 @@ int pixels_like(const desktop::Pixels& px, const Rect& r, desktop::Pixels::Rgb w
 }
 
 TEST_F(MapOfWhatIsLeft, TheMapsWheatThinsAsStalksAreSprayedAndThePointerComesForTheLastOnes) {
-    ASSERT_TRUE(open_player_on(rt(), quiet_options())) << "no OpenGL context can be made here: " << why;
+    ASSERT_TRUE(open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()))) << "no OpenGL context can be made here: " << why;
     play(4);
     world().find_path("/Tractor/PestTank").activate(); // as the tank's hitch does
     step(2);
@@ -133,8 +133,8 @@ TEST_F(MapOfWhatIsLeft, TheMapsWheatThinsAsStalksAreSprayedAndThePointerComesFor
     };
 
     desktop::Pixels px = capture();
-    ASSERT_TRUE(player->ui().map_drawn());
-    Rect map = *player->ui().map_drawn();
+    ASSERT_TRUE(player->snapshot().map_drawn);
+    Rect map = *player->snapshot().map_drawn;
     int all = pixels_like(px, map, left, 12);
     EXPECT_GT(all, 768) << "the block shows on the map";
     EXPECT_EQ(pixels_like(px, map, last, 12), 0);
@@ -146,14 +146,14 @@ TEST_F(MapOfWhatIsLeft, TheMapsWheatThinsAsStalksAreSprayedAndThePointerComesFor
     int half = pixels_like(px, map, left, 12);
     EXPECT_LT(half, all * 0.65) << "half the block sprayed: " << all << " then " << half;
     EXPECT_GT(half, all * 0.35);
-    EXPECT_FALSE(player->ui().pointer_drawn()) << "308 still needed";
+    EXPECT_FALSE(player->snapshot().pointer_drawn) << "308 still needed";
 
     spray_up_to(692 - 41, done);
     capture();
-    EXPECT_FALSE(player->ui().pointer_drawn()) << "41 still needed";
+    EXPECT_FALSE(player->snapshot().pointer_drawn) << "41 still needed";
     spray_up_to(692 - 40, done);
     px = capture();
-    EXPECT_TRUE(player->ui().pointer_drawn()) << "40 still needed: the pointer is up";
+    EXPECT_TRUE(player->snapshot().pointer_drawn) << "40 still needed: the pointer is up";
     EXPECT_EQ(pixels_like(px, map, left, 12), 0);
     EXPECT_GT(pixels_like(px, map, last, 12), 116) << "the 116 standing stalks in the marks' colour";
 }
