@@ -530,7 +530,9 @@ void BulletPhysics::step(float seconds) {
     follow();
     for (std::uint32_t e : vehicles_) {
         Body& b = bodies_[e];
-        if (const ObjectData* o = scene_.get(b.object); o && o->vehicle) b.vehicle->apply(*o->vehicle, seconds);
+        if (const ObjectData* o = scene_.get(b.object); o && o->vehicle)
+            b.vehicle->apply(*o->vehicle, seconds,
+                             VehicleSimulation::implement_at_work(scene_, b.object.index(), o->vehicle->params));
     }
     bt_world_->stepSimulation(seconds, 0);
     write_back();

@@ -764,7 +764,7 @@ void SceneReader::read_vehicle(Id v, std::uint32_t obj) {
     VehicleParams& p = d.params;
     for_entries(v, "vehicle setting",
                 {"enabled", "mass", "engine_force", "brake_force", "max_steer_degrees", "top_speed_kmh", "wheel_radius",
-                 "half_track", "half_wheelbase", "wheels"},
+                 "half_track", "half_wheelbase", "wheels", "working_speed_kmh", "working_tags"},
                 [&](std::string_view k, Id, Id x) {
                     std::string what = "vehicle " + std::string(k);
                     if (k == "enabled") {
@@ -775,6 +775,14 @@ void SceneReader::read_vehicle(Id v, std::uint32_t obj) {
                     } else if (k == "engine_force" || k == "brake_force") {
                         if (auto f = read_float_at_least(x, what, 0))
                             (k == "engine_force" ? p.engine_force : p.brake_force) = *f;
+                    } else if (k == "working_tags") {
+                        if (tree_.kind(x) != Kind::Sequence) {
+                            fail(x, what + ": expected a list of tags, found " + describe_node(tree_, x));
+                            return;
+                        }
+                        for (std::uint32_t i = 0; i < tree_.size(x); ++i)
+                            if (auto tag = read_string(tree_.item(x, i), "vehicle working tag"))
+                                p.working_tags.push_back(*tag);
                     } else if (k == "max_steer_degrees") {
                         auto f = read_float_at_least(x, what, 0, true);
                         if (f && *f >= 90)
@@ -787,6 +795,7 @@ void SceneReader::read_vehicle(Id v, std::uint32_t obj) {
                         if (k == "wheel_radius") p.wheel_radius = *f;
                         if (k == "half_track") p.half_track = *f;
                         if (k == "half_wheelbase") p.half_wheelbase = *f;
+                        if (k == "working_speed_kmh") p.working_speed_kmh = *f;
                     }
                 });
     object(obj).vehicle = d;

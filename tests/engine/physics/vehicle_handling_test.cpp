@@ -82,6 +82,96 @@ TEST_F(VehicleHandling, AFullLockUTurnAtWorkingSpeedLandsAtMostTwoStripsOver) {
     }
 }
 
+// What the player meets with an implement at work: full throttle along a strip, then full
+// lock at its end. The U-turn must land the next strip over (6 m across, 12 m at most) and
+// stay within the headland ahead of the strip's end.
+TEST_F(VehicleHandling, WithAnImplementAtWorkFullThrottleKeepsAWorkingSpeedWhoseUTurnFitsTheHeadland) {
+    struct Case {
+        const char* implement; // empty: none
+        float at_least_kmh, at_most_kmh;
+    };
+    const Case cases[] = {
+        {"", 28, 31},
+        {"/Tractor/Rower", 11, 12.5f},
+        {"/Tractor/SeedDrop", 11, 12.5f},
+        {"/Tractor/TractorCutter", 11, 12.5f},
+        {"/Tractor/WaterTank", 11, 12.5f},
+        {"/Tractor/Lorry", 28, 31}, // a trailer is not at work: the road speed stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("with ") + (*c.implement ? c.implement : "nothing"));
+        play_level(1);
+        SceneObject tractor = at("/Tractor");
+        if (*c.implement) at(c.implement).activate();
+        park(tractor, {75, 1, -40}, 0);
+        for (int k = 0; k < 60 * 8; ++k) {
+            tractor.vehicle().set_input(1, 0, 0);
+            frame();
+        }
+        float held = tractor.vehicle().speed_kmh();
+        Vec3 from = tractor.position();
+        float ahead = 0;
+        UTurn u;
+        float turned = 0, last = heading_degrees(tractor);
+        for (int k = 0; k < 60 * 30 && !u.turned; ++k) {
+            tractor.vehicle().set_input(1, 0, 1);
+            frame();
+            float h = heading_degrees(tractor), d = h - last;
+            d += d > 180 ? -360 : (d < -180 ? 360 : 0);
+            turned += d;
+            last = h;
+            ahead = std::max(ahead, tractor.position().z - from.z);
+            u.widest = std::max(u.widest, std::fabs(tractor.position().x - from.x));
+            if (std::fabs(turned) >= 180) {
+                u.across = std::fabs(tractor.position().x - from.x);
+                u.turned = true;
+            }
+        }
+        std::printf("full throttle with %s: holds %.1f km/h; full-lock u-turn %.1f m across, %.1f m beyond where the "
+                    "turn began\n",
+                    *c.implement ? c.implement : "nothing", held, u.across, ahead);
+        EXPECT_GE(held, c.at_least_kmh);
+        EXPECT_LE(held, c.at_most_kmh);
+        ASSERT_TRUE(u.turned);
+        if (c.at_most_kmh < 20) {
+            EXPECT_LE(u.across, 12.0f) << "lands at most two strips over";
+            EXPECT_LE(ahead, 8.0f) << "the turn fits a headland of 8 m";
+        }
+    }
+}
+
+// Letting go of the throttle at top speed slows the tractor as an engine brake would: it
+// stops within a few lengths, though gentler than the brake pedal.
+TEST_F(VehicleHandling, LettingGoOfTheThrottleStopsTheTractorWithinAFewLengths) {
+    struct Case {
+        float throttle, brake;
+        float at_least_m, at_most_m;
+    };
+    for (Case c : {Case{0, 0, 6, 16}, Case{0, 1, 1, 8}, Case{-1, 0, 1, 8}}) {
+        SCOPED_TRACE("throttle " + std::to_string(c.throttle) + " brake " + std::to_string(c.brake));
+        play_level(1);
+        SceneObject tractor = at("/Tractor");
+        park(tractor, {75, 1, -40}, 0);
+        for (int k = 0; k < 60 * 8; ++k) {
+            tractor.vehicle().set_input(1, 0, 0);
+            frame();
+        }
+        ASSERT_GT(tractor.vehicle().speed_kmh(), 29.0f);
+        Vec3 from = tractor.position();
+        int k = 0;
+        for (; k < 60 * 30 && tractor.vehicle().speed_kmh() > 0.5f; ++k) {
+            tractor.vehicle().set_input(c.throttle, c.brake, 0);
+            frame();
+        }
+        float went = length(tractor.position() - from);
+        std::printf("from top speed, throttle %+.0f brake %.0f: stopped in %.1f m, %.1f s\n", c.throttle, c.brake,
+                    went, k / 60.0f);
+        EXPECT_LT(tractor.vehicle().speed_kmh(), 0.5f) << "it stops";
+        EXPECT_GE(went, c.at_least_m);
+        EXPECT_LE(went, c.at_most_m);
+    }
+}
+
 } // namespace
 } // namespace hb::test
 
