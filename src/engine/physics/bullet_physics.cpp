@@ -299,6 +299,9 @@ void BulletPhysics::rebuild(std::uint32_t e, const Wanted& w) {
         rb->setDamping(w.vehicle ? 0.02f : 0.05f, w.vehicle ? 0.3f : 0.05f);
     }
     b.bt->setCollisionFlags(flags);
+    // Scenery is smooth: a vehicle that scrapes a fence or clips a post slides along it
+    // rather than being held by the rub (it still stops dead when it drives straight in).
+    b.bt->setFriction(w.scenery ? 0.0f : 0.5f);
     // Static colliders sleep, so that Bullet never looks at two of them together; everything
     // that moves stays awake (a parked tractor still sits in its zone).
     b.bt->forceActivationState(w.kind == Kind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);

@@ -237,5 +237,51 @@ TEST_F(Scenery, ATractorDrivenIntoAFenceABuildingOrATreeStopsThereAndNoTriggerHe
     }
 }
 
+
+// The field gates' fence ends, passed at full throttle at an angle with a hand's width
+// (0.15 m) of the tractor's front over the end post, and a fence scraped at a shallow angle:
+// the tractor is turned aside and goes on. On the square wall ends it stopped dead.
+TEST_F(Scenery, AFenceEndPassedAtAnAngleTurnsTheTractorAsideInsteadOfStoppingIt) {
+    struct Case {
+        const char* what;
+        Vec3 end;      // the fence end passed
+        float heading; // degrees, 0 along +Z, -90 along -X
+        float side;    // the end post's distance from the tractor's centre line, + to its left
+    };
+    const Case cases[] = {
+        // The tractor is 2.2 m wide, the posts 0.7 m: 1.3 m leaves 0.15 m of overlap.
+        {"into the west field over its south fence's east end", {-9, 1, 23}, -60, 1.3f},
+        {"into the west field past its north fence's east end", {-9, 1, 43}, -120, -1.3f},
+        {"out of the west field past its south fence's west end", {-35, 1, 23}, -120, -1.3f},
+        {"into the east field over its south fence's west end", {9, 1, 23}, 60, -1.3f},
+        {"along the south fence, 5 degrees into it", {-20, 1, 23.2f}, -95, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_level(1);
+        frames(2);
+        at("/Implements").deactivate(); // their attach zones stand on the lane
+        SceneObject tractor = at("/Tractor");
+        Quat turn = from_euler_degrees({0, c.heading, 0});
+        Vec3 ahead = rotate(turn, {0, 0, 1}), left = rotate(turn, {-1, 0, 0});
+        // 8 m before the end, with the end `side` to the left of the centre line.
+        Vec3 start = c.end - ahead * 8.0f - left * c.side;
+        start.y = 1;
+        park(tractor, start, c.heading);
+        float slowest = 100;
+        for (int k = 0; k < 60 * 5; ++k) {
+            tractor.vehicle().set_input(1, 0, 0);
+            frame();
+            if (k > 90) slowest = std::min(slowest, tractor.vehicle().speed_kmh());
+        }
+        float on = dot(tractor.position() - start, ahead);
+        std::printf("%s: %.1f m on in 5 s, slowest after the run-up %.1f km/h, now %.1f km/h\n", c.what, on, slowest,
+                    tractor.vehicle().speed_kmh());
+        EXPECT_GT(on, 16.0f) << "well past the end";
+        EXPECT_GT(slowest, 4.0f) << "never held up";
+        EXPECT_GT(rotate(tractor.rotation(), {0, 1, 0}).y, 0.95f) << "on its wheels";
+    }
+}
+
 } // namespace
 } // namespace hb::test
