@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "desktop/player/game_controls.hpp"
+#include "desktop/player/view_clearance.hpp"
 
 namespace hb::desktop {
 
@@ -96,6 +97,12 @@ void DesktopPlayer::relayout() {
     window_.window_size(w, h);
     layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
     ads_.update(rt_.services().ads, layout_);
+}
+
+const engine::BulletPhysics* DesktopPlayer::bullet_physics() const {
+    engine::PhysicsSystem* p = rt_.physics();
+    if (p && p == timed_physics_.get()) p = &timed_physics_->inner();
+    return dynamic_cast<const engine::BulletPhysics*>(p);
 }
 
 // The runner may install or swap the physics system at any time; the player times whichever is there.
@@ -281,7 +288,11 @@ void DesktopPlayer::draw_frame() {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     window_.drawable_size(dw, dh);
     window_.window_size(ww, wh);
+    // A new scene (a restart, the next level) starts with the view behind the vehicle: a turn
+    // or zoom the player gave the last one does not carry over.
+    if (SceneObject cam = ViewCamera::find_camera(rt_.world()); cam != view_.source) camera_.control({0, 1, true});
     view_ = camera_.update(rt_, rt_.delta);
+    if (const auto* bullet = bullet_physics()) view_ = ViewClearance::keep_clear(view_, rt_.world(), *bullet);
     particles_.update(rt_.world(), rt_.delta, view_.eye);
     dust_.update(rt_.world(), driven_, rt_.delta, particles_);
     renderer_.draw(rt_, view_, particles_, dw, dh);

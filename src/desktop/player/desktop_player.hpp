@@ -34,6 +34,10 @@
 #include "desktop/ui/ui_pointer.hpp"
 #include "engine/core/runtime.hpp"
 
+namespace hb::engine {
+class BulletPhysics;
+}
+
 namespace hb::desktop {
 
 struct DesktopOptions {
@@ -111,6 +115,8 @@ private:
     void draw_frame();
     void relayout();
     void watch_physics();
+    // The farm's physics behind the timing wrapper, or null (a runtime without it).
+    const engine::BulletPhysics* bullet_physics() const;
     PointerContext pointer_context();
     Diagnostics diagnostics() const; // what the frame-time panel shows, when it is on
     bool turn(float seconds, Pixels* capture);

@@ -544,6 +544,19 @@ void BulletPhysics::step(float seconds) {
     cameras_.update(seconds);
 }
 
+float BulletPhysics::clear_sight(Vec3 from, Vec3 to) const {
+    btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
+    if (!(a - b).fuzzyZero() && std::isfinite(a.length2()) && std::isfinite(b.length2())) {
+        btCollisionWorld::ClosestRayResultCallback ray(a, b);
+        // The wheel rays' group: the still solids and the scenery take it, triggers do not.
+        ray.m_collisionFilterGroup = bullet_groups::wheel_ray;
+        ray.m_collisionFilterMask = bullet_groups::static_solid | bullet_groups::scenery;
+        bt_world_->rayTest(a, b, ray);
+        if (ray.hasHit()) return std::clamp(ray.m_closestHitFraction, 0.0f, 1.0f);
+    }
+    return 1.0f;
+}
+
 void BulletPhysics::follow() {
     for (std::uint32_t e : followers_)
         place(bodies_[e], false);

@@ -80,6 +80,10 @@ public:
     // The vehicle simulated for this object, or null.
     const VehicleSimulation* vehicle(SceneObject obj) const;
     ChaseCameraRig& cameras() { return cameras_; }
+    // How far the line from `from` to `to` runs clear of the solids that stand still (the
+    // ground, buildings, fences, trees), 0 to 1; triggers and bodies are seen through. For
+    // keeping the player's eye out of walls.
+    float clear_sight(Vec3 from, Vec3 to) const;
 
 private:
     enum class Kind : std::uint8_t { Static, Dynamic, Kinematic, Riding };
