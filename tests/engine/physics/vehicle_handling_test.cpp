@@ -283,5 +283,51 @@ TEST_F(Scenery, AFenceEndPassedAtAnAngleTurnsTheTractorAsideInsteadOfStoppingIt)
     }
 }
 
+
+// An implement on the hitch is carried in the tractor's chassis: reversed into a fence or a
+// building it stops the tractor there, as the tractor's own front does. Its work volume and
+// every trigger report stay as they were (the ear on the obstacle hears nothing).
+TEST_F(Scenery, AnImplementOrTrailerBackedIntoAFenceOrABuildingStopsTheTractorThere) {
+    struct Case {
+        const char* implement;
+        const char* obstacle;
+        Vec3 from;   // the tractor's start, from the obstacle's centre; it faces away (+Z)
+        float reach; // metres from the tractor's origin back to the implement's solid's rear
+        float face;  // metres from the start back to the obstacle's near side
+    };
+    const Case cases[] = {
+        {"/Tractor/Rower", "/Fences/FirstFieldNorth", {0, 0, 9}, 4.4f + 0.5f, 8.8f},
+        {"/Tractor/SeedDrop", "/Yard/Barn", {4, 0, 16}, 4.4f + 0.7f, 11},
+        {"/Tractor/WaterTank", "/Fences/FirstFieldNorth", {0, 0, 9}, 4.2f + 1.2f + 0.25f, 8.8f},
+        {"/Tractor/Lorry", "/Fences/FirstFieldNorth", {0, 0, 12}, 5.8f + 2.7f, 11.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.implement) + " into " + c.obstacle);
+        g_heard.clear();
+        load_level(1);
+        SceneObject obstacle = at(c.obstacle);
+        world().add_behaviour(obstacle, *session->classes().find<Ear>());
+        world().run_creation(obstacle);
+        frames(2);
+        at("/Implements").deactivate();
+        SceneObject tractor = at("/Tractor");
+        at(c.implement).activate();
+        Vec3 start = obstacle.position() + c.from;
+        start.y = 1;
+        park(tractor, start, 0);
+        for (int k = 0; k < 60 * 8; ++k) {
+            tractor.vehicle().set_input(-1, 0, 0);
+            frame();
+        }
+        float back = c.from.z - (tractor.position().z - obstacle.position().z) + c.reach;
+        std::printf("%s reversed into %s: its rear %.2f m back, the obstacle's face %.2f m; %.2f km/h\n", c.implement,
+                    c.obstacle, back, c.face, tractor.vehicle().speed_kmh());
+        EXPECT_LT(back, c.face + 0.1f) << "stopped at the obstacle, not through it";
+        EXPECT_GT(back, c.face - 0.6f) << "it got there";
+        EXPECT_LT(tractor.vehicle().speed_kmh(), 1.0f) << "held at full reverse";
+        EXPECT_TRUE(g_heard.empty()) << g_heard.front();
+    }
+}
+
 } // namespace
 } // namespace hb::test
