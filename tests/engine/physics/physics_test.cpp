@@ -655,7 +655,7 @@ TEST_F(Physics, ASolidRidingOnAVehicleIsCarriedInItsChassisAndHeardByNoTrigger) 
     ground();
     SceneObject t = tractor({0, 1.2f, 0});
     SceneObject frame_solid = box("frame", {0, 0.5f, -4}, {6, 1, 1}, false, t);
-    SceneObject zone = box("zone", {0, 1, -4}, {2, 2, 2}, true, {}, "Zone");
+    box("zone", {0, 1, -4}, {2, 2, 2}, true, {}, "Zone");
     start();
     attach();
     settle();
@@ -667,7 +667,6 @@ TEST_F(Physics, ASolidRidingOnAVehicleIsCarriedInItsChassisAndHeardByNoTrigger) 
     std::vector<std::string> heard = take();
     ASSERT_FALSE(heard.empty()) << "the chassis is heard";
     EXPECT_EQ(heard.front(), "zone enter tractor Player 8");
-    (void)zone;
 }
 
 } // namespace
