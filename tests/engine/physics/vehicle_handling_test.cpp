@@ -244,16 +244,16 @@ TEST_F(Scenery, ATractorDrivenIntoAFenceABuildingOrATreeStopsThereAndNoTriggerHe
 TEST_F(Scenery, AFenceEndPassedAtAnAngleTurnsTheTractorAsideInsteadOfStoppingIt) {
     struct Case {
         const char* what;
-        Vec3 end;      // the fence end passed
+        Vec3 end;      // the end post passed (0.29 m in from the fence's end)
         float heading; // degrees, 0 along +Z, -90 along -X
         float side;    // the end post's distance from the tractor's centre line, + to its left
     };
     const Case cases[] = {
         // The tractor is 2.2 m wide, the posts 0.7 m: 1.3 m leaves 0.15 m of overlap.
-        {"into the west field over its south fence's east end", {-9, 1, 23}, -60, 1.3f},
-        {"into the west field past its north fence's east end", {-9, 1, 43}, -120, -1.3f},
-        {"out of the west field past its south fence's west end", {-35, 1, 23}, -120, -1.3f},
-        {"into the east field over its south fence's west end", {9, 1, 23}, 60, -1.3f},
+        {"into the west field over its south fence's east end", {-9.29f, 1, 23}, -60, 1.3f},
+        {"into the west field past its north fence's east end", {-9.29f, 1, 43}, -120, -1.3f},
+        {"out of the west field past its south fence's west end", {-34.71f, 1, 23}, -120, -1.3f},
+        {"into the east field over its south fence's west end", {9.29f, 1, 23}, 60, -1.3f},
         {"along the south fence, 5 degrees into it", {-20, 1, 23.2f}, -95, 0.9f},
     };
     for (const Case& c : cases) {
