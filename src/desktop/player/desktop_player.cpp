@@ -14,6 +14,7 @@ extern "C" void hb_wait_animation_frame();
 #include <cstdio>
 
 #include "desktop/player/game_controls.hpp"
+#include "desktop/player/view_clearance.hpp"
 
 namespace hb::desktop {
 
@@ -95,6 +96,12 @@ void DesktopPlayer::relayout() {
     window_.window_size(w, h);
     layout_.build(rt_.world(), static_cast<float>(w), static_cast<float>(h));
     ads_.update(shown_.ads, layout_);
+}
+
+const engine::BulletPhysics* DesktopPlayer::bullet_physics() const {
+    engine::PhysicsSystem* p = rt_.physics();
+    if (p && p == timed_physics_.get()) p = &timed_physics_->inner();
+    return dynamic_cast<const engine::BulletPhysics*>(p);
 }
 
 // The runner may install or swap the physics system at any time; the player times whichever is there.
@@ -287,7 +294,11 @@ void DesktopPlayer::draw_frame() {
     int dw = 0, dh = 0, ww = 0, wh = 0;
     window_.drawable_size(dw, dh);
     window_.window_size(ww, wh);
+    // A new scene (a restart, the next level) starts with the view behind the vehicle: a turn
+    // or zoom the player gave the last one does not carry over.
+    if (SceneObject cam = ViewCamera::find_camera(rt_.world()); cam != view_.source) camera_.control({0, 1, true});
     view_ = camera_.update(rt_, rt_.clock().delta);
+    if (const auto* bullet = bullet_physics()) view_ = ViewClearance::keep_clear(view_, rt_.world(), *bullet);
     particles_.update(rt_.world(), rt_.clock().delta, view_.eye);
     dust_.update(rt_.world(), driven_, rt_.clock().delta, particles_);
     extract_.extract(rt_, draw_list_);
@@ -321,6 +332,7 @@ PlayerSnapshot DesktopPlayer::snapshot() const {
                           overlay_,
                           driven_,
                           view_,
+                          camera_,
                           layout_,
                           ads_,
                           pointer_,

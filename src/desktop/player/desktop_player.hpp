@@ -39,6 +39,10 @@
 #include "engine/services/android_emulation.hpp"
 #include "engine/services/simulated_ad_network.hpp"
 
+namespace hb::engine {
+class BulletPhysics;
+}
+
 namespace hb::desktop {
 
 struct DesktopOptions {
@@ -86,6 +90,7 @@ struct PlayerSnapshot {
     bool overlay_shown = false;      // the frame-time panel
     SceneObject driven_vehicle;      // the vehicle the controls drive; none in the menus
     const View& view;
+    const ViewCamera& view_camera;   // the player's turn and zoom of the view
     const CanvasLayout& layout;
     const AdOverlay& ads;
     const UiPointer& pointer;
@@ -136,6 +141,8 @@ private:
     void draw_frame();
     void relayout();
     void watch_physics();
+    // The farm's physics behind the timing wrapper, or null (a runtime without it).
+    const engine::BulletPhysics* bullet_physics() const;
     PointerContext pointer_context();
     Diagnostics diagnostics() const; // what the frame-time panel shows, when it is on
     bool turn(float seconds, Pixels* capture);

@@ -43,6 +43,8 @@ const Setting<VehicleData> vehicle[] = {
     {"half_track", at_nested<&VehicleData::params, &VehicleParams::half_track>, positive},
     {"half_wheelbase", at_nested<&VehicleData::params, &VehicleParams::half_wheelbase>, positive},
     {"wheels", OwnSetting::Wheels},
+    {"working_speed_kmh", at_nested<&VehicleData::params, &VehicleParams::working_speed_kmh>, non_negative},
+    {"working_tags", OwnSetting::WorkingTags},
 };
 
 const Setting<ChaseCameraData> chase_camera[] = {

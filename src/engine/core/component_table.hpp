@@ -39,7 +39,7 @@ template <class T> struct ChoicePlace {
 };
 // Settings the scene reader reads by rules of their own: a list of clips or bindings, a
 // model file, numbers that belong together.
-enum class OwnSetting { Model, Clips, ClickBindings, ValueBindings, Wheels, Anchor, Rect };
+enum class OwnSetting { Model, Clips, ClickBindings, ValueBindings, Wheels, WorkingTags, Anchor, Rect };
 
 // An asset is named and an object is a path in the file; both are put in when the plan is
 // built (Material, Sprite and SceneObject places).

@@ -38,6 +38,10 @@ struct VehicleParams {
     float half_track = 0.9f;     // wheel x offset from the centre
     float half_wheelbase = 1.3f; // wheel z offset from the centre
     int wheels = 4;
+    // While an active object below the vehicle carries one of these tags (an implement on
+    // the hitch), the vehicle keeps to working_speed_kmh; 0: no working speed.
+    float working_speed_kmh = 0;
+    std::vector<std::string> working_tags;
 };
 
 struct VehicleData {

@@ -219,6 +219,10 @@ void BulletPhysics::refresh(std::uint32_t object) {
         return;
     }
     Wanted w = wanted(object, *o);
+    if (carried_by_vehicle(w)) {
+        if (found >= 0) leave(bodies_[static_cast<std::size_t>(found)]);
+        return;
+    }
     std::uint32_t e = found >= 0 ? static_cast<std::uint32_t>(found) : make_body(h);
     Body& b = bodies_[e];
     if (b.in_world && b.kind == w.kind && b.trigger == w.trigger && b.scenery == w.scenery && b.owner == w.owner &&
@@ -298,6 +302,8 @@ void BulletPhysics::rebuild(std::uint32_t e, const Wanted& w) {
         if (b.vehicle) remove_from(vehicles_, &Body::vehicle_slot, b);
         b.vehicle.reset();
         b.bt.reset();
+        b.carrying.reset(); // after the body that used it
+        b.carried.clear();
         if (rigid) {
             b.bt = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, w.shape));
         } else {
@@ -329,6 +335,9 @@ void BulletPhysics::rebuild(std::uint32_t e, const Wanted& w) {
         rb->setDamping(w.vehicle ? 0.02f : 0.05f, w.vehicle ? 0.3f : 0.05f);
     }
     b.bt->setCollisionFlags(flags);
+    // Scenery is smooth: a vehicle that scrapes a fence or clips a post slides along it
+    // rather than being held by the rub (it still stops dead when it drives straight in).
+    b.bt->setFriction(w.scenery ? 0.0f : 0.5f);
     // Static colliders sleep, so that Bullet never looks at two of them together; everything
     // that moves stays awake (a parked tractor still sits in its zone).
     b.bt->forceActivationState(w.kind == Kind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
@@ -508,6 +517,8 @@ void BulletPhysics::release(std::uint32_t e) {
     if (b.vehicle) remove_from(vehicles_, &Body::vehicle_slot, b);
     b.vehicle.reset();
     b.bt.reset();
+    b.carrying.reset();
+    b.carried.clear();
     std::uint32_t i = b.object.index();
     if (i < body_of_object_.size() && body_of_object_[i] == static_cast<int>(e)) body_of_object_[i] = -1;
     if (ObjectData* o = scene_.get(b.object); o && o->collider) o->collider->physics_id = -1;
@@ -558,9 +569,12 @@ void BulletPhysics::step(float seconds) {
     ++steps_;
     sync();
     follow();
+    carry_solids();
     for (std::uint32_t e : vehicles_) {
         Body& b = bodies_[e];
-        if (const ObjectData* o = scene_.get(b.object); o && o->vehicle) b.vehicle->apply(*o->vehicle, seconds);
+        if (const ObjectData* o = scene_.get(b.object); o && o->vehicle)
+            b.vehicle->apply(*o->vehicle, seconds,
+                             VehicleSimulation::implement_at_work(scene_, b.object.index(), o->vehicle->params));
     }
     bt_world_->stepSimulation(seconds, 0);
     write_back();
@@ -568,6 +582,79 @@ void BulletPhysics::step(float seconds) {
     report();
     log_pile();
     cameras_.update(seconds);
+}
+
+float BulletPhysics::clear_sight(Vec3 from, Vec3 to) const {
+    btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
+    if (!(a - b).fuzzyZero() && std::isfinite(a.length2()) && std::isfinite(b.length2())) {
+        btCollisionWorld::ClosestRayResultCallback ray(a, b);
+        // The wheel rays' group: the still solids and the scenery take it, triggers do not.
+        ray.m_collisionFilterGroup = bullet_groups::wheel_ray;
+        ray.m_collisionFilterMask = bullet_groups::static_solid | bullet_groups::scenery;
+        bt_world_->rayTest(a, b, ray);
+        if (ray.hasHit()) return std::clamp(ray.m_closestHitFraction, 0.0f, 1.0f);
+    }
+    return 1.0f;
+}
+
+bool BulletPhysics::carried_by_vehicle(const Wanted& w) const {
+    return w.kind == Kind::Riding && !w.trigger && scene_.slot(w.owner).vehicle.has_value();
+}
+
+void BulletPhysics::gather_carried(std::uint32_t object, std::vector<std::uint32_t>& out) {
+    for (std::uint32_t c : scene_.slot(object).children) {
+        const ObjectData& o = scene_.slot(c);
+        // Another body below the vehicle carries its own.
+        if (!o.alive || o.destroyed || !o.active_self || o.rigid_body || o.vehicle) continue;
+        if (o.collider && o.collider->enabled && !o.collider->trigger) out.push_back(c);
+        gather_carried(c, out);
+    }
+}
+
+btTransform BulletPhysics::carried_transform(const Body& chassis, std::uint32_t object) {
+    const ColliderData& c = *scene_.slot(object).collider;
+    Vec3 s = scene_.world_scale(object);
+    Quat r = scene_.world_rotation(object);
+    Vec3 p = scene_.world_position(object) + rotate(r, {c.center.x * s.x, c.center.y * s.y, c.center.z * s.z});
+    std::uint32_t v = chassis.object.index();
+    Quat vr = scene_.world_rotation(v);
+    btTransform body(to_bt(vr), to_bt(scene_.world_position(v) + rotate(vr, chassis.offset)));
+    return body.inverse() * btTransform(to_bt(r), to_bt(p));
+}
+
+// Each step, for every driven vehicle: the solids riding on it now (an implement hitched or
+// taken off changes them) and where they sit (an implement lowered by its animator).
+void BulletPhysics::carry_solids() {
+    for (std::uint32_t e : vehicles_) {
+        Body& b = bodies_[e];
+        if (b.kind != Kind::Dynamic || !b.in_world) continue;
+        carried_now_.clear();
+        gather_carried(b.object.index(), carried_now_);
+        auto* rb = static_cast<btRigidBody*>(b.bt.get());
+        if (carried_now_ == b.carried) {
+            if (!b.carrying) continue;
+            for (std::size_t k = 0; k < b.carried.size(); ++k)
+                b.carrying->updateChildTransform(static_cast<int>(k + 1), carried_transform(b, b.carried[k]), false);
+            b.carrying->recalculateLocalAabb();
+            continue;
+        }
+        std::unique_ptr<btCompoundShape> old = std::move(b.carrying);
+        b.carried = carried_now_;
+        if (!b.carried.empty()) {
+            b.carrying = std::make_unique<btCompoundShape>(true, static_cast<int>(b.carried.size() + 1));
+            b.carrying->addChildShape(btTransform::getIdentity(), b.shape);
+            for (std::uint32_t c : b.carried)
+                b.carrying->addChildShape(carried_transform(b, c),
+                                          shapes_.shape_for(*scene_.slot(c).collider, scene_.world_scale(c)));
+            rb->setCollisionShape(b.carrying.get());
+        } else {
+            rb->setCollisionShape(b.shape);
+        }
+        // The pairs' collision algorithms were made for the old shape.
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(rb->getBroadphaseHandle(), dispatcher_.get());
+        bt_world_->updateSingleAabb(rb);
+        old.reset();
+    }
 }
 
 void BulletPhysics::follow() {
@@ -606,8 +693,12 @@ void BulletPhysics::collect_pairs() {
         if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
             continue;
         bool overlap = false;
-        for (int c = 0; c < contacts && !overlap; ++c)
-            overlap = pm->getContactPoint(c).getDistance() < 0;
+        // A solid a vehicle carries (child 1 on of its compound) is not the vehicle's collider.
+        bool carry0 = o0->getCollisionShape()->isCompound(), carry1 = o1->getCollisionShape()->isCompound();
+        for (int c = 0; c < contacts && !overlap; ++c) {
+            const btManifoldPoint& pt = pm->getContactPoint(c);
+            overlap = pt.getDistance() < 0 && !(carry0 && pt.m_index0 > 0) && !(carry1 && pt.m_index1 > 0);
+        }
         if (!overlap) continue;
         auto a = static_cast<std::uint32_t>(o0->getUserIndex());
         auto b = static_cast<std::uint32_t>(o1->getUserIndex());

@@ -10,6 +10,11 @@
 // two thousand stalks add no work to a step. Kinematic bodies and colliders riding on a
 // body take their objects' transforms before the step; dynamic bodies write theirs back.
 //
+// Solids riding on a vehicle (an implement's frame, a trailer) are carried in its chassis
+// shape: they stop the vehicle at fences and buildings as its own collider does, while its
+// wheels and its trigger reports stay the chassis' own (what only they overlap is not
+// reported), and they are not in the world by themselves.
+//
 // Trigger reports: after each step the overlapping pairs that involve a trigger (with a
 // real overlap, not a touch) are diffed against the last step's; leaves then enters are
 // delivered, each to the behaviours of both objects (the trigger's first). Which pairs
@@ -33,6 +38,8 @@
 #include "engine/physics/vehicle_simulation.hpp"
 
 class btCollisionObject;
+class btCompoundShape;
+class btTransform;
 struct btDbvtNode;
 struct btDbvtAabbMm;
 class btDefaultCollisionConfiguration;
@@ -95,6 +102,10 @@ public:
     // The vehicle simulated for this object, or null.
     const VehicleSimulation* vehicle(SceneObject obj) const;
     ChaseCameraRig& cameras() { return cameras_; }
+    // How far the line from `from` to `to` runs clear of the solids that stand still (the
+    // ground, buildings, fences, trees), 0 to 1; triggers and bodies are seen through. For
+    // keeping the player's eye out of walls.
+    float clear_sight(Vec3 from, Vec3 to) const;
 
 private:
     enum class Kind : std::uint8_t { Static, Dynamic, Kinematic, Riding };
@@ -113,6 +124,10 @@ private:
         Vec3 offset; // the collider's centre in the object's frame, scaled
         std::unique_ptr<btCollisionObject> bt;
         std::unique_ptr<VehicleSimulation> vehicle;
+        // A driven vehicle's chassis with the solids riding on it (an implement's frame, a
+        // trailer), and their objects in the compound's order after the chassis.
+        std::unique_ptr<btCompoundShape> carrying;
+        std::vector<std::uint32_t> carried;
     };
     struct Wanted {
         Kind kind = Kind::Static;
@@ -158,6 +173,10 @@ private:
     void release(std::uint32_t body);
     void place(Body& b, bool reset_motion);
     void follow();
+    void carry_solids();
+    void gather_carried(std::uint32_t object, std::vector<std::uint32_t>& out);
+    btTransform carried_transform(const Body& chassis, std::uint32_t object);
+    bool carried_by_vehicle(const Wanted& w) const;
     void write_back();
     bool contact_allowed(std::uint32_t a, std::uint32_t b);
     void count_contact(std::uint32_t a, std::uint32_t b, int by);
@@ -194,7 +213,7 @@ private:
     std::vector<LoadedStatic> loaded_statics_;
     std::vector<btDbvtNode*> leaves_;
 
-    std::vector<std::uint32_t> dirty_, stack_;
+    std::vector<std::uint32_t> dirty_, stack_, carried_now_;
     std::vector<std::uint8_t> dirty_flag_;
     bool writing_back_ = false;
 

@@ -39,7 +39,11 @@ void ChaseCameraRig::update(float seconds) {
         Vec3 forward = rotate(world_.world_rotation(t), {0, 0, 1});
         Vec3 flat{forward.x, 0, forward.z};
         // A target pointing straight up or down keeps the last heading.
-        if (float l = length(flat); l > 1e-3f && std::isfinite(l)) r.heading = flat * (1.0f / l);
+        if (float l = length(flat); l > 1e-3f && std::isfinite(l)) {
+            Vec3 heading = flat * (1.0f / l);
+            if (dot(heading, r.heading) < std::cos(cut_turn_degrees * 3.14159265f / 180.0f)) r.placed = false;
+            r.heading = heading;
+        }
         float distance = non_negative(c.distance, 8);
         Vec3 wanted = at - r.heading * distance + Vec3{0, non_negative(c.height, 3.5f), 0};
         if (!finite(wanted)) continue;

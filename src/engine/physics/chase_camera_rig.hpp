@@ -4,7 +4,9 @@
 // the ground plane) and looks at a point a metre above the target and `look_ahead` times
 // `distance` ahead of it, so that the view shows the ground the vehicle is heading for and
 // the vehicle sits in the lower half. Runs after the physics step, so it sees where the
-// vehicle ended up. A new target is met with a cut, not a pan.
+// vehicle ended up. A new target is met with a cut, not a pan, and so is a target turned
+// further in one step than any vehicle turns by driving (a hitch that sets the tractor's
+// heading): the camera is behind the new heading at once instead of swinging round to it.
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,7 @@ class ChaseCameraRig {
 public:
     static constexpr float look_above = 1.0f;   // metres above the target's origin
     static constexpr float look_ahead = 0.375f; // of `distance`, ahead of the target
+    static constexpr float cut_turn_degrees = 20; // in one step: the target was set, not driven
 
     explicit ChaseCameraRig(World& world) : world_(world) {}
 

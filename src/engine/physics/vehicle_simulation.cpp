@@ -73,6 +73,8 @@ VehicleParams VehicleSimulation::clamped(const VehicleParams& p) {
     c.half_track = clamped_to(p.half_track, 0.1f, 10.0f, c.half_track);
     c.half_wheelbase = clamped_to(p.half_wheelbase, 0.1f, 20.0f, c.half_wheelbase);
     c.wheels = std::clamp(p.wheels / 2, 2, 4) * 2;
+    c.working_speed_kmh = clamped_to(p.working_speed_kmh, 0.0f, c.top_speed_kmh, 0.0f);
+    c.working_tags = p.working_tags;
     return c;
 }
 
@@ -137,9 +139,23 @@ int VehicleSimulation::wheels_on_ground() const {
     return n;
 }
 
-void VehicleSimulation::apply(const VehicleData& v, float seconds) {
+bool VehicleSimulation::implement_at_work(World& world, std::uint32_t vehicle, const VehicleParams& p) {
+    if (p.working_speed_kmh <= 0 || p.working_tags.empty()) return false;
+    // The implements hang a level or two below the vehicle; inactive branches are skipped
+    // whole, so a step looks at a few dozen objects at most.
+    for (std::uint32_t c : world.slot(vehicle).children) {
+        const ObjectData& o = world.slot(c);
+        if (!o.alive || o.destroyed || !o.active_self) continue;
+        if (std::find(p.working_tags.begin(), p.working_tags.end(), o.tag) != p.working_tags.end()) return true;
+        if (implement_at_work(world, c, p)) return true;
+    }
+    return false;
+}
+
+void VehicleSimulation::apply(const VehicleData& v, float seconds, bool working) {
     if (!driving_) return;
-    float top = params_.top_speed_kmh;
+    float road_top = params_.top_speed_kmh;
+    float top = working && params_.working_speed_kmh > 0 ? params_.working_speed_kmh : road_top;
     float speed = forward_speed_kmh();
     float engine = 0, brake = 0, target = steer_;
     if (!v.enabled) {
@@ -158,11 +174,12 @@ void VehicleSimulation::apply(const VehicleData& v, float seconds) {
             else
                 engine = throttle * taper(-speed, top * reverse_share);
         } else {
-            brake = coast_brake;
+            float revs = road_top > 0 ? std::min(std::fabs(speed) / road_top, 1.0f) : 0.0f;
+            brake = coast_brake + (engine_brake - coast_brake) * revs;
         }
         if (speed > top * 1.1f || speed < -top * reverse_share * 1.1f) brake = std::max(brake, 0.3f);
         brake = std::max(brake, std::clamp(finite_or(v.brake, 0), 0.0f, 1.0f));
-        float pace = top > 0 ? std::min(std::fabs(speed) / top, 1.0f) : 0.0f;
+        float pace = road_top > 0 ? std::min(std::fabs(speed) / road_top, 1.0f) : 0.0f;
         float lock = params_.max_steer_degrees * deg * (1.0f - (1.0f - steer_at_top_speed) * pace);
         target = std::clamp(finite_or(v.steer, 0), -1.0f, 1.0f) * lock;
     }

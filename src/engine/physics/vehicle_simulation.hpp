@@ -4,7 +4,7 @@
 // the front axle steers, every wheel drives. The controller's input is read each step.
 #include <memory>
 
-#include "engine/core/components.hpp"
+#include "engine/core/world.hpp"
 
 class btDynamicsWorld;
 class btRigidBody;
@@ -24,7 +24,10 @@ public:
     static constexpr float friction_slip = 1.5f;
     static constexpr float roll_influence = 0.1f;
     static constexpr float steer_rate = 2.5f;         // radians per second
-    static constexpr float coast_brake = 0.12f;       // share of the brake with no input
+    // Letting go of the throttle brakes as an engine does: this share of the brake at rest,
+    // rising with the speed to engine_brake at the top speed.
+    static constexpr float coast_brake = 0.12f;
+    static constexpr float engine_brake = 0.36f;
     static constexpr float reverse_share = 0.5f;      // top speed in reverse
     static constexpr float steer_at_top_speed = 0.5f; // share of the steering lock
 
@@ -41,14 +44,17 @@ public:
     void set_driving(bool on);
     bool driving() const { return driving_; }
     // Before a step of `seconds`: engine, brakes and steering from the controller. A disabled
-    // controller applies no input and brakes.
-    void apply(const VehicleData& v, float seconds);
+    // controller applies no input and brakes. `working`: an implement is at work, the
+    // vehicle keeps to its working speed.
+    void apply(const VehicleData& v, float seconds, bool working);
     // Speed along the ground as the last step left it, km/h (negative in reverse).
     float forward_speed_kmh() const;
     // The wheels' steering angle, radians (+ turns right, towards the chassis' +X).
     float steering() const { return steer_; }
     int wheels_on_ground() const;
 
+    // Whether an active object below `vehicle` carries one of its working tags.
+    static bool implement_at_work(World& world, std::uint32_t vehicle, const VehicleParams& p);
     // Scene values made safe: positive masses and sizes, a steering lock of at most 60°.
     static VehicleParams clamped(const VehicleParams& p);
 

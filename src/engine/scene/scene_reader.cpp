@@ -483,6 +483,15 @@ void SceneReader::read_own_setting(OwnSetting own, T& data, Id x, std::uint32_t 
             auto n = read_int(x, what);
             if (n && *n != 4) fail(x, "a vehicle has four wheels, found " + std::to_string(*n));
         }
+        if (own == OwnSetting::WorkingTags) {
+            if (tree_.kind(x) != Kind::Sequence) {
+                fail(x, what + ": expected a list of tags, found " + describe_node(tree_, x));
+                return;
+            }
+            for (std::uint32_t i = 0; i < tree_.size(x); ++i)
+                if (auto tag = read_string(tree_.item(x, i), "vehicle working tag"))
+                    data.params.working_tags.push_back(*tag);
+        }
     } else if constexpr (std::is_same_v<T, WidgetLayout>) {
         if (own == OwnSetting::Anchor) read_widget_anchor(x, data);
         if (own == OwnSetting::Rect) read_widget_rect(x, data);

@@ -9,6 +9,7 @@
 
 #include "desktop/draw/view_camera.hpp"
 #include "desktop/player/desktop_input.hpp"
+#include "desktop/player/view_clearance.hpp"
 #include "support/farm_fixture.hpp"
 
 namespace hb::test {
@@ -16,6 +17,11 @@ namespace {
 
 using desktop::ViewCamera;
 using desktop::ViewControl;
+
+Vec3 normalize(Vec3 v) {
+    float l = length(v);
+    return l > 0 ? v * (1.0f / l) : v;
+}
 
 // Where a set of world points lands on the screen, in GL's -1..1 across and up.
 struct ScreenBox {
@@ -149,6 +155,89 @@ TEST_F(ChaseView, ThePlayerTurnsAndZoomsTheViewRoundTheTractorAndItSwingsBackWhe
     for (int k = 0; k < 60 * 5; ++k)
         view(cam);
     EXPECT_EQ(cam.turn_degrees(), 45);
+}
+
+// A building between the tractor and the eye: by the silo, the rig's own place is inside it
+// or behind it; by the barn, a view zoomed out a little is inside it. The view comes in front of the wall, on the
+// line to the tractor, and sees the tractor.
+TEST_F(ChaseView, TheViewComesInFrontOfABuildingThatStandsBetweenItAndTheTractor) {
+    struct Case {
+        const char* solid;
+        Vec3 at;
+        float heading, zoom;
+    };
+    const Case cases[] = {
+        {"/Yard/Silo", {18, 1, -8}, 0, 1},     // the rig's place is in the silo
+        {"/Yard/Silo", {12, 1, -24}, -90, 1},  // the rig is behind the silo
+        {"/Yard/Barn", {0, 1, -4}, 0, 0.9f},   // zoomed out into the barn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.solid);
+        play_level(1);
+        SceneObject tractor = at("/Tractor");
+        park(tractor, c.at, c.heading);
+        frames(60 * 3); // the rig settles behind
+        auto* physics = dynamic_cast<engine::BulletPhysics*>(rt().physics());
+        ASSERT_TRUE(physics);
+        ViewCamera cam;
+        cam.control(ViewControl{0, c.zoom, false});
+        desktop::View plain = view(cam);
+        desktop::View kept = desktop::ViewClearance::keep_clear(plain, world(), *physics);
+        SceneObject solid = at(c.solid);
+        const engine::ColliderData& box = *world().get(solid)->collider;
+        auto inside = [&](Vec3 p) {
+            Vec3 d = p - solid.position() - box.center;
+            return std::fabs(d.x) < box.size.x / 2 && std::fabs(d.y) < box.size.y / 2 && std::fabs(d.z) < box.size.z / 2;
+        };
+        Vec3 look = tractor.position() + Vec3{0, 1, 0};
+        std::printf("by %s: the eye at %.1f m from the tractor, inside: %d; kept at %.1f m, inside: %d\n", c.solid,
+                    length(plain.eye - look), inside(plain.eye), length(kept.eye - look), inside(kept.eye));
+        ASSERT_TRUE(inside(plain.eye) || physics->clear_sight(look, plain.eye) < 0.9f)
+            << "the case puts the eye in the building or behind it";
+        EXPECT_FALSE(inside(kept.eye));
+        EXPECT_GT(physics->clear_sight(kept.eye, look), 0.999f) << "nothing between the eye and the tractor";
+        EXPECT_LT(length(kept.eye - look), length(plain.eye - look));
+        EXPECT_GT(dot(normalize(kept.eye - look), normalize(plain.eye - look)), 0.999f) << "on the same line";
+        EXPECT_EQ(kept.forward, plain.forward) << "looking the same way";
+        EXPECT_GT(dot(tractor.position() - kept.eye, kept.forward), 0) << "the tractor in front of the eye";
+    }
+}
+
+// The hitch turns the tractor to the route (once under the fade, once as it lifts): from the
+// moment the fade lifts the camera is behind the tractor's new heading, it does not swing
+// round to it. The hitch itself keeps its timings: the fade lifts 2.5 s after the hitch.
+TEST_F(ChaseView, AfterAHitchTheViewIsBehindTheTractorsNewHeadingWithoutASwing) {
+    play_level(1);
+    SceneObject tractor = at("/Tractor"), fade = at("/UI/ScreenFade");
+    ViewCamera cam;
+    // Backed into the cultivator's zone, facing south: the route turns it right round.
+    tractor.set_position({0, 1, 15.4f});
+    tractor.set_rotation(from_euler_degrees({0, 180, 0}));
+    int faded = -1, lifted = -1;
+    float before = heading_degrees(tractor);
+    for (int k = 0; k < 60 * 6 && lifted < 0; ++k) {
+        tractor.vehicle().set_input(0, 1, 0);
+        frame();
+        view(cam);
+        if (faded < 0 && fade.active_in_hierarchy()) faded = k;
+        if (faded >= 0 && !fade.active_in_hierarchy()) lifted = k;
+    }
+    ASSERT_GE(faded, 0) << "the hitch never began";
+    ASSERT_GE(lifted, 0) << "the fade never lifted";
+    EXPECT_NEAR((lifted - faded) / 60.0f, 2.5f, 0.05f);
+    ASSERT_TRUE(at("/Tractor/Rower").active_in_hierarchy()) << "the cultivator is on";
+    float worst = 0;
+    for (int k = 0; k < 60; ++k) {
+        frame();
+        desktop::View v = view(cam);
+        Vec3 ahead = rotate(tractor.rotation(), {0, 0, 1}), look = v.forward;
+        ahead.y = look.y = 0;
+        worst = std::max(worst, std::acos(std::clamp(dot(normalize(ahead), normalize(look)), -1.0f, 1.0f)) * 57.3f);
+    }
+    std::printf("hitch turned the tractor from %.0f to %.0f degrees; after the fade the view was at most %.1f "
+                "degrees off its heading\n",
+                before, heading_degrees(tractor), worst);
+    EXPECT_LT(worst, 5.0f);
 }
 
 SDL_Event event(Uint32 type) {

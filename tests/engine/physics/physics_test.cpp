@@ -713,5 +713,27 @@ TEST_F(Physics, AChaseCameraWithoutATargetOrRightAboveItStaysFinite) {
     EXPECT_TRUE(finite(above.position()));
 }
 
+
+// A solid riding on a vehicle (an implement's frame) is carried in its chassis: a static
+// trigger it alone overlaps hears nothing, and a trigger it touches while the chassis
+// does not cannot tell it from thin air; the chassis itself is heard as before.
+TEST_F(Physics, ASolidRidingOnAVehicleIsCarriedInItsChassisAndHeardByNoTrigger) {
+    ground();
+    SceneObject t = tractor({0, 1.2f, 0});
+    SceneObject frame_solid = box("frame", {0, 0.5f, -4}, {6, 1, 1}, false, t);
+    box("zone", {0, 1, -4}, {2, 2, 2}, true, {}, "Zone");
+    start();
+    attach();
+    settle();
+    EXPECT_FALSE(physics->in_world(frame_solid)) << "not in the world by itself";
+    EXPECT_TRUE(take().empty()) << "only the carried frame overlaps the zone";
+    t.set_position({0, 1.2f, -3.5f}); // the chassis itself into the zone
+    frame();
+    frame();
+    std::vector<std::string> heard = take();
+    ASSERT_FALSE(heard.empty()) << "the chassis is heard";
+    EXPECT_EQ(heard.front(), "zone enter tractor Player 8");
+}
+
 } // namespace
 } // namespace hb::test

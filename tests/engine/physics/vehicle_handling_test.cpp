@@ -82,6 +82,96 @@ TEST_F(VehicleHandling, AFullLockUTurnAtWorkingSpeedLandsAtMostTwoStripsOver) {
     }
 }
 
+// What the player meets with an implement at work: full throttle along a strip, then full
+// lock at its end. The U-turn must land the next strip over (6 m across, 12 m at most) and
+// stay within the headland ahead of the strip's end.
+TEST_F(VehicleHandling, WithAnImplementAtWorkFullThrottleKeepsAWorkingSpeedWhoseUTurnFitsTheHeadland) {
+    struct Case {
+        const char* implement; // empty: none
+        float at_least_kmh, at_most_kmh;
+    };
+    const Case cases[] = {
+        {"", 28, 31},
+        {"/Tractor/Rower", 11, 12.5f},
+        {"/Tractor/SeedDrop", 11, 12.5f},
+        {"/Tractor/TractorCutter", 11, 12.5f},
+        {"/Tractor/WaterTank", 11, 12.5f},
+        {"/Tractor/Lorry", 28, 31}, // a trailer is not at work: the road speed stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("with ") + (*c.implement ? c.implement : "nothing"));
+        play_level(1);
+        SceneObject tractor = at("/Tractor");
+        if (*c.implement) at(c.implement).activate();
+        park(tractor, {75, 1, -40}, 0);
+        for (int k = 0; k < 60 * 8; ++k) {
+            tractor.vehicle().set_input(1, 0, 0);
+            frame();
+        }
+        float held = tractor.vehicle().speed_kmh();
+        Vec3 from = tractor.position();
+        float ahead = 0;
+        UTurn u;
+        float turned = 0, last = heading_degrees(tractor);
+        for (int k = 0; k < 60 * 30 && !u.turned; ++k) {
+            tractor.vehicle().set_input(1, 0, 1);
+            frame();
+            float h = heading_degrees(tractor), d = h - last;
+            d += d > 180 ? -360 : (d < -180 ? 360 : 0);
+            turned += d;
+            last = h;
+            ahead = std::max(ahead, tractor.position().z - from.z);
+            u.widest = std::max(u.widest, std::fabs(tractor.position().x - from.x));
+            if (std::fabs(turned) >= 180) {
+                u.across = std::fabs(tractor.position().x - from.x);
+                u.turned = true;
+            }
+        }
+        std::printf("full throttle with %s: holds %.1f km/h; full-lock u-turn %.1f m across, %.1f m beyond where the "
+                    "turn began\n",
+                    *c.implement ? c.implement : "nothing", held, u.across, ahead);
+        EXPECT_GE(held, c.at_least_kmh);
+        EXPECT_LE(held, c.at_most_kmh);
+        ASSERT_TRUE(u.turned);
+        if (c.at_most_kmh < 20) {
+            EXPECT_LE(u.across, 12.0f) << "lands at most two strips over";
+            EXPECT_LE(ahead, 8.0f) << "the turn fits a headland of 8 m";
+        }
+    }
+}
+
+// Letting go of the throttle at top speed slows the tractor as an engine brake would: it
+// stops within a few lengths, though gentler than the brake pedal.
+TEST_F(VehicleHandling, LettingGoOfTheThrottleStopsTheTractorWithinAFewLengths) {
+    struct Case {
+        float throttle, brake;
+        float at_least_m, at_most_m;
+    };
+    for (Case c : {Case{0, 0, 6, 16}, Case{0, 1, 1, 8}, Case{-1, 0, 1, 8}}) {
+        SCOPED_TRACE("throttle " + std::to_string(c.throttle) + " brake " + std::to_string(c.brake));
+        play_level(1);
+        SceneObject tractor = at("/Tractor");
+        park(tractor, {75, 1, -40}, 0);
+        for (int k = 0; k < 60 * 8; ++k) {
+            tractor.vehicle().set_input(1, 0, 0);
+            frame();
+        }
+        ASSERT_GT(tractor.vehicle().speed_kmh(), 29.0f);
+        Vec3 from = tractor.position();
+        int k = 0;
+        for (; k < 60 * 30 && tractor.vehicle().speed_kmh() > 0.5f; ++k) {
+            tractor.vehicle().set_input(c.throttle, c.brake, 0);
+            frame();
+        }
+        float went = length(tractor.position() - from);
+        std::printf("from top speed, throttle %+.0f brake %.0f: stopped in %.1f m, %.1f s\n", c.throttle, c.brake,
+                    went, k / 60.0f);
+        EXPECT_LT(tractor.vehicle().speed_kmh(), 0.5f) << "it stops";
+        EXPECT_GE(went, c.at_least_m);
+        EXPECT_LE(went, c.at_most_m);
+    }
+}
+
 } // namespace
 } // namespace hb::test
 
@@ -144,6 +234,98 @@ TEST_F(Scenery, ATractorDrivenIntoAFenceABuildingOrATreeStopsThereAndNoTriggerHe
         EXPECT_LT(tractor.vehicle().speed_kmh(), 1.0f) << "held at full throttle";
         EXPECT_GT(rotate(tractor.rotation(), {0, 1, 0}).y, 0.95f) << "on its wheels, not over it";
         EXPECT_EQ(!g_heard.empty(), c.heard) << (g_heard.empty() ? std::string("nothing") : g_heard.front());
+    }
+}
+
+
+// The field gates' fence ends, passed at full throttle at an angle with a hand's width
+// (0.15 m) of the tractor's front over the end post, and a fence scraped at a shallow angle:
+// the tractor is turned aside and goes on. On the square wall ends it stopped dead.
+TEST_F(Scenery, AFenceEndPassedAtAnAngleTurnsTheTractorAsideInsteadOfStoppingIt) {
+    struct Case {
+        const char* what;
+        Vec3 end;      // the end post passed (0.29 m in from the fence's end)
+        float heading; // degrees, 0 along +Z, -90 along -X
+        float side;    // the end post's distance from the tractor's centre line, + to its left
+    };
+    const Case cases[] = {
+        // The tractor is 2.2 m wide, the posts 0.7 m: 1.3 m leaves 0.15 m of overlap.
+        {"into the west field over its south fence's east end", {-9.29f, 1, 23}, -60, 1.3f},
+        {"into the west field past its north fence's east end", {-9.29f, 1, 43}, -120, -1.3f},
+        {"out of the west field past its south fence's west end", {-34.71f, 1, 23}, -120, -1.3f},
+        {"into the east field over its south fence's west end", {9.29f, 1, 23}, 60, -1.3f},
+        {"along the south fence, 5 degrees into it", {-20, 1, 23.2f}, -95, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load_level(1);
+        frames(2);
+        at("/Implements").deactivate(); // their attach zones stand on the lane
+        SceneObject tractor = at("/Tractor");
+        Quat turn = from_euler_degrees({0, c.heading, 0});
+        Vec3 ahead = rotate(turn, {0, 0, 1}), left = rotate(turn, {-1, 0, 0});
+        // 8 m before the end, with the end `side` to the left of the centre line.
+        Vec3 start = c.end - ahead * 8.0f - left * c.side;
+        start.y = 1;
+        park(tractor, start, c.heading);
+        float slowest = 100;
+        for (int k = 0; k < 60 * 5; ++k) {
+            tractor.vehicle().set_input(1, 0, 0);
+            frame();
+            if (k > 90) slowest = std::min(slowest, tractor.vehicle().speed_kmh());
+        }
+        float on = dot(tractor.position() - start, ahead);
+        std::printf("%s: %.1f m on in 5 s, slowest after the run-up %.1f km/h, now %.1f km/h\n", c.what, on, slowest,
+                    tractor.vehicle().speed_kmh());
+        EXPECT_GT(on, 16.0f) << "well past the end";
+        EXPECT_GT(slowest, 4.0f) << "never held up";
+        EXPECT_GT(rotate(tractor.rotation(), {0, 1, 0}).y, 0.95f) << "on its wheels";
+    }
+}
+
+
+// An implement on the hitch is carried in the tractor's chassis: reversed into a fence or a
+// building it stops the tractor there, as the tractor's own front does. Its work volume and
+// every trigger report stay as they were (the ear on the obstacle hears nothing).
+TEST_F(Scenery, AnImplementOrTrailerBackedIntoAFenceOrABuildingStopsTheTractorThere) {
+    struct Case {
+        const char* implement;
+        const char* obstacle;
+        Vec3 from;   // the tractor's start, from the obstacle's centre; it faces away (+Z)
+        float reach; // metres from the tractor's origin back to the implement's solid's rear
+        float face;  // metres from the start back to the obstacle's near side
+    };
+    const Case cases[] = {
+        {"/Tractor/Rower", "/Fences/FirstFieldNorth", {0, 0, 9}, 4.4f + 0.5f, 8.8f},
+        {"/Tractor/SeedDrop", "/Yard/Barn", {4, 0, 16}, 4.4f + 0.7f, 11},
+        {"/Tractor/WaterTank", "/Fences/FirstFieldNorth", {0, 0, 9}, 4.2f + 1.2f + 0.25f, 8.8f},
+        {"/Tractor/Lorry", "/Fences/FirstFieldNorth", {0, 0, 12}, 5.8f + 2.7f, 11.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.implement) + " into " + c.obstacle);
+        g_heard.clear();
+        load_level(1);
+        SceneObject obstacle = at(c.obstacle);
+        world().add_behaviour(obstacle, *session->classes().find<Ear>());
+        world().run_creation(obstacle);
+        frames(2);
+        at("/Implements").deactivate();
+        SceneObject tractor = at("/Tractor");
+        at(c.implement).activate();
+        Vec3 start = obstacle.position() + c.from;
+        start.y = 1;
+        park(tractor, start, 0);
+        for (int k = 0; k < 60 * 8; ++k) {
+            tractor.vehicle().set_input(-1, 0, 0);
+            frame();
+        }
+        float back = c.from.z - (tractor.position().z - obstacle.position().z) + c.reach;
+        std::printf("%s reversed into %s: its rear %.2f m back, the obstacle's face %.2f m; %.2f km/h\n", c.implement,
+                    c.obstacle, back, c.face, tractor.vehicle().speed_kmh());
+        EXPECT_LT(back, c.face + 0.1f) << "stopped at the obstacle, not through it";
+        EXPECT_GT(back, c.face - 0.6f) << "it got there";
+        EXPECT_LT(tractor.vehicle().speed_kmh(), 1.0f) << "held at full reverse";
+        EXPECT_TRUE(g_heard.empty()) << g_heard.front();
     }
 }
 

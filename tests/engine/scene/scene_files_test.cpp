@@ -170,6 +170,7 @@ const Mistake mistakes[] = {
     {"unknown_component.yaml", 4, 7, "unknown component \"rigidbody\" (did you mean \"rigid_body\"?)"},
     {"negative_size.yaml", 4, 28, "collider size must not be negative, found -1"},
     {"wheel_count.yaml", 5, 25, "a vehicle has four wheels, found 6"},
+    {"working_tags.yaml", 5, 54, "vehicle working_tags: expected a list of tags, found the text \"Rower\""},
     {"slider_range.yaml", 4, 21, "slider min 5 is above its max 1"},
     {"unknown_tag.yaml", 3, 10, "unknown tag \"Wheaat\" (did you mean \"Wheat\"?)"},
     {"self_template.yaml", 6, 21, "template \"Row\" uses itself"},
