@@ -53,9 +53,21 @@ async function open(b, address, width, height, lines) {
 }
 
 const state = p => p.evaluate(() => window.haybrook);
-const ended = (p, minutes) =>
-  p.waitForFunction(() => window.haybrook.ended !== null || window.haybrook.refused !== null,
-                    {timeout: minutes * 60000, polling: 500});
+// Polled from here, not in the page: a long frame of the game (a level's load) must not end the wait.
+async function ended(p, minutes) {
+  const until = Date.now() + minutes * 60000;
+  let last = '';
+  while (Date.now() < until) {
+    try {
+      const s = await p.evaluate(() => window.haybrook);
+      if (s && (s.ended !== null || s.refused !== null)) return s;
+    } catch (e) {
+      if (String(e) !== last) console.log('note: ' + (last = String(e)) + ' at ' + p.url());
+    }
+    await sleep(1000);
+  }
+  throw new Error('the game did not end in ' + minutes + ' min at ' + p.url());
+}
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 // A screenshot is not blank when it has many colours, not one fill.
@@ -106,7 +118,7 @@ async function tests(base) {
     // The menu is drawn.
     const menu = await open(b, url(base), 640, 360, lines);
     await menu.waitForFunction(() => window.haybrook.firstFrameMs !== null, {timeout: 60000});
-    await sleep(3000);
+    await sleep(12000); // past the splash
     const shot = await menu.screenshot({path: path.join(root, 'page_menu.png')});
     check(colours(shot) > 50, 'the page draws the menu (' + colours(shot) + ' colours sampled)');
 
@@ -228,7 +240,7 @@ serve().then(async server => {
     else await tests(base);
   } catch (e) {
     failures.push(String(e && e.stack || e));
-    console.log('FAIL ' + e);
+    console.log('FAIL ' + (e && e.stack || e));
   }
   server.close();
   if (!measure) console.log(failures.length ? failures.length + ' failed' : 'all passed');
