@@ -9,7 +9,7 @@ set_target_properties(haybrook_page PROPERTIES OUTPUT_NAME play HB_WEB_PAGE ON
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # ASYNCIFY lets the player's loop, the same as native, give each frame back to the browser
 # (docs/web.md says why and what it costs).
-file(WRITE ${CMAKE_BINARY_DIR}/page_async_imports.json "[\"hb_wait_animation_frame\"]")
+file(WRITE ${CMAKE_BINARY_DIR}/page_async_imports.json "[\"hb_give_frame\", \"hb_store_sync\"]")
 set(async -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=@${CMAKE_BINARY_DIR}/page_async_imports.json)
 target_link_options(haybrook_page PRIVATE
   --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
@@ -18,5 +18,10 @@ target_link_options(haybrook_page PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"callMain\"]" -sINVOKE_RUN=0 ${async})
 set_property(TARGET haybrook_page APPEND PROPERTY LINK_DEPENDS ${HB_WEB_ASSET_FILES}
              ${CMAKE_SOURCE_DIR}/web/library_haybrook.js)
-add_custom_command(TARGET haybrook_page POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+# The page's own files beside the program: the page, its option check, the manifest, icon
+# and the worker that keeps it playable offline.
+set(HB_WEB_PAGE_FILES index.html page_options.js manifest.webmanifest sw.js icon.png)
+foreach(f ${HB_WEB_PAGE_FILES})
+  add_custom_command(TARGET haybrook_page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f})
+endforeach()

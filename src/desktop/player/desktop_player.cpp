@@ -4,10 +4,9 @@
 #include <SDL_opengl.h>
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-// web/library_haybrook.js: returns on the browser's next animation frame (through ASYNCIFY).
-extern "C" void hb_wait_animation_frame();
+// web/library_haybrook.js: gives the frame to the browser and returns on its next animation
+// frame when it paces the loop, else as soon as it has drawn (through ASYNCIFY).
+extern "C" void hb_give_frame(int paced);
 #endif
 
 #include <algorithm>
@@ -275,10 +274,7 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     // The browser shows a frame, and hands over its events, only once the game gives control
     // back: the player's own loop waits for its next animation frame; frames back to back
     // (the keyboard autopilot) only let it draw.
-    if (browser_paces_)
-        hb_wait_animation_frame();
-    else
-        emscripten_sleep(0);
+    hb_give_frame(browser_paces_ ? 1 : 0);
 #endif
 
     split.ui = ui_seconds_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -107,7 +108,14 @@ CheckedAsset read_checked_asset(const fs::path& assets, const fs::path& relative
                       "cannot be looked for: the assets directory " + assets.string() + ": " + ec.message());
     // O_PATH opens the name without opening what it is (a FIFO waits for nobody, a device
     // is not touched); what it opened is then looked at, not the name again.
+#ifdef __EMSCRIPTEN__
+    // The page's assets are its packed files in memory, which nothing changes under the game:
+    // its file system has neither O_PATH nor /proc, so the name is opened and its real path asked.
+    const std::string name = (assets / relative).string();
+    int at = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#else
     int at = ::open((assets / relative).c_str(), O_PATH | O_CLOEXEC);
+#endif
     if (at < 0)
         return refuse(errno == ENOENT ? AssetRefusal::missing : AssetRefusal::unreadable, std::strerror(errno));
     struct Closer {
@@ -116,9 +124,15 @@ CheckedAsset read_checked_asset(const fs::path& assets, const fs::path& relative
             if (fd >= 0) ::close(fd);
         }
     } close_at{at};
+#ifdef __EMSCRIPTEN__
+    const std::string self = name;
+    std::string link(4096, '\0');
+    ssize_t n = ::realpath(name.c_str(), link.data()) ? static_cast<ssize_t>(std::strlen(link.c_str())) : -1;
+#else
     const std::string self = "/proc/self/fd/" + std::to_string(at);
     std::string link(4096, '\0');
     ssize_t n = ::readlink(self.c_str(), link.data(), link.size());
+#endif
     if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
         return refuse(AssetRefusal::unreadable, std::string("cannot be checked: ") + std::strerror(errno));
     link.resize(static_cast<std::size_t>(n));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/store/crc32.hpp"
+#include "engine/store/store_sync.hpp"
 
 namespace hb::engine {
 
@@ -166,6 +167,11 @@ void SqliteAnalytics::custom_event(std::string_view name) {
     }
     if (rc != SQLITE_OK && why.empty()) why = sqlite3_errmsg(db);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !StoreSync::after_write(why)) {
+        last_error_ = path().string() + ": could not keep the event \"" + std::string(name) + "\" (" + why + ")";
+        report_store_failure(last_error_);
+        return;
+    }
     if (rc != SQLITE_OK) {
         if (why.empty()) why = sqlite3_errmsg(db);
         if (begun) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/store/crc32.hpp"
+#include "engine/store/store_sync.hpp"
 
 namespace hb::engine {
 
@@ -285,7 +286,13 @@ void SqlitePreferenceStore::set_value(std::string_view key, std::variant<int, st
         bind_text(s, 2, std::get<std::string_view>(value));
     sqlite3_bind_int64(s, 3, value_checksum(key, value));
     int rc = step(s);
-    if (rc != SQLITE_DONE) save_failed(key, rc, sqlite3_errmsg(db()));
+    if (rc != SQLITE_DONE) return save_failed(key, rc, sqlite3_errmsg(db()));
+    std::string why;
+    if (!StoreSync::after_write(why)) {
+        ++failed_saves_;
+        report(path().string() + ": could not keep " + quoted(key) + " (" + why +
+               "); it may be lost when the page closes");
+    }
 }
 
 // A failed save is said with what it means for the file: still there and as it was before

@@ -1,0 +1,248 @@
+'use strict';
+// The game's page in headless chromium (WebGL 2 on SwiftShader), driven by puppeteer-core:
+//   node page_test.js BUILD_DIR            the page's tests; exits 1 on a failure
+//   node page_test.js BUILD_DIR --measure  load time, frame times and download size
+// BUILD_DIR is build/web. SwiftShader draws slowly, so the playing tests use a small window.
+const puppeteer = require('puppeteer-core');
+const http = require('http');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const {hbPageOptions} = require('../../web/page_options.js');
+
+const root = path.resolve(process.argv[2] || 'build/web');
+const measure = process.argv.includes('--measure');
+const chromium = process.env.HB_CHROMIUM || '/usr/bin/chromium';
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+               '.webmanifest': 'application/manifest+json'};
+
+function serve() {
+  const server = http.createServer((req, res) => {
+    let name = decodeURIComponent(new URL(req.url, 'http://page').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    fs.readFile(file, (err, data) => {
+      if (err || !file.startsWith(root)) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, {'content-type': types[path.extname(file)] || 'application/octet-stream'});
+      res.end(data);
+    });
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function browser(profile) {
+  return puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: profile,
+    args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+function url(base, args) {
+  return base + 'index.html' + (args === undefined ? '' : '?args=' + encodeURIComponent(args));
+}
+
+async function open(b, address, width, height, lines) {
+  const p = await b.newPage();
+  await p.setViewport({width, height});
+  p.on('console', m => { lines.push(m.text()); if (process.env.HB_VERBOSE) console.log('page: ' + m.text()); });
+  p.on('pageerror', e => lines.push('pageerror: ' + e.message));
+  await p.goto(address);
+  return p;
+}
+
+const state = p => p.evaluate(() => window.haybrook);
+// Polled from here, not in the page: a long frame of the game (a level's load) must not end the wait.
+async function ended(p, minutes) {
+  const until = Date.now() + minutes * 60000;
+  let last = '';
+  while (Date.now() < until) {
+    try {
+      const s = await p.evaluate(() => window.haybrook);
+      if (s && (s.ended !== null || s.refused !== null)) return s;
+    } catch (e) {
+      if (String(e) !== last) console.log('note: ' + (last = String(e)) + ' at ' + p.url());
+    }
+    await sleep(1000);
+  }
+  throw new Error('the game did not end in ' + minutes + ' min at ' + p.url());
+}
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+// A screenshot is not blank when it has many colours, not one fill.
+function colours(png) {
+  // The PNG is decoded roughly: distinct byte triples of the inflated image data.
+  let at = 8, chunks = [];
+  while (at < png.length) {
+    const len = png.readUInt32BE(at), type = png.toString('ascii', at + 4, at + 8);
+    if (type === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  const seen = new Set();
+  for (let i = 0; i + 3 < raw.length && seen.size < 5000; i += 97) seen.add(raw.readUIntBE(i, 3));
+  return seen.size;
+}
+
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures.push(what);
+}
+
+async function tests(base) {
+  // The options a link may give: a table of what the page takes and what it refuses.
+  const table = [
+    ['', []], ['--memory-prefs', ['--memory-prefs']], ['--autoplay 1-3 --keyboard', ['--autoplay', '1-3', '--keyboard']],
+    ['--prefs /tmp/x.db', null], ['--script s.txt', null], ['--autoplay', null], ['--autoplay 1-3;x', null],
+    ['--assets /', null], ['--keyboard --headless', null],
+  ];
+  for (const [given, wanted] of table) {
+    const got = hbPageOptions(given);
+    check(wanted ? JSON.stringify(got.args) === JSON.stringify(wanted) : !!got.error,
+          'the page ' + (wanted ? 'takes' : 'refuses') + ' "' + given + '"');
+  }
+
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'haybrook-page-'));
+  const b = await browser(profile);
+  try {
+    const lines = [];
+    const refused = await open(b, url(base, '--memory-prefs --prefs /etc/passwd'), 320, 180, lines);
+    await refused.waitForFunction(() => window.haybrook.refused !== null, {timeout: 20000});
+    const r = await state(refused);
+    check(/does not take the option "--prefs"/.test(r.refused) && r.ended === null,
+          'an option a link must not set is refused on the page: ' + r.refused);
+    await refused.close();
+
+    // The menu is drawn.
+    const menu = await open(b, url(base), 640, 360, lines);
+    await menu.waitForFunction(() => window.haybrook.firstFrameMs !== null, {timeout: 60000});
+    await sleep(12000); // past the splash
+    const shot = await menu.screenshot({path: path.join(root, 'page_menu.png')});
+    check(colours(shot) > 50, 'the page draws the menu (' + colours(shot) + ' colours sampled)');
+
+    // A second tab is refused while the first holds the progress, and the first goes on.
+    const second = await open(b, url(base), 320, 180, lines);
+    await second.waitForFunction(() => window.haybrook.refused !== null, {timeout: 20000});
+    check(/already open in another tab/.test((await state(second)).refused), 'a second tab is refused');
+    await second.close();
+    check((await state(menu)).refused === null, 'the first tab plays on');
+    await menu.close();
+
+    // The keyboard autopilot plays levels 1 to 3 in the page; every save is synced.
+    lines.length = 0;
+    const play = await open(b, url(base, '--autoplay 1-3 --keyboard'), 320, 180, lines);
+    await ended(play, 20);
+    const done = lines.filter(l => /^level=\d+ /.test(l));
+    const s = await state(play);
+    check(s.ended === 0 && done.length === 3 && done.every(l => /result=complete/.test(l)),
+          'the keyboard autopilot completes levels 1 to 3: ' + done.join(' | '));
+    check(s.synced > 0 && s.syncFailed === 0, 'the saves were synced to the browser (' + s.synced + ')');
+
+    // A reload keeps "LevelUnlocked": level 4 opens (a fresh farm refuses it).
+    lines.length = 0;
+    await play.goto(url(base, '--autoplay 4-4 --keyboard'));
+    await sleep(8000);
+    const after = await state(play);
+    check(after.refused === null && !lines.some(l => /is not open on this farm/.test(l)),
+          'a reload keeps LevelUnlocked: level 4 is open');
+    await play.close();
+
+    // Damaged data is refused on the page, never taken as progress.
+    const harm = await open(b, url(base, '--memory-prefs'), 320, 180, lines);
+    await harm.waitForFunction(() => window.haybrook.firstFrameMs !== null, {timeout: 60000});
+    await harm.evaluate(() => new Promise((resolve, reject) => {
+      FS.mkdir('/save');
+      FS.mount(FS.filesystems.IDBFS, {}, '/save');
+      FS.syncfs(true, () => {
+        const db = FS.readFile('/save/haybrook.db');
+        db.fill(0x5a, 2048, 4096); // a page of the store overwritten
+        FS.writeFile('/save/haybrook.db', db);
+        FS.syncfs(false, err => (err ? reject(err) : resolve()));
+      });
+    }));
+    await harm.goto(url(base));
+    await ended(harm, 2);
+    const h = await state(harm);
+    check(h.ended !== 0 && /preference store|damaged|not a database/i.test(h.refused || ''),
+          'a damaged store is refused on the page: ' + h.refused);
+    await harm.close();
+  } finally {
+    await b.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+
+  // A fresh farm does not have level 4 open: the reload's check above means something.
+  const fresh = fs.mkdtempSync(path.join(os.tmpdir(), 'haybrook-page-'));
+  const c = await browser(fresh);
+  try {
+    const lines = [];
+    const p = await open(c, url(base, '--autoplay 4-4 --keyboard'), 320, 180, lines);
+    await ended(p, 2);
+    check(lines.some(l => /is not open on this farm/.test(l)), 'a fresh farm refuses level 4');
+  } finally {
+    await c.close();
+    fs.rmSync(fresh, {recursive: true, force: true});
+  }
+}
+
+function percentile(sorted, q) {
+  return sorted[Math.max(1, Math.ceil(q * sorted.length)) - 1];
+}
+
+async function measurements(base) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'haybrook-page-'));
+  const b = await browser(profile);
+  try {
+    const lines = [];
+    const loads = [];
+    for (let k = 0; k < 3; ++k) {
+      const p = await open(b, url(base, '--memory-prefs'), 1280, 720, lines);
+      await p.waitForFunction(() => (window.Module && Module.hbFrameTimes && Module.hbFrameTimes.length > 0),
+                              {timeout: 60000, polling: 'raf'});
+      loads.push(await p.evaluate(() => Module.hbFrameTimes[0]));
+      if (k === 0) await p.screenshot({path: path.join(root, 'page_first_frame.png')});
+      await p.close();
+    }
+    console.log('page load to the first drawn frame, ms: ' + loads.map(x => x.toFixed(0)).join(' '));
+    for (const level of [1, 5, 11, 13]) {
+      await b.newPage().then(p => p.close());
+      const p = await open(b, url(base, '--memory-prefs --autoplay ' + level + '-' + level + ' --keyboard'), 1280, 720,
+                           lines);
+      await sleep(Number(process.env.HB_MEASURE_SECONDS || 60) * 1000);
+      const times = await p.evaluate(() => Module.hbFrameTimes.slice());
+      const gaps = [];
+      for (let i = Math.floor(times.length / 4); i + 1 < times.length; ++i) gaps.push(times[i + 1] - times[i]);
+      gaps.sort((x, y) => x - y);
+      console.log('level=' + level + ' frame_ms_p50=' + percentile(gaps, 0.5).toFixed(1) + ' frame_ms_p95=' +
+                  percentile(gaps, 0.95).toFixed(1) + ' frames=' + gaps.length);
+      await p.close();
+    }
+  } finally {
+    await b.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  let all = 0;
+  for (const f of ['play.wasm', 'play.data', 'play.js', 'index.html', 'page_options.js', 'sw.js']) {
+    const data = fs.readFileSync(path.join(root, f));
+    const gz = zlib.gzipSync(data, {level: 9}).length;
+    all += gz;
+    console.log(f + ': ' + (data.length / 1e6).toFixed(2) + ' MB, ' + (gz / 1e6).toFixed(2) + ' MB gzipped');
+  }
+  console.log('in all, gzipped: ' + (all / 1e6).toFixed(2) + ' MB');
+}
+
+serve().then(async server => {
+  const base = 'http://127.0.0.1:' + server.address().port + '/';
+  try {
+    if (measure) await measurements(base);
+    else await tests(base);
+  } catch (e) {
+    failures.push(String(e && e.stack || e));
+    console.log('FAIL ' + (e && e.stack || e));
+  }
+  server.close();
+  if (!measure) console.log(failures.length ? failures.length + ' failed' : 'all passed');
+  process.exit(failures.length ? 1 : 0);
+});
