@@ -11,6 +11,7 @@
 
 #include "bot/campaign.hpp"
 #include "console/binary_run.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::bot {
 namespace {
@@ -158,6 +159,7 @@ void set_campaign_key(const std::filesystem::path& plans, const std::string& key
 // and nothing of a file it refused is shown. The child has an alarm: a run that waits on a
 // FIFO is killed, and the test fails, instead of hanging.
 TEST(HostilePlans, APlanThatIsNoFileOfThePlansStopsTheAutopilotAtOnce) {
+    HB_SKIP_ON_WEB(starts_the_game);
     namespace fs = std::filesystem;
     struct Case {
         const char* what;

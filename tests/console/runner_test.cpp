@@ -188,6 +188,7 @@ TEST_F(RunnerBinary, BadInputIsOneLineOnStderrAndExitTwo) {
 }
 
 TEST_F(RunnerBinary, TheAutopilotSaysWhenItsFirstLevelIsNotOpenAndHowToOpenIt) {
+    HB_SKIP_ON_WEB(starts_the_game);
     std::string prefs = (dir / "farm.db").string();
     Outcome locked = run({"--headless", "--prefs", prefs, "--assets", HB_ASSETS, "--autoplay", "13-13"});
     EXPECT_EQ(locked.code, 2);

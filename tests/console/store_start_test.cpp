@@ -428,6 +428,7 @@ struct LostFile {
 };
 
 TEST(StoreAtStart, ASaveThatFailedEndsTheRunWithCodeThreeAndSaysWhatBecameOfTheFile) {
+    HB_SKIP_ON_WEB(starts_the_game);
     const std::vector<LostFile> cases = {
         {"the file deleted", [](const fs::path& p, HeldLock&) { fs::remove(p); },
          "could not save \"LevelUnlocked\": the store's file was deleted or moved away while the game ran, so this "

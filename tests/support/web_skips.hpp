@@ -16,5 +16,11 @@ inline constexpr const char* kills_a_writer = "it kills or forks a process in th
 inline constexpr const char* locks_the_file = "it holds the store file locked from a second opening of it";
 // Under node the standard error of emscripten 3.1.6 is no file descriptor that can be
 // duplicated (dup(2) fails), so GoogleTest's capture of it reads nothing.
+inline constexpr const char* starts_a_thread = "it runs a second thread, and the web build has none";
+inline constexpr const char* makes_a_fifo = "its fixture is a FIFO, which node's file system cannot make";
+// The glTF reader keeps offsets and counts in the platform's size_t: on the 32-bit web the
+// 64-bit values of these files are cut before any check of ours sees them. The file is
+// still refused, by the buffer view's own check, with another message.
+inline constexpr const char* cuts_64_bit_sizes = "its 64-bit offsets do not fit the web's 32-bit sizes";
 inline constexpr const char* captures_stderr = "it reads standard error back, which node's file system cannot capture";
 } // namespace hb::test

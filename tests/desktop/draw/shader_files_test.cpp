@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/store/store_files.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -39,6 +40,7 @@ TEST_F(ShaderFilesTest, AnIncludeLineIsReplacedByItsFileAndTheRestIsKept) {
 }
 
 TEST_F(ShaderFilesTest, AFileThatCannotBeUsedIsOneErrorNamingItAndTheLine) {
+    HB_SKIP_ON_WEB(makes_a_fifo);
     write("nested.glsl", "#include \"fog.glsl\"\n");
     write("fog.glsl", "float f;\n");
     write("big.frag", std::string(ShaderFiles::max_bytes + 1, ' '));

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "desktop/desktop_fixture.hpp"
+#include "desktop/needs_gl.hpp"
 #include "fieldwork/wheat_color_change.hpp"
 #include "game_session.hpp"
 #include "level/cutter.hpp"
@@ -73,7 +74,8 @@ protected:
 };
 
 TEST_F(MapOfWhatIsLeft, TheMapsCornerChangesAsPatchesAreWorkedAndThePointerComesWithTheLastFew) {
-    ASSERT_TRUE(open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()))) << "no OpenGL context can be made here: " << why;
+    if (!open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android())))
+        HB_NO_GL_CONTEXT(why);
     level_one();
     desktop::Pixels px = capture();
     ASSERT_TRUE(player->snapshot().map_drawn) << "the map is up in play; driven: " << player->snapshot().driven_vehicle.name()
@@ -113,7 +115,8 @@ int pixels_like(const desktop::Pixels& px, const Rect& r, desktop::Pixels::Rgb w
 }
 
 TEST_F(MapOfWhatIsLeft, TheMapsWheatThinsAsStalksAreSprayedAndThePointerComesForTheLastOnes) {
-    ASSERT_TRUE(open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()))) << "no OpenGL context can be made here: " << why;
+    if (!open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android())))
+        HB_NO_GL_CONTEXT(why);
     play(4);
     world().find_path("/Tractor/PestTank").activate(); // as the tank's hitch does
     step(2);
@@ -194,7 +197,8 @@ TEST(MiniMapNearest, TheNearestMarkOnlyWhenFewAreLeft) {
 }
 
 TEST_F(MapOfWhatIsLeft, NoMapOnTheMenus) {
-    ASSERT_TRUE(open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()))) << "no OpenGL context can be made here: " << why;
+    if (!open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android())))
+        HB_NO_GL_CONTEXT(why);
     for (const char* scene : {"MainMenu", "LevelSelection"}) {
         std::string error;
         ASSERT_TRUE(rt().load_now(scene, error)) << error;

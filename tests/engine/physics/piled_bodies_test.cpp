@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/binary_run.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PiledBodies, FiveThousandBoxesAtOneSpotStayWithinAGibibyteAndAreNamedOnce) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     const fs::path assets = dir.path() / "assets";
     fs::create_directories(assets / "scenes");

@@ -146,6 +146,7 @@ TEST(BadSceneFiles, ABuildListOrSceneThatIsNoRegularFileIsRefusedAtOnce) {
 // started a game with no scene. Each is refused with its place; the errors of a long list
 // are told up to 20 and the rest counted on one line.
 TEST(BadSceneFiles, ABuildListPastItsBoundsOrWithNoSceneIsRefusedInAFewLines) {
+    HB_SKIP_ON_WEB(starts_the_game);
     auto many = [](const char* prefix, int n, int from = 0) {
         std::string list = "[";
         for (int k = from; k < from + n; ++k)

@@ -14,6 +14,7 @@
 #include "engine/scene/model_file.hpp"
 #include "engine/scene/scene_files.hpp"
 #include "support/runtime_fixture.hpp"
+#include "support/web_skips.hpp"
 
 namespace hb::test {
 namespace {
@@ -137,6 +138,7 @@ protected:
 };
 
 TEST_F(HostileModel, OffsetsAndCountsThatWrapRoundAreRefusedNotRead) {
+    HB_SKIP_ON_WEB(cuts_64_bit_sizes);
     const std::string two63 = "9223372036854775808", near264 = "18446744073709551604"; // 2^63, 2^64 - 12
     struct Case {
         const char* what;
@@ -355,6 +357,7 @@ TEST_F(HostileModel, NodesNestAtMostThirtyTwoDeep) {
 // The file read is the file checked: a buffer swapped for a link out of the assets while
 // models load is either refused or read from inside, never read from outside.
 TEST_F(HostileModel, ABufferSwappedWhileItIsReadIsNeverReadFromOutside) {
+    HB_SKIP_ON_WEB(starts_a_thread);
     BoxModel inside; // 1 m
     inside.write(models, "tractor");
     fs::rename(models / "tractor.bin", models / "inside.bin");
@@ -454,6 +457,7 @@ TEST_F(HostileModel, ValuesThatAreNotFiniteOrAbsurdAreRefusedWhereTheyAre) {
 // The real binary, with its assets named relative to where it runs: the models load (they
 // were all refused as "outside"), and a broken model stops the start with exit 2.
 TEST(HostileModelBinary, ARelativeAssetsDirectoryLoadsModelsAndABrokenOneExitsWithTwo) {
+    HB_SKIP_ON_WEB(starts_the_game);
     ScratchDir dir;
     fs::path assets = dir.path() / "assets";
     fs::create_directories(assets / "scenes");

@@ -825,6 +825,7 @@ TEST(SqlitePreferenceStore, AStoreOfTheOldLayoutIsReadAndGivenItsChecksumsOnTheF
 // Before values had checksums, 185 of 250 flips in the file and 131 of 250 in the journal
 // opened with other contents. Flips among the events: RandomBitFlipsNeverOpenWithOtherEvents.
 TEST(SqlitePreferenceStore, RandomBitFlipsNeverOpenWithOtherContents) {
+    HB_SKIP_ON_WEB(kills_a_writer);
     ScratchDir dir;
     const fs::path good = dir / "good.db", file = dir / "haybrook.db", journal = dir / "haybrook.db-journal";
     {
