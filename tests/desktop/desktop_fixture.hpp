@@ -41,7 +41,8 @@ inline void use_test_drivers() {
 
 // The renderer's own files, for a test's assets directory of its own: its shaders.
 inline void copy_renderer_files(const std::filesystem::path& assets) {
-    std::filesystem::copy(std::filesystem::path(HB_ASSETS) / "shaders", assets / "shaders");
+    std::filesystem::copy(std::filesystem::path(HB_ASSETS) / "shaders", assets / "shaders",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 // A desktop player on a runtime, and a player's hands on it: the mouse, the keys and the

@@ -253,7 +253,9 @@ TEST_F(RenderTest, LabelsShowTheirTextAndLockedButtonsAreGreyed) {
 
 TEST_F(RenderTest, ImagesShowTheirSpritesTextureOrElseTheirColour) {
     namespace fs = std::filesystem;
+    // Under node every process is 42: what an earlier run left there goes first.
     fs::path assets = fs::temp_directory_path() / ("haybrook-sprites-" + std::to_string(getpid()));
+    fs::remove_all(assets);
     fs::create_directories(assets / "sprites");
     copy_renderer_files(assets);
     const unsigned char orange[4 * 4 * 4] = {

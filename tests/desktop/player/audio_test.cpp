@@ -471,6 +471,7 @@ protected:
     // An assets directory with the project's click and engine, and a clip that is no WAV.
     std::string assets_with_a_broken_clip(bool with_engine) {
         dir = std::filesystem::temp_directory_path() / ("hb-broken-audio-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir); // under node every process is 42: an earlier run's goes
         std::filesystem::create_directories(dir / "audio");
         copy_renderer_files(dir);
         std::filesystem::copy_file(std::string(HB_ASSETS) + "/audio/click.wav", dir / "audio/click.wav");
