@@ -9,6 +9,7 @@
 #include "desktop/draw/model_library.hpp"
 #include "desktop/draw/primitive_mesh.hpp"
 #include "support/gltf_writer.hpp"
+#include "support/scratch_name.hpp"
 
 namespace hb::test {
 namespace {
@@ -70,7 +71,7 @@ TEST(ModelPose, FrontWheelsTurnToTheSteeringAndThePipeSwingsOutWhileUnloading) {
 
 TEST(ModelLibrary, MovingNodesAreTheirOwnPartsAndSeeThroughMaterialsTooTheStillRestIsBakedTogether) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("hb_draw_models_" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / ("hb_draw_models_" + scratch_name());
     fs::create_directories(dir);
     auto box = [](Vec3 lo, Vec3 hi, std::string mat, std::string node, std::string parent, Vec3 at, float alpha) {
         GltfBox b;
@@ -122,7 +123,7 @@ TEST(ModelLibrary, SwayNodesAndWhatHangsFromThemBendByTheirHeightTheRestStandsSt
     EXPECT_EQ(desktop::node_motion("sway_wheat"), NodeMotion::None) << "no pose: the shader bends it";
 
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("hb_draw_sway_" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / ("hb_draw_sway_" + scratch_name());
     fs::create_directories(dir);
     auto box = [](Vec3 lo, Vec3 hi, std::string mat, std::string node, std::string parent, Vec3 at) {
         GltfBox b;

@@ -9,6 +9,7 @@
 
 #include "desktop/desktop_fixture.hpp"
 #include "support/gltf_writer.hpp"
+#include "support/scratch_name.hpp"
 
 namespace hb::test {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(RenderTest, ObjectsAppearWhereTheViewPutsThem) {
 // A model: its left half in the renderer's colour (paint), its right half its own black.
 TEST_F(RenderTest, AModelFillsItsRenderersSizeInItsOwnColoursAndThePaintOfItsMaterial) {
     namespace fs = std::filesystem;
-    fs::path assets = fs::temp_directory_path() / ("hb_render_models_" + std::to_string(::getpid()));
+    fs::path assets = fs::temp_directory_path() / ("hb_render_models_" + scratch_name());
     fs::create_directories(assets / "models");
     copy_renderer_files(assets);
     GltfBox paint, own;
@@ -163,7 +164,7 @@ TEST_F(RenderTest, SeeThroughColoursAreBlendedOverWhatIsBehind) {
 // vehicle stands in would only fog the view: close to the eye it is not drawn.
 TEST_F(RenderTest, ALightBeamShowsFromAfarAndFadesNearTheEye) {
     namespace fs = std::filesystem;
-    fs::path assets = fs::temp_directory_path() / ("hb_render_beam_" + std::to_string(::getpid()));
+    fs::path assets = fs::temp_directory_path() / ("hb_render_beam_" + scratch_name());
     fs::create_directories(assets / "models");
     copy_renderer_files(assets);
     GltfBox beam;
@@ -254,7 +255,7 @@ TEST_F(RenderTest, LabelsShowTheirTextAndLockedButtonsAreGreyed) {
 TEST_F(RenderTest, ImagesShowTheirSpritesTextureOrElseTheirColour) {
     namespace fs = std::filesystem;
     // Under node every process is 42: what an earlier run left there goes first.
-    fs::path assets = fs::temp_directory_path() / ("haybrook-sprites-" + std::to_string(getpid()));
+    fs::path assets = fs::temp_directory_path() / ("haybrook-sprites-" + scratch_name());
     fs::remove_all(assets);
     fs::create_directories(assets / "sprites");
     copy_renderer_files(assets);
@@ -289,7 +290,7 @@ TEST_F(RenderTest, ImagesShowTheirSpritesTextureOrElseTheirColour) {
 TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
     farm_scene();
     std::string path =
-        (std::filesystem::temp_directory_path() / ("haybrook-shot-" + std::to_string(getpid()) + ".png")).string();
+        (std::filesystem::temp_directory_path() / ("haybrook-shot-" + scratch_name() + ".png")).string();
     desktop::DesktopOptions o = quiet_options();
     o.screenshot = path;
     o.frames = 3;

@@ -19,6 +19,7 @@
 #include "engine/scene/scene_files.hpp"
 #include "support/runtime_fixture.hpp"
 #include "support/wav_bytes.hpp"
+#include "support/scratch_name.hpp"
 
 namespace hb::test {
 namespace {
@@ -185,7 +186,7 @@ protected:
         DesktopFixture::SetUp();
         const char* old = std::getenv("SDL_AUDIODRIVER");
         old_driver = old ? old : "";
-        dir = std::filesystem::temp_directory_path() / ("hb-disk-audio-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("hb-disk-audio-" + scratch_name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -470,7 +471,7 @@ protected:
     }
     // An assets directory with the project's click and engine, and a clip that is no WAV.
     std::string assets_with_a_broken_clip(bool with_engine) {
-        dir = std::filesystem::temp_directory_path() / ("hb-broken-audio-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("hb-broken-audio-" + scratch_name());
         std::filesystem::remove_all(dir); // under node every process is 42: an earlier run's goes
         std::filesystem::create_directories(dir / "audio");
         copy_renderer_files(dir);
@@ -549,7 +550,7 @@ protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         RuntimeFixture::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("hb-hostile-sound-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("hb-hostile-sound-" + scratch_name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "assets/audio");
     }

@@ -14,6 +14,7 @@
 
 #include "desktop/desktop_fixture.hpp"
 #include "support/web_skips.hpp"
+#include "support/scratch_name.hpp"
 
 namespace hb::test {
 namespace {
@@ -226,7 +227,7 @@ TEST(KeyboardPilotProgram, PlaysTheFirstThreeLevelsWithTimeToSpare) {
     else if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X server to open the window on: no DISPLAY and no xvfb-run (Debian's xvfb)";
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("haybrook_keyboard_" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / ("haybrook_keyboard_" + scratch_name());
     fs::create_directories(dir);
     std::string cmd = "env SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + quote((dir / "xdg").string()) + " " + wrapper +
                       quote(HB_BINARY) + " --memory-prefs --assets " + quote(HB_ASSETS) +

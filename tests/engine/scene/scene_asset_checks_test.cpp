@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/wav_bytes.hpp"
+#include "support/scratch_name.hpp"
 
 namespace hb::engine {
 namespace {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 class AssetDir {
 public:
-    AssetDir() : root_(fs::temp_directory_path() / ("hb_asset_checks_" + std::to_string(::getpid()))) {
+    AssetDir() : root_(fs::temp_directory_path() / ("hb_asset_checks_" + hb::test::scratch_name())) {
         fs::create_directories(root_ / "audio");
         fs::create_directories(root_ / "models");
         write("audio/click.wav", test::wav_bytes({}));
