@@ -176,15 +176,20 @@ bool past_a_double(std::string_view s) {
         std::string_view x = s.substr(e + 1);
         bool negative = !x.empty() && x.front() == '-';
         if (!x.empty() && (x.front() == '-' || x.front() == '+')) x.remove_prefix(1);
-        for (char c : x)
+        if (x.empty()) return false;
+        for (char c : x) {
+            if (c < '0' || c > '9') return false; // not a number written correctly
             exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000);
+        }
         exponent = negative ? -exponent : exponent;
         s = s.substr(0, e);
     }
     long long place = 0; // of the first digit that is not 0: 1 for "1", -2 for "0.001"
     bool significant = false, point = false;
     for (char c : s) {
+        if (c != '.' && (c < '0' || c > '9')) return false;
         if (c == '.') {
+            if (point) return false;
             point = true;
         } else if (significant || c != '0') {
             significant = true;

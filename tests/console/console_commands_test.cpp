@@ -136,6 +136,11 @@ TEST_F(ConsoleCommands, NonFiniteValuesAreRefusedWithTheirColumn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(error_of(c.line), c.error) << c.line;
+    // Not numbers at all, though they start like one: never "past a double" (a run of signs in
+    // the exponent once multiplied its way past a long long, which the fuzzer found).
+    for (const char* line : {"set Gate.Speed 1e---------------------------------5", "set Gate.Speed 1e5x",
+                             "set Gate.Speed 1.0.0e999"})
+        EXPECT_EQ(error_of(line), std::string("set: \"") + (line + 15) + "\" is not a number") << line;
     EXPECT_EQ(get("/Tractor.position"), "(0, 0, 0)");
     EXPECT_EQ(get("/Tractor.rotation"), "(0, 0, 0, 1)");
     EXPECT_EQ(get("Gate.Spot"), "(0, 0, 0)");
