@@ -38,6 +38,13 @@ hb_web_library(GTest::gtest_main ARCHIVES gtest_main LINKS GTest::gtest)
 hb_web_library(GTest::gmock ARCHIVES gmock LINKS GTest::gtest)
 hb_web_library(GTest::gmock_main ARCHIVES gmock_main LINKS GTest::gmock)
 
+# Every program takes glibc's float functions (sinf, atan2f, hypotf...) before emscripten's
+# own, so that the physics and the autopilot compute what native computes (tools/web-deps).
+if(NOT EXISTS ${HB_WEB_DEPS}/lib/libglibc_float.a)
+  message(FATAL_ERROR "${HB_WEB_DEPS}/lib/libglibc_float.a is missing: the web libraries predate it (run tools/web build)")
+endif()
+add_link_options(${HB_WEB_DEPS}/lib/libglibc_float.a)
+
 # yaml-cpp and the game catch exceptions; emscripten leaves catching out unless asked.
 add_compile_options(-fexceptions)
 # clang 14 reminds at every co_await that libc++ 13's coroutines are the experimental ones
