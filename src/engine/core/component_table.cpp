@@ -78,7 +78,10 @@ const Setting<ParticleData> particles[] = {
 };
 
 const Setting<AudioSourceData> audio_source[] = {
-    {"volume", at<&AudioSourceData::volume>, NumberRange{.min = 0.0f, .max = 1.0f}},
+    {.key = "volume",
+     .place = at<&AudioSourceData::volume>,
+     .range = NumberRange{.min = 0.0f, .max = 1.0f},
+     .console = ConsoleAccess::Write},
 };
 
 const Setting<TextData> text[] = {
