@@ -98,16 +98,6 @@ Value asset_value(FieldKind kind, std::uint32_t id) {
     return Runtime::current()->assets().name(kind, id);
 }
 
-// Members that an object and one of its parts both offer.
-Value material_of(SceneObject o) {
-    return asset_value(FieldKind::Material, o.renderer().shared_material().id);
-}
-std::string set_material(SceneObject o, const Value& v) {
-    std::uint32_t id = 0;
-    if (auto e = want_asset(FieldKind::Material, v, id); !e.empty()) return e;
-    o.renderer().set_shared_material(Material{id});
-    return {};
-}
 Value triggers_of(SceneObject o) {
     ValueList l;
     for (auto& t : o.animator().triggers())
@@ -173,33 +163,23 @@ const ObjectMember object_members[] = {
      }},
     {"scale", ShapeKind::Vector, "", [](SceneObject o) { return Value(o.scale()); },
      [](SceneObject o, const Value& v) { return set_as<Vec3>(v, [o](Vec3 s) { o.set_scale(s); }); }},
-    {"text", ShapeKind::Scalar, "text", [](SceneObject o) { return Value(o.text_label().text()); },
-     [](SceneObject o, const Value& v) {
-         return set_as<std::string>(v, [o](std::string t) { o.text_label().set_text(t); });
-     }},
     {"value", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().value()); },
      [](SceneObject o, const Value& v) { return set_as<float>(v, [o](float f) { o.slider().set_value(f); }); }},
-    {"min", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().min_value()); }, nullptr},
-    {"max", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().max_value()); }, nullptr},
-    {"interactable", ShapeKind::Scalar, "button", [](SceneObject o) { return Value(o.button().interactable()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.button().set_interactable(on); }); }},
-    {"kinematic", ShapeKind::Scalar, "rigid_body", [](SceneObject o) { return Value(o.rigid_body().kinematic()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.rigid_body().set_kinematic(on); }); }},
-    {"material", ShapeKind::Scalar, "renderer", material_of, set_material},
-    {"sprite", ShapeKind::Scalar, "image",
-     [](SceneObject o) { return asset_value(FieldKind::Sprite, o.image().sprite().id); },
-     [](SceneObject o, const Value& v) {
-         std::uint32_t id = 0;
-         if (auto e = want_asset(FieldKind::Sprite, v, id); !e.empty()) return e;
-         o.image().set_sprite(Sprite{id});
-         return std::string();
-     }},
-    {"playing", ShapeKind::Scalar, "particles", [](SceneObject o) { return Value(o.particles().playing()); },
-     [](SceneObject o, const Value& v) {
-         return set_as<bool>(v, [o](bool on) { on ? o.particles().play() : o.particles().stop(); });
-     }},
     {"triggers", ShapeKind::List, "animator", triggers_of, nullptr, ShapeKind::Scalar},
     {"speed", ShapeKind::Scalar, "vehicle", speed_of, nullptr},
+};
+
+// An object's members that are a setting of one of its components, read and set through the
+// component's table row (component_table.cpp).
+struct SettingShortcut {
+    std::string_view name, component, setting;
+    bool writable;
+};
+const SettingShortcut setting_shortcuts[] = {
+    {"text", "text", "text", true},           {"min", "slider", "min", false},
+    {"max", "slider", "max", false},          {"interactable", "button", "interactable", true},
+    {"kinematic", "rigid_body", "kinematic", true}, {"material", "renderer", "material", true},
+    {"sprite", "image", "sprite", true},      {"playing", "particles", "playing", true},
 };
 
 // ---- The members of a part: a component's settings its table offers (component_table.cpp),
@@ -246,15 +226,15 @@ const PartMember part_members[] = {
      [](SceneObject, const Value& v) { return FieldTraits<bool>::set(Runtime::current()->vehicle_settings.tilt, v); }},
 };
 
-// Calls f(table, setting) with the setting `name` of component `key` that its table offers
-// the console; returns whether there is one.
-template <class F> bool with_console_setting(std::string_view key, std::string_view name, F&& f) {
+// Calls f(table, setting) with the setting `name` of component `key` (one its table offers
+// the console, when `offered`); returns whether there is one.
+template <class F> bool with_setting(std::string_view key, std::string_view name, bool offered, F&& f) {
     bool found = false;
     for_each_component_table([&](const auto& table) {
         using T = typename std::decay_t<decltype(table)>::value_type;
         if (found || table.key != key) return;
         for (const Setting<T>& s : table.settings)
-            if (s.console != ConsoleAccess::None && s.key == name) {
+            if ((!offered || s.console != ConsoleAccess::None) && s.key == name) {
                 found = true;
                 f(table, s);
                 return;
@@ -524,6 +504,26 @@ std::string ordinal_words(int k) {
         return std::to_string(k) + "rd";
     }
     return std::to_string(k) + "th";
+}
+
+// The node of setting `s` of `obj`'s component, read and set through its table row.
+template <class T>
+Node setting_node(const ComponentTable<T>& table, const Setting<T>& s, SceneObject obj, bool has_value, bool writable,
+                  const std::string& absent) {
+    Node out;
+    out.shape.kind = setting_shape(s);
+    out.writable = writable;
+    ObjectData* d = has_value ? data_of(obj) : nullptr;
+    if (!d) {
+        out.place.missing = absent;
+    } else if (!(d->*table.member)) {
+        out.place.missing = ConsolePaths::object_path(obj) + " has no " + std::string(table.noun);
+    } else {
+        out.place.value = setting_value(s, *(d->*table.member));
+        if (writable)
+            out.place.write = [tp = &table, sp = &s, obj](const Value& v) { return set_setting(*tp, *sp, obj, v); };
+    }
+    return out;
 }
 
 // Walks a path step by step. With a runtime it reads values; without one (checking a
@@ -923,6 +923,8 @@ private:
     bool is_object_member(const std::string& m) const {
         for (const ObjectMember& om : object_members)
             if (om.name == m) return true;
+        for (const SettingShortcut& sc : setting_shortcuts)
+            if (sc.name == m) return true;
         return !component_part(m).empty() || classes_.find(m) != nullptr;
     }
 
@@ -953,6 +955,13 @@ private:
             n = std::move(out);
             return true;
         }
+        for (const SettingShortcut& sc : setting_shortcuts)
+            if (sc.name == m) {
+                with_setting(sc.component, sc.setting, false, [&](const auto& table, const auto& s) {
+                    n = setting_node(table, s, obj, has_value, sc.writable, absent);
+                });
+                return true;
+            }
         if (std::string_view key = component_part(m); !key.empty()) {
             out.shape.kind = ShapeKind::Part;
             out.shape.part = out.place.part = ConsolePart::Component;
@@ -994,25 +1003,12 @@ private:
                    const std::string& absent) {
         ConsolePart part = n.shape.part;
         std::string_view key = n.shape.component;
-        bool found = part == ConsolePart::Component &&
-                     with_console_setting(key, m, [&](const auto& table, const auto& s) {
-                         Node out;
-                         out.shape.kind = setting_shape(s);
-                         out.writable = s.console == ConsoleAccess::Write;
-                         ObjectData* d = has_value ? data_of(std::get<SceneObject>(n.place.value)) : nullptr;
-                         if (!d || !(d->*table.member)) {
-                             out.place.missing = absent;
-                         } else {
-                             SceneObject obj = std::get<SceneObject>(n.place.value);
-                             out.place.value = setting_value(s, *(d->*table.member));
-                             if (out.writable)
-                                 out.place.write = [tp = &table, sp = &s, obj](const Value& v) {
-                                     return set_setting(*tp, *sp, obj, v);
-                                 };
-                         }
-                         n = std::move(out);
-                     });
-        if (found) return true;
+        SceneObject obj = has_value && !is_global_part(part) ? std::get<SceneObject>(n.place.value) : SceneObject();
+        if (part == ConsolePart::Component &&
+            with_setting(key, m, true, [&](const auto& table, const auto& s) {
+                n = setting_node(table, s, obj, has_value, s.console == ConsoleAccess::Write, absent);
+            }))
+            return true;
         for (const PartMember& pm : part_members) {
             if (pm.part != part || pm.component != key || pm.name != m) continue;
             Node out;
