@@ -451,6 +451,8 @@ bool needs_quotes(std::string_view name) {
         if (c == '/' || c == '.' || c == '[' || c == '"' || c == ' ' || c == '\t' || c == '\\') return true;
     return false;
 }
+// A text as a console line writes it, escapes and all, so what `get` prints reads back as
+// the same text (message_text's quoted() writes a name as it stands, for messages).
 std::string quote_text(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
