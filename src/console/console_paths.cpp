@@ -176,10 +176,14 @@ struct SettingShortcut {
     bool writable;
 };
 const SettingShortcut setting_shortcuts[] = {
-    {"text", "text", "text", true},           {"min", "slider", "min", false},
-    {"max", "slider", "max", false},          {"interactable", "button", "interactable", true},
-    {"kinematic", "rigid_body", "kinematic", true}, {"material", "renderer", "material", true},
-    {"sprite", "image", "sprite", true},      {"playing", "particles", "playing", true},
+    {"text", "text", "text", true},
+    {"min", "slider", "min", false},
+    {"max", "slider", "max", false},
+    {"interactable", "button", "interactable", true},
+    {"kinematic", "rigid_body", "kinematic", true},
+    {"material", "renderer", "material", true},
+    {"sprite", "image", "sprite", true},
+    {"playing", "particles", "playing", true},
 };
 
 // ---- The members of a part: a component's settings its table offers (component_table.cpp),
@@ -274,10 +278,9 @@ template <class T> ShapeKind setting_shape(const Setting<T>& s) {
     return ShapeKind::Scalar;
 }
 
-template <class T, class P> constexpr bool is_place = std::is_same_v<P, Place<T, bool>> ||
-                                                      std::is_same_v<P, Place<T, float>> ||
-                                                      std::is_same_v<P, Place<T, Vec3>> ||
-                                                      std::is_same_v<P, Place<T, std::string>>;
+template <class T, class P> constexpr bool is_place =
+    std::is_same_v<P, Place<T, bool>> || std::is_same_v<P, Place<T, float>> || std::is_same_v<P, Place<T, Vec3>> ||
+    std::is_same_v<P, Place<T, std::string>>;
 
 // A setting's value as the console shows it: an asset by its name, an object by its path.
 template <class T> Value setting_value(const Setting<T>& s, T& c) {
@@ -509,9 +512,8 @@ std::string ordinal_words(int k) {
 }
 
 // The node of setting `s` of `obj`'s component, read and set through its table row.
-template <class T>
-Node setting_node(const ComponentTable<T>& table, const Setting<T>& s, SceneObject obj, bool has_value, bool writable,
-                  const std::string& absent) {
+template <class T> Node setting_node(const ComponentTable<T>& table, const Setting<T>& s, SceneObject obj,
+                                     bool has_value, bool writable, const std::string& absent) {
     Node out;
     out.shape.kind = setting_shape(s);
     out.writable = writable;
@@ -1006,8 +1008,7 @@ private:
         ConsolePart part = n.shape.part;
         std::string_view key = n.shape.component;
         SceneObject obj = has_value && !is_global_part(part) ? std::get<SceneObject>(n.place.value) : SceneObject();
-        if (part == ConsolePart::Component &&
-            with_setting(key, m, true, [&](const auto& table, const auto& s) {
+        if (part == ConsolePart::Component && with_setting(key, m, true, [&](const auto& table, const auto& s) {
                 n = setting_node(table, s, obj, has_value, s.console == ConsoleAccess::Write, absent);
             }))
             return true;

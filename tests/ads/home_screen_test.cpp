@@ -213,8 +213,10 @@ TEST_F(HomeScreenTest, FailedLoadsWaitLongerUpToSixtyFourSecondsUntilOneSucceeds
 
 TEST_F(HomeScreenTest, FormatsKeepTheirOwnRetryCounts) {
     initialise();
-    ads.fullscreen_events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
-    ads.fullscreen_events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Interstitial)
+        .load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Interstitial)
+        .load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
     ads.fullscreen_events(FullscreenFormat::Rewarded).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
     EXPECT_EQ(retry_attempt("interstitialRetryAttempt"), 2);
     EXPECT_EQ(retry_attempt("rewardedRetryAttempt"), 1);
@@ -284,7 +286,8 @@ TEST_F(HomeScreenTest, AScreenThatIsGoneHearsNoMoreEvents) {
     initialise();
     screen->object().destroy();
     frame();
-    ads.fullscreen_events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Interstitial)
+        .load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
     seconds(3);
     EXPECT_TRUE(rt->log_lines().empty());
     EXPECT_TRUE(ads.calls.empty());

@@ -305,8 +305,7 @@ TEST_F(ConsolePaths, AComponentsMembersAreTheSettingsItsTableOffers) {
             if (!carrier && (world().slot(i).*table.member).has_value()) carrier = world().handle(i);
         ASSERT_TRUE(carrier) << "the scene has no " << table.noun;
         std::string path = engine::ConsolePaths::object_path(carrier) + "." + part;
-        EXPECT_NE(error_of("set " + path + " true").find("set one of its members (" + keys), std::string::npos)
-            << path;
+        EXPECT_NE(error_of("set " + path + " true").find("set one of its members (" + keys), std::string::npos) << path;
         for (const auto* s : rows) {
             std::string value = get(path + "." + std::string(s->key));
             EXPECT_EQ(value.find("nothing"), std::string::npos) << path << "." << s->key << ": " << value;

@@ -114,8 +114,7 @@ const Setting<WidgetLayout> widget[] = {
 };
 
 const ComponentTables tables{
-    ComponentTable<ColliderData>{"collider", "collider", &Components::collider, collider, FieldKind::Collider,
-                                 true},
+    ComponentTable<ColliderData>{"collider", "collider", &Components::collider, collider, FieldKind::Collider, true},
     ComponentTable<RigidBodyData>{"rigid_body", "rigid body", &Components::rigid_body, rigid_body, std::nullopt, true},
     ComponentTable<VehicleData>{"vehicle", "vehicle controller", &Components::vehicle, vehicle},
     ComponentTable<ChaseCameraData>{"chase_camera", "chase camera", &Components::chase_camera, chase_camera,
@@ -148,7 +147,7 @@ std::span<const ComponentFlag> component_flags() {
 std::string range_rule(const NumberRange& range, float value) {
     auto text = [](float v) { return write_float(v, FloatForm::SixDecimals); };
     if (range.min && (range.above_min ? value <= *range.min : value < *range.min))
-        return range.above_min  ? " must be above " + text(*range.min)
+        return range.above_min   ? " must be above " + text(*range.min)
                : *range.min == 0 ? std::string(" must not be negative")
                                  : " must be at least " + text(*range.min);
     if (range.max && (range.below_max ? value >= *range.max : value > *range.max))

@@ -7,8 +7,8 @@
 // resolver and the field checks ask the tables whether an object carries a component. A
 // new setting is a member of its struct and a row of its table.
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <variant>

@@ -75,7 +75,8 @@ bool SimulatedAdNetwork::close_shown() {
     showing_format_ = -1;
     showing_unit_.clear();
     AdInfo info{unit, "Simulated"};
-    if (f != FullscreenFormat::Interstitial) fullscreen_events(f).received_reward.raise(unit, AdReward{"coins", 1}, info);
+    if (f != FullscreenFormat::Interstitial)
+        fullscreen_events(f).received_reward.raise(unit, AdReward{"coins", 1}, info);
     fullscreen_events(f).hidden.raise(unit, info);
     return true;
 }

@@ -76,9 +76,14 @@ TEST(NumberText, WritesSixDecimalsWithoutTrailingZeros) {
         float value;
         const char* text;
     };
-    const std::vector<Case> cases = {{0.1f, "0.1"},       {90.0f, "90"},           {-2.5f, "-2.5"},
-                                     {1e-7f, "0"},        {0.0000015f, "0.000002"}, {1.0f / 3, "0.333333"},
-                                     {1e20f, "100000002004087734272"}, {-0.0f, "-0"}};
+    const std::vector<Case> cases = {{0.1f, "0.1"},
+                                     {90.0f, "90"},
+                                     {-2.5f, "-2.5"},
+                                     {1e-7f, "0"},
+                                     {0.0000015f, "0.000002"},
+                                     {1.0f / 3, "0.333333"},
+                                     {1e20f, "100000002004087734272"},
+                                     {-0.0f, "-0"}};
     for (const Case& c : cases)
         EXPECT_EQ(write_float(c.value, engine::FloatForm::SixDecimals), c.text) << c.value;
 }

@@ -137,7 +137,9 @@ TEST_F(AdNetwork, ANewProcessHearsNoSubscriberOfTheLastOne) {
     int heard_by_old = 0;
     Listener* old = add<Listener>(object("old screen"));
     start();
-    ads.fullscreen_events(FullscreenFormat::Interstitial).loaded.add(*old, [&](std::string, AdInfo) { ++heard_by_old; });
+    ads.fullscreen_events(FullscreenFormat::Interstitial).loaded.add(*old, [&](std::string, AdInfo) {
+        ++heard_by_old;
+    });
     BehaviourId old_id = old->id();
     make_runtime();
     // The new process's first behaviour has the same slot and generation as the old one.
