@@ -46,7 +46,7 @@ GoogleAdsPlugin::~GoogleAdsPlugin() {
     if (id() == hb::BehaviourId{}) return;
     hb::AdSdk& sdk = hb::ad_sdk();
     sdk.initialised.remove_all(*this);
-    hb::FullscreenAdEvents& i = sdk.events(FullscreenFormat::Interstitial);
+    hb::FullscreenAdEvents& i = sdk.fullscreen_events(FullscreenFormat::Interstitial);
     i.loaded.remove_all(*this);
     i.load_failed.remove_all(*this);
     i.display_failed.remove_all(*this);
@@ -96,7 +96,7 @@ void GoogleAdsPlugin::OnAdSdkInitialised(const hb::SdkConfiguration&) {
 }
 
 void GoogleAdsPlugin::InitializeInterstitialAds() {
-    hb::FullscreenAdEvents& e = hb::ad_sdk().events(FullscreenFormat::Interstitial);
+    hb::FullscreenAdEvents& e = hb::ad_sdk().fullscreen_events(FullscreenFormat::Interstitial);
     e.loaded.add(*this, [this](std::string unit, AdInfo info) { OnInterstitialLoadedEvent(unit, info); });
     e.load_failed.add(*this, [this](std::string unit, AdErrorInfo error) { OnInterstitialFailedEvent(unit, error); });
     e.display_failed.add(*this, [this](std::string unit, AdErrorInfo error, AdInfo info) {
@@ -113,7 +113,7 @@ void GoogleAdsPlugin::LoadInterstitial() {
 
 void GoogleAdsPlugin::ShowInterstitial() {
     if (hb::ad_sdk().is_ready(FullscreenFormat::Interstitial, kInterstitial)) {
-        hb::ad_sdk().show(FullscreenFormat::Interstitial, kInterstitial);
+        hb::ad_sdk().show_fullscreen(FullscreenFormat::Interstitial, kInterstitial);
         return;
     }
     // The ad that loads now waits for the next request.

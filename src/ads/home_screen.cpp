@@ -104,7 +104,7 @@ void HomeScreen::load(const Fullscreen& f) {
 void HomeScreen::show(const Fullscreen& f) {
     if (hb::ad_sdk().is_ready(f.format, f.ad_unit_id)) {
         (this->*f.status).set_text("Showing");
-        hb::ad_sdk().show(f.format, f.ad_unit_id);
+        hb::ad_sdk().show_fullscreen(f.format, f.ad_unit_id);
     } else {
         // No load is asked for: the format is already loading or waiting for its retry.
         (this->*f.status).set_text("Ad not ready");
@@ -139,7 +139,7 @@ void HomeScreen::dismissed(const Fullscreen& f) {
 }
 
 void HomeScreen::InitializeInterstitialAds() {
-    hb::FullscreenAdEvents& e = hb::ad_sdk().events(hb::FullscreenFormat::Interstitial);
+    hb::FullscreenAdEvents& e = hb::ad_sdk().fullscreen_events(hb::FullscreenFormat::Interstitial);
     e.loaded.add(*this, handler(this, &HomeScreen::OnInterstitialLoadedEvent));
     e.load_failed.add(*this, handler(this, &HomeScreen::OnInterstitialFailedEvent));
     e.display_failed.add(*this, handler(this, &HomeScreen::InterstitialFailedToDisplayEvent));
@@ -171,7 +171,7 @@ void HomeScreen::OnInterstitialRevenuePaidEvent(const std::string&, const hb::Ad
 }
 
 void HomeScreen::InitializeRewardedAds() {
-    hb::FullscreenAdEvents& e = hb::ad_sdk().events(hb::FullscreenFormat::Rewarded);
+    hb::FullscreenAdEvents& e = hb::ad_sdk().fullscreen_events(hb::FullscreenFormat::Rewarded);
     e.loaded.add(*this, handler(this, &HomeScreen::OnRewardedAdLoadedEvent));
     e.load_failed.add(*this, handler(this, &HomeScreen::OnRewardedAdFailedEvent));
     e.display_failed.add(*this, handler(this, &HomeScreen::OnRewardedAdFailedToDisplayEvent));
@@ -215,7 +215,7 @@ void HomeScreen::OnRewardedAdRevenuePaidEvent(const std::string&, const hb::AdIn
 }
 
 void HomeScreen::InitializeRewardedInterstitialAds() {
-    hb::FullscreenAdEvents& e = hb::ad_sdk().events(hb::FullscreenFormat::RewardedInterstitial);
+    hb::FullscreenAdEvents& e = hb::ad_sdk().fullscreen_events(hb::FullscreenFormat::RewardedInterstitial);
     e.loaded.add(*this, handler(this, &HomeScreen::OnRewardedInterstitialAdLoadedEvent));
     e.load_failed.add(*this, handler(this, &HomeScreen::OnRewardedInterstitialAdFailedEvent));
     e.display_failed.add(*this, handler(this, &HomeScreen::OnRewardedInterstitialAdFailedToDisplayEvent));

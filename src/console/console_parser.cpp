@@ -499,7 +499,7 @@ public:
     static std::string describe(const Token& t) {
         switch (t.kind) {
         case Token::Kind::Text:
-            return "\"" + t.text + "\"";
+            return quoted(t.text);
         case Token::Kind::Tuple:
             return "(" + t.text + ")";
         case Token::Kind::Word:

@@ -20,6 +20,7 @@ struct Shape {
     const ClassInfo* cls = nullptr;      // Behaviour, or a list of behaviours
     ShapeKind elem = ShapeKind::Unknown; // List
     ConsolePart part = ConsolePart::None;
+    std::string_view component; // a Component part: its key
 };
 
 struct Node {
@@ -97,16 +98,6 @@ Value asset_value(FieldKind kind, std::uint32_t id) {
     return Runtime::current()->assets().name(kind, id);
 }
 
-// Members that an object and one of its parts both offer.
-Value material_of(SceneObject o) {
-    return asset_value(FieldKind::Material, o.renderer().shared_material().id);
-}
-std::string set_material(SceneObject o, const Value& v) {
-    std::uint32_t id = 0;
-    if (auto e = want_asset(FieldKind::Material, v, id); !e.empty()) return e;
-    o.renderer().set_shared_material(Material{id});
-    return {};
-}
 Value triggers_of(SceneObject o) {
     ValueList l;
     for (auto& t : o.animator().triggers())
@@ -125,10 +116,11 @@ struct ObjectMember {
     std::string_view component; // the key of the component it reads (component_table.hpp); empty: none
     Value (*get)(SceneObject);
     std::string (*set)(SceneObject, const Value&); // null: read-only
-    ConsolePart part = ConsolePart::None;
     ShapeKind elem = ShapeKind::Unknown;
 };
 
+// An object's components are members too (/Tractor.collider), with the settings their
+// tables offer the console; these are the object's own members and shortcuts.
 const ObjectMember object_members[] = {
     {"name", ShapeKind::Scalar, "", [](SceneObject o) { return Value(o.name()); }, nullptr},
     {"tag", ShapeKind::Scalar, "", [](SceneObject o) { return Value(o.tag()); },
@@ -154,7 +146,7 @@ const ObjectMember object_members[] = {
              l.push_back(c);
          return Value(std::move(l));
      },
-     nullptr, ConsolePart::None, ShapeKind::Object},
+     nullptr, ShapeKind::Object},
     {"position", ShapeKind::Vector, "", [](SceneObject o) { return Value(o.position()); },
      [](SceneObject o, const Value& v) { return set_as<Vec3>(v, [o](Vec3 p) { o.set_position(p); }); }},
     {"rotation", ShapeKind::Quaternion, "", [](SceneObject o) { return Value(o.rotation()); },
@@ -171,44 +163,35 @@ const ObjectMember object_members[] = {
      }},
     {"scale", ShapeKind::Vector, "", [](SceneObject o) { return Value(o.scale()); },
      [](SceneObject o, const Value& v) { return set_as<Vec3>(v, [o](Vec3 s) { o.set_scale(s); }); }},
-    {"text", ShapeKind::Scalar, "text", [](SceneObject o) { return Value(o.text_label().text()); },
-     [](SceneObject o, const Value& v) {
-         return set_as<std::string>(v, [o](std::string t) { o.text_label().set_text(t); });
-     }},
     {"value", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().value()); },
      [](SceneObject o, const Value& v) { return set_as<float>(v, [o](float f) { o.slider().set_value(f); }); }},
-    {"min", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().min_value()); }, nullptr},
-    {"max", ShapeKind::Scalar, "slider", [](SceneObject o) { return Value(o.slider().max_value()); }, nullptr},
-    {"interactable", ShapeKind::Scalar, "button", [](SceneObject o) { return Value(o.button().interactable()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.button().set_interactable(on); }); }},
-    {"kinematic", ShapeKind::Scalar, "rigid_body", [](SceneObject o) { return Value(o.rigid_body().kinematic()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.rigid_body().set_kinematic(on); }); }},
-    {"material", ShapeKind::Scalar, "renderer", material_of, set_material},
-    {"sprite", ShapeKind::Scalar, "image",
-     [](SceneObject o) { return asset_value(FieldKind::Sprite, o.image().sprite().id); },
-     [](SceneObject o, const Value& v) {
-         std::uint32_t id = 0;
-         if (auto e = want_asset(FieldKind::Sprite, v, id); !e.empty()) return e;
-         o.image().set_sprite(Sprite{id});
-         return std::string();
-     }},
-    {"playing", ShapeKind::Scalar, "particles", [](SceneObject o) { return Value(o.particles().playing()); },
-     [](SceneObject o, const Value& v) {
-         return set_as<bool>(v, [o](bool on) { on ? o.particles().play() : o.particles().stop(); });
-     }},
-    {"triggers", ShapeKind::List, "animator", triggers_of, nullptr, ConsolePart::None, ShapeKind::Scalar},
+    {"triggers", ShapeKind::List, "animator", triggers_of, nullptr, ShapeKind::Scalar},
     {"speed", ShapeKind::Scalar, "vehicle", speed_of, nullptr},
-    {"collider", ShapeKind::Part, "collider", nullptr, nullptr, ConsolePart::Collider},
-    {"renderer", ShapeKind::Part, "renderer", nullptr, nullptr, ConsolePart::Renderer},
-    {"vehicle", ShapeKind::Part, "vehicle", nullptr, nullptr, ConsolePart::Vehicle},
-    {"camera", ShapeKind::Part, "chase_camera", nullptr, nullptr, ConsolePart::Camera},
-    {"animator", ShapeKind::Part, "animator", nullptr, nullptr, ConsolePart::Animator},
 };
 
-// ---- The members of a part (a component, or a group of engine-wide settings)
+// An object's members that are a setting of one of its components, read and set through the
+// component's table row (component_table.cpp).
+struct SettingShortcut {
+    std::string_view name, component, setting;
+    bool writable;
+};
+const SettingShortcut setting_shortcuts[] = {
+    {"text", "text", "text", true},
+    {"min", "slider", "min", false},
+    {"max", "slider", "max", false},
+    {"interactable", "button", "interactable", true},
+    {"kinematic", "rigid_body", "kinematic", true},
+    {"material", "renderer", "material", true},
+    {"sprite", "image", "sprite", true},
+    {"playing", "particles", "playing", true},
+};
+
+// ---- The members of a part: a component's settings its table offers (component_table.cpp),
+// then what the component's state shows; the engine-wide groups' settings
 
 struct PartMember {
     ConsolePart part;
+    std::string_view component; // a Component part: its key
     std::string_view name;
     ShapeKind shape;
     Value (*get)(SceneObject);
@@ -217,37 +200,15 @@ struct PartMember {
 };
 
 const PartMember part_members[] = {
-    {ConsolePart::Collider, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.collider().enabled()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.collider().set_enabled(on); }); }},
-    {ConsolePart::Collider, "trigger", ShapeKind::Scalar,
-     [](SceneObject o) { return Value(o.collider().is_trigger()); }, nullptr},
-    {ConsolePart::Renderer, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.renderer().enabled()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.renderer().set_enabled(on); }); }},
-    {ConsolePart::Renderer, "material", ShapeKind::Scalar, material_of, set_material},
-    {ConsolePart::Vehicle, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.vehicle().enabled()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.vehicle().set_enabled(on); }); }},
-    {ConsolePart::Vehicle, "speed", ShapeKind::Scalar, speed_of, nullptr},
-    {ConsolePart::Vehicle, "throttle", ShapeKind::Scalar,
+    {ConsolePart::Component, "vehicle", "speed", ShapeKind::Scalar, speed_of, nullptr},
+    {ConsolePart::Component, "vehicle", "throttle", ShapeKind::Scalar,
      [](SceneObject o) { return Value(data_of(o)->vehicle->throttle); }, nullptr},
-    {ConsolePart::Vehicle, "brake", ShapeKind::Scalar, [](SceneObject o) { return Value(data_of(o)->vehicle->brake); },
-     nullptr},
-    {ConsolePart::Vehicle, "steer", ShapeKind::Scalar, [](SceneObject o) { return Value(data_of(o)->vehicle->steer); },
-     nullptr},
-    {ConsolePart::Camera, "target", ShapeKind::Object,
-     [](SceneObject o) {
-         SceneObject t = o.chase_camera().target();
-         return t ? Value(t) : Value();
-     },
-     [](SceneObject o, const Value& v) {
-         SceneObject t;
-         if (auto e = want_object(v, t); !e.empty()) return e;
-         o.chase_camera().set_target(t);
-         return std::string();
-     }},
-    {ConsolePart::Animator, "enabled", ShapeKind::Scalar, [](SceneObject o) { return Value(o.animator().enabled()); },
-     [](SceneObject o, const Value& v) { return set_as<bool>(v, [o](bool on) { o.animator().set_enabled(on); }); }},
-    {ConsolePart::Animator, "triggers", ShapeKind::List, triggers_of, nullptr, ShapeKind::Scalar},
-    {ConsolePart::Listener, "volume", ShapeKind::Scalar,
+    {ConsolePart::Component, "vehicle", "brake", ShapeKind::Scalar,
+     [](SceneObject o) { return Value(data_of(o)->vehicle->brake); }, nullptr},
+    {ConsolePart::Component, "vehicle", "steer", ShapeKind::Scalar,
+     [](SceneObject o) { return Value(data_of(o)->vehicle->steer); }, nullptr},
+    {ConsolePart::Component, "animator", "triggers", ShapeKind::List, triggers_of, nullptr, ShapeKind::Scalar},
+    {ConsolePart::Listener, "", "volume", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->listener.volume); },
      [](SceneObject, const Value& v) {
          return set_as<float>(v, [](float f) {
@@ -256,36 +217,161 @@ const PartMember part_members[] = {
              return std::string();
          });
      }},
-    {ConsolePart::Listener, "paused", ShapeKind::Scalar,
+    {ConsolePart::Listener, "", "paused", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->listener.paused); },
      [](SceneObject, const Value& v) { return FieldTraits<bool>::set(Runtime::current()->listener.paused, v); }},
-    {ConsolePart::Steering, "wheel", ShapeKind::Scalar,
+    {ConsolePart::Steering, "", "wheel", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->vehicle_settings.steering_wheel); },
      [](SceneObject, const Value& v) {
          return FieldTraits<bool>::set(Runtime::current()->vehicle_settings.steering_wheel, v);
      }},
-    {ConsolePart::Steering, "tilt", ShapeKind::Scalar,
+    {ConsolePart::Steering, "", "tilt", ShapeKind::Scalar,
      [](SceneObject) { return Value(Runtime::current()->vehicle_settings.tilt); },
      [](SceneObject, const Value& v) { return FieldTraits<bool>::set(Runtime::current()->vehicle_settings.tilt, v); }},
 };
+
+// Calls f(table, setting) with the setting `name` of component `key` (one its table offers
+// the console, when `offered`); returns whether there is one.
+template <class F> bool with_setting(std::string_view key, std::string_view name, bool offered, F&& f) {
+    bool found = false;
+    for_each_component_table([&](const auto& table) {
+        using T = typename std::decay_t<decltype(table)>::value_type;
+        if (found || table.key != key) return;
+        for (const Setting<T>& s : table.settings)
+            if ((!offered || s.console != ConsoleAccess::None) && s.key == name) {
+                found = true;
+                f(table, s);
+                return;
+            }
+    });
+    return found;
+}
+
+// The names of a part's members, in the order `show` lists them.
+std::vector<std::string_view> part_member_names(ConsolePart part, std::string_view key) {
+    std::vector<std::string_view> names;
+    if (part == ConsolePart::Component)
+        for_each_component_table([&](const auto& table) {
+            if (table.key == key)
+                for (const auto& s : table.settings)
+                    if (s.console != ConsoleAccess::None) names.push_back(s.key);
+        });
+    for (const PartMember& m : part_members)
+        if (m.part == part && m.component == key) names.push_back(m.name);
+    return names;
+}
+
+// The key of the component that object member `m` names, or empty: a component is a member
+// under its console name once its table offers a setting or its state shows something.
+std::string_view component_part(std::string_view m) {
+    std::string_view key;
+    for_each_component_table([&](const auto& table) {
+        std::string_view name = table.console_name.empty() ? table.key : table.console_name;
+        if (name == m && !part_member_names(ConsolePart::Component, table.key).empty()) key = table.key;
+    });
+    return key;
+}
+
+template <class T> ShapeKind setting_shape(const Setting<T>& s) {
+    if (std::holds_alternative<Place<T, Vec3>>(s.place)) return ShapeKind::Vector;
+    if (std::holds_alternative<Place<T, SceneObject>>(s.place)) return ShapeKind::Object;
+    return ShapeKind::Scalar;
+}
+
+template <class T, class P> constexpr bool is_place =
+    std::is_same_v<P, Place<T, bool>> || std::is_same_v<P, Place<T, float>> || std::is_same_v<P, Place<T, Vec3>> ||
+    std::is_same_v<P, Place<T, std::string>>;
+
+// A setting's value as the console shows it: an asset by its name, an object by its path.
+template <class T> Value setting_value(const Setting<T>& s, T& c) {
+    return std::visit(
+        [&](const auto& place) -> Value {
+            using P = std::decay_t<decltype(place)>;
+            if constexpr (is_place<T, P>)
+                return Value(place(c));
+            else if constexpr (std::is_same_v<P, Place<T, Material>>)
+                return asset_value(FieldKind::Material, place(c).id);
+            else if constexpr (std::is_same_v<P, Place<T, Sprite>>)
+                return asset_value(FieldKind::Sprite, place(c).id);
+            else if constexpr (std::is_same_v<P, Place<T, SceneObject>>)
+                return place(c) ? Value(place(c)) : Value();
+            else
+                return Value(); // colours, choices and settings with rules of their own have no console form
+        },
+        s.place);
+}
+
+// Sets a setting of `o`'s component from a console value, checked against the setting's
+// range as a scene file's value is; a change of a component physics copies is announced.
+template <class T>
+std::string set_setting(const ComponentTable<T>& table, const Setting<T>& s, SceneObject o, const Value& v) {
+    ObjectData* d = data_of(o);
+    if (!d || !(d->*table.member)) return "the object is gone";
+    T& c = *(d->*table.member);
+    std::string what = s.label.empty() ? std::string(table.noun) + " " + std::string(s.key) : std::string(s.label);
+    bool changed = false;
+    auto store = [&changed](auto& at, const auto& x) {
+        if (!(at == x)) {
+            at = x;
+            changed = true;
+        }
+    };
+    auto in_range = [&](float x) {
+        std::string rule = range_rule(s.range, x);
+        return rule.empty() ? rule : what + rule + ", found " + format_float(x);
+    };
+    std::string problem = std::visit(
+        [&](const auto& place) -> std::string {
+            using P = std::decay_t<decltype(place)>;
+            if constexpr (std::is_same_v<P, Place<T, bool>>) {
+                return set_as<bool>(v, [&](bool x) { store(place(c), x); });
+            } else if constexpr (std::is_same_v<P, Place<T, float>>) {
+                return set_as<float>(v, [&](float x) {
+                    std::string e = in_range(x);
+                    if (e.empty()) store(place(c), x);
+                    return e;
+                });
+            } else if constexpr (std::is_same_v<P, Place<T, Vec3>>) {
+                return set_as<Vec3>(v, [&](Vec3 x) {
+                    std::string e;
+                    if (s.range.min)
+                        for (float axis : {x.x, x.y, x.z})
+                            if (e.empty()) e = in_range(axis);
+                    if (e.empty()) store(place(c), x);
+                    return e;
+                });
+            } else if constexpr (std::is_same_v<P, Place<T, std::string>>) {
+                return set_as<std::string>(v, [&](std::string x) { store(place(c), x); });
+            } else if constexpr (std::is_same_v<P, Place<T, Material>> || std::is_same_v<P, Place<T, Sprite>>) {
+                constexpr FieldKind kind =
+                    std::is_same_v<P, Place<T, Material>> ? FieldKind::Material : FieldKind::Sprite;
+                std::uint32_t id = 0;
+                if (auto e = want_asset(kind, v, id); !e.empty()) return e;
+                store(place(c), std::decay_t<decltype(place(c))>{id});
+                return {};
+            } else if constexpr (std::is_same_v<P, Place<T, SceneObject>>) {
+                SceneObject x;
+                if (auto e = want_object(v, x); !e.empty()) return e;
+                store(place(c), x);
+                return {};
+            } else {
+                return what + " cannot be set from the console";
+            }
+        },
+        s.place);
+    if (changed && table.announces_change) world().changed(o.index());
+    return problem;
+}
 
 // The engine-wide groups of settings, which belong to no object.
 bool is_global_part(ConsolePart p) {
     return p == ConsolePart::Listener || p == ConsolePart::Steering;
 }
 
-std::string_view part_name(ConsolePart p) {
+std::string_view part_name(ConsolePart p, std::string_view key) {
     switch (p) {
-    case ConsolePart::Collider:
-        return "collider";
-    case ConsolePart::Renderer:
-        return "renderer";
-    case ConsolePart::Vehicle:
-        return "vehicle controller";
-    case ConsolePart::Camera:
-        return "chase camera";
-    case ConsolePart::Animator:
-        return "animator";
+    case ConsolePart::Component:
+        return component_noun(key);
     case ConsolePart::Listener:
         return "audio listener";
     case ConsolePart::Steering:
@@ -296,10 +382,10 @@ std::string_view part_name(ConsolePart p) {
     return "part";
 }
 
-std::string member_list(ConsolePart p) {
+std::string member_list(ConsolePart p, std::string_view key) {
     std::string out;
-    for (const PartMember& m : part_members)
-        if (m.part == p) out += (out.empty() ? "" : ", ") + std::string(m.name);
+    for (std::string_view name : part_member_names(p, key))
+        out += (out.empty() ? "" : ", ") + std::string(name);
     return out;
 }
 
@@ -368,6 +454,8 @@ bool needs_quotes(std::string_view name) {
         if (c == '/' || c == '.' || c == '[' || c == '"' || c == ' ' || c == '\t' || c == '\\') return true;
     return false;
 }
+// A text as a console line writes it, escapes and all, so what `get` prints reads back as
+// the same text (message_text's quoted() writes a name as it stands, for messages).
 std::string quote_text(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
@@ -423,6 +511,25 @@ std::string ordinal_words(int k) {
     return std::to_string(k) + "th";
 }
 
+// The node of setting `s` of `obj`'s component, read and set through its table row.
+template <class T> Node setting_node(const ComponentTable<T>& table, const Setting<T>& s, SceneObject obj,
+                                     bool has_value, bool writable, const std::string& absent) {
+    Node out;
+    out.shape.kind = setting_shape(s);
+    out.writable = writable;
+    ObjectData* d = has_value ? data_of(obj) : nullptr;
+    if (!d) {
+        out.place.missing = absent;
+    } else if (!(d->*table.member)) {
+        out.place.missing = ConsolePaths::object_path(obj) + " has no " + std::string(table.noun);
+    } else {
+        out.place.value = setting_value(s, *(d->*table.member));
+        if (writable)
+            out.place.write = [tp = &table, sp = &s, obj](const Value& v) { return set_setting(*tp, *sp, obj, v); };
+    }
+    return out;
+}
+
 // Walks a path step by step. With a runtime it reads values; without one (checking a
 // script before it runs) it only checks names against the shapes they must have.
 class Walker {
@@ -451,8 +558,8 @@ public:
         }
         if (writing && !n.writable) {
             r.error = n.shape.kind == ShapeKind::Part
-                          ? prefix + " is a " + std::string(part_name(n.shape.part)) + "; set one of its members (" +
-                                member_list(n.shape.part) + ")"
+                          ? prefix + " is a " + std::string(part_name(n.shape.part, n.shape.component)) +
+                                "; set one of its members (" + member_list(n.shape.part, n.shape.component) + ")"
                           : prefix + " cannot be set";
             return r;
         }
@@ -820,7 +927,9 @@ private:
     bool is_object_member(const std::string& m) const {
         for (const ObjectMember& om : object_members)
             if (om.name == m) return true;
-        return classes_.find(m) != nullptr;
+        for (const SettingShortcut& sc : setting_shortcuts)
+            if (sc.name == m) return true;
+        return !component_part(m).empty() || classes_.find(m) != nullptr;
     }
 
     bool object_step(Node& n, SceneObject obj, const std::string& m, const std::string& prefix, bool has_value,
@@ -829,18 +938,14 @@ private:
         for (const ObjectMember& om : object_members) {
             if (om.name != m) continue;
             out.shape.kind = om.shape;
-            out.shape.part = om.part;
             out.shape.elem = om.elem;
             out.writable = om.set != nullptr;
-            out.place.part = om.part;
             ObjectData* d = has_value ? data_of(obj) : nullptr;
             if (!d) {
                 out.place.missing = absent;
             } else if (!om.component.empty() && !has_component_named(*d, om.component)) {
                 out.place.missing =
                     ConsolePaths::object_path(obj) + " has no " + std::string(component_noun(om.component));
-            } else if (om.part != ConsolePart::None) {
-                out.place.value = obj;
             } else {
                 out.place.value = om.get(obj);
                 if (om.set) {
@@ -851,6 +956,27 @@ private:
                     };
                 }
             }
+            n = std::move(out);
+            return true;
+        }
+        for (const SettingShortcut& sc : setting_shortcuts)
+            if (sc.name == m) {
+                with_setting(sc.component, sc.setting, false, [&](const auto& table, const auto& s) {
+                    n = setting_node(table, s, obj, has_value, sc.writable, absent);
+                });
+                return true;
+            }
+        if (std::string_view key = component_part(m); !key.empty()) {
+            out.shape.kind = ShapeKind::Part;
+            out.shape.part = out.place.part = ConsolePart::Component;
+            out.shape.component = out.place.component = key;
+            ObjectData* d = has_value ? data_of(obj) : nullptr;
+            if (!d)
+                out.place.missing = absent;
+            else if (!has_component_named(*d, key))
+                out.place.missing = ConsolePaths::object_path(obj) + " has no " + std::string(component_noun(key));
+            else
+                out.place.value = obj;
             n = std::move(out);
             return true;
         }
@@ -880,8 +1006,14 @@ private:
     bool part_step(Node& n, const std::string& m, const std::string& prefix, bool has_value,
                    const std::string& absent) {
         ConsolePart part = n.shape.part;
+        std::string_view key = n.shape.component;
+        SceneObject obj = has_value && !is_global_part(part) ? std::get<SceneObject>(n.place.value) : SceneObject();
+        if (part == ConsolePart::Component && with_setting(key, m, true, [&](const auto& table, const auto& s) {
+                n = setting_node(table, s, obj, has_value, s.console == ConsoleAccess::Write, absent);
+            }))
+            return true;
         for (const PartMember& pm : part_members) {
-            if (pm.part != part || pm.name != m) continue;
+            if (pm.part != part || pm.component != key || pm.name != m) continue;
             Node out;
             out.shape.kind = pm.shape;
             out.shape.elem = pm.elem;
@@ -904,8 +1036,8 @@ private:
             n = std::move(out);
             return true;
         }
-        return fail(prefix + " is a " + std::string(part_name(part)) + ": its members are " + member_list(part) +
-                    ", not " + m);
+        return fail(prefix + " is a " + std::string(part_name(part, key)) + ": its members are " +
+                    member_list(part, key) + ", not " + m);
     }
 
     const ClassTable& classes_;
@@ -975,9 +1107,19 @@ std::string ConsolePaths::format_part(const ConsolePlace& place) {
     SceneObject obj;
     if (auto* o = std::get_if<SceneObject>(&place.value)) obj = *o;
     bool global = is_global_part(place.part);
-    if (!global && !data_of(obj)) return "none";
+    ObjectData* d = data_of(obj);
+    if (!global && !d) return "none";
+    auto add = [&out](std::string_view name, const Value& v) {
+        out += (out.empty() ? "" : ", ") + std::string(name) + " " + format(v);
+    };
+    if (place.part == ConsolePart::Component)
+        for_each_component_table([&](const auto& table) {
+            if (table.key != place.component || !(d->*table.member)) return;
+            for (const auto& s : table.settings)
+                if (s.console != ConsoleAccess::None) add(s.key, setting_value(s, *(d->*table.member)));
+        });
     for (const PartMember& pm : part_members)
-        if (pm.part == place.part) out += (out.empty() ? "" : ", ") + std::string(pm.name) + " " + format(pm.get(obj));
+        if (pm.part == place.part && pm.component == place.component) add(pm.name, pm.get(obj));
     return "{" + out + "}";
 }
 

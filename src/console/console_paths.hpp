@@ -15,12 +15,14 @@ namespace hb::engine {
 
 class Runtime;
 
-// A group of settings under an object or a global: not a value of its own.
-enum class ConsolePart { None, Collider, Renderer, Vehicle, Camera, Animator, Listener, Steering };
+// A group of settings under an object (one of its components) or a global: not a value of
+// its own.
+enum class ConsolePart { None, Component, Listener, Steering };
 
 struct ConsolePlace {
     Value value;
     ConsolePart part = ConsolePart::None;
+    std::string_view component; // a Component part: its key in the component tables
     // Writes a new value; returns what is wrong with it, or empty. Empty function: read-only.
     std::function<std::string(const Value&)> write;
     // Not empty: the path names nothing at the moment (an empty reference, an index past

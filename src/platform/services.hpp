@@ -78,7 +78,7 @@ public:
     virtual void load(FullscreenFormat f, std::string_view ad_unit_id) = 0;
     virtual bool is_ready(FullscreenFormat f, std::string_view ad_unit_id) = 0;
     // Shows a loaded full-screen ad; no placement name, no custom data.
-    virtual void show(FullscreenFormat f, std::string_view ad_unit_id) = 0;
+    virtual void show_fullscreen(FullscreenFormat f, std::string_view ad_unit_id) = 0;
 
     virtual void create(ViewFormat f, std::string_view ad_unit_id, AdViewPosition position) = 0;
     // Shows a created banner or MREC.
@@ -88,7 +88,7 @@ public:
 
     virtual void show_mediation_debugger() = 0;
 
-    FullscreenAdEvents& events(FullscreenFormat f) { return fullscreen_events_[static_cast<int>(f)]; }
+    FullscreenAdEvents& fullscreen_events(FullscreenFormat f) { return fullscreen_events_[static_cast<int>(f)]; }
     // Every subscription goes: a new runtime does this as it starts, so its behaviours
     // (whose ids start afresh) never hear an earlier runtime's handlers.
     void drop_subscribers();

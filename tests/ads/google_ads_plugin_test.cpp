@@ -25,7 +25,7 @@ protected:
         ads.initialised.raise({});
         ads.calls.clear();
     }
-    FullscreenAdEvents& interstitial() { return ads.events(FullscreenFormat::Interstitial); }
+    FullscreenAdEvents& interstitial() { return ads.fullscreen_events(FullscreenFormat::Interstitial); }
     int loads() const { return count(ads.calls, "interstitial.load " + kUnit); }
     // Frames until the next interstitial load request, or -1 within `limit` frames.
     int frames_to_next_load(int limit = 5000) {

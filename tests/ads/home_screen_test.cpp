@@ -98,7 +98,7 @@ TEST_F(HomeScreenTest, EachFormatNamesItsOwnAdUnitInEveryCall) {
     for (SceneObject b : {interstitial_button, rewarded_button, rewarded_interstitial_button, banner_button,
                           mrec_button, banner_button, mrec_button})
         ASSERT_TRUE(press(b));
-    ads.events(FullscreenFormat::Rewarded).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Rewarded).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
     seconds(2.1f);
 
     // "format.call unit ..." for every call that names a unit.
@@ -127,7 +127,7 @@ TEST_F(HomeScreenTest, StatusLineFollowsEachFullscreenFormat) {
     initialise();
     for (const Format& f : formats) {
         SCOPED_TRACE(f.log_word);
-        FullscreenAdEvents& events = ads.events(f.format);
+        FullscreenAdEvents& events = ads.fullscreen_events(f.format);
         TextLabel status = screen->*f.status;
         const std::string load = std::string(f.word) + ".load";
         const std::string show = std::string(f.word) + ".show";
@@ -191,7 +191,7 @@ TEST_F(HomeScreenTest, FailedLoadsWaitLongerUpToSixtyFourSecondsUntilOneSucceeds
     initialise();
     for (const Format& f : formats) {
         SCOPED_TRACE(f.log_word);
-        FullscreenAdEvents& events = ads.events(f.format);
+        FullscreenAdEvents& events = ads.fullscreen_events(f.format);
         const std::string load = std::string(f.word) + ".load";
         for (int delay : {2, 4, 8, 16, 32, 64, 64, 64, -1, 2, 4}) {
             SCOPED_TRACE(delay);
@@ -213,9 +213,11 @@ TEST_F(HomeScreenTest, FailedLoadsWaitLongerUpToSixtyFourSecondsUntilOneSucceeds
 
 TEST_F(HomeScreenTest, FormatsKeepTheirOwnRetryCounts) {
     initialise();
-    ads.events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
-    ads.events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
-    ads.events(FullscreenFormat::Rewarded).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Interstitial)
+        .load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Interstitial)
+        .load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Rewarded).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
     EXPECT_EQ(retry_attempt("interstitialRetryAttempt"), 2);
     EXPECT_EQ(retry_attempt("rewardedRetryAttempt"), 1);
     EXPECT_EQ(retry_attempt("rewardedInterstitialRetryAttempt"), 0);
@@ -284,7 +286,8 @@ TEST_F(HomeScreenTest, AScreenThatIsGoneHearsNoMoreEvents) {
     initialise();
     screen->object().destroy();
     frame();
-    ads.events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
+    ads.fullscreen_events(FullscreenFormat::Interstitial)
+        .load_failed.raise("unit", AdErrorInfo{AdErrorCode::NoFill, ""});
     seconds(3);
     EXPECT_TRUE(rt->log_lines().empty());
     EXPECT_TRUE(ads.calls.empty());

@@ -419,7 +419,7 @@ TEST_F(ConsoleCommands, AdnetScriptsTheSimulatedAdNetwork) {
     EXPECT_EQ(net.settings().close_after, 1.5f);
 
     EXPECT_EQ(error_of("adnet close"), "adnet close: no full-screen ad is showing");
-    net.show(FullscreenFormat::Interstitial, "unit");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "unit");
     EXPECT_EQ(get("ad_covering"), "true");
     EXPECT_EQ(run("adnet close"), ConsoleOutcome::Done);
     EXPECT_EQ(get("ad_covering"), "false");

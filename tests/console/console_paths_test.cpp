@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "console/console_fixture.hpp"
+#include "console/console_paths.hpp"
+#include "engine/core/component_table.hpp"
 
 namespace hb::test {
 namespace {
@@ -32,6 +34,10 @@ protected:
         vehicle(tractor, true, true);
         tractor.set_position({0, 0, 5});
         tractor.set_rotation(from_euler_degrees({0, 90, 0}));
+        speaker = object("Speaker");
+        audio_source(speaker);
+        SceneObject rig = object("Rig");
+        chase_camera(rig).set_target(tractor);
         for (int k = 1; k <= 3; ++k) {
             SceneObject w = object("Wheat" + std::to_string(k), {}, k != 3, "Wheat");
             particles(w);
@@ -56,7 +62,7 @@ protected:
         prefs.set_string("audio1", "off");
     }
 
-    SceneObject gate_obj, door, lamp0, lamp1, counter_obj, title, progress, locked, tractor;
+    SceneObject gate_obj, door, lamp0, lamp1, counter_obj, title, progress, locked, tractor, speaker;
     Gate* gate = nullptr;
     Gate* gate2 = nullptr;
     Counter* counter = nullptr;
@@ -275,6 +281,63 @@ TEST_F(ConsolePaths, SetRefusesValuesOfTheWrongKind) {
     EXPECT_EQ(gate->Label, "north");
     EXPECT_EQ(gate->Door, door);
     EXPECT_EQ(rt->clock().scale, 1);
+}
+
+// A component's members in the console are the rows its table offers it, so a setting
+// added to a table with console access is here with no console code; the scene must carry
+// every component the tables offer (a new one fails here until the scene has it).
+TEST_F(ConsolePaths, AComponentsMembersAreTheSettingsItsTableOffers) {
+    int offered = 0;
+    engine::for_each_component_table([&](const auto& table) {
+        using T = typename std::decay_t<decltype(table)>::value_type;
+        std::vector<const engine::Setting<T>*> rows;
+        std::string keys;
+        for (const auto& s : table.settings)
+            if (s.console != engine::ConsoleAccess::None) {
+                rows.push_back(&s);
+                keys += (keys.empty() ? "" : ", ") + std::string(s.key);
+            }
+        if (rows.empty()) return;
+        ++offered;
+        std::string part(table.console_name.empty() ? table.key : table.console_name);
+        SceneObject carrier;
+        for (std::uint32_t i : world().order())
+            if (!carrier && (world().slot(i).*table.member).has_value()) carrier = world().handle(i);
+        ASSERT_TRUE(carrier) << "the scene has no " << table.noun;
+        std::string path = engine::ConsolePaths::object_path(carrier) + "." + part;
+        EXPECT_NE(error_of("set " + path + " true").find("set one of its members (" + keys), std::string::npos) << path;
+        for (const auto* s : rows) {
+            std::string value = get(path + "." + std::string(s->key));
+            EXPECT_EQ(value.find("nothing"), std::string::npos) << path << "." << s->key << ": " << value;
+            EXPECT_EQ(value.find("error"), std::string::npos) << path << "." << s->key << ": " << value;
+            std::string set = "set " + path + "." + std::string(s->key) + " " + value;
+            if (s->console == engine::ConsoleAccess::Write)
+                EXPECT_EQ(run(set), ConsoleOutcome::Done) << set << ": " << err.str();
+            else
+                EXPECT_NE(error_of(set).find("cannot be set"), std::string::npos) << set;
+        }
+    });
+    EXPECT_GE(offered, 6);
+}
+
+TEST_F(ConsolePaths, AComponentSettingIsSetWithinItsTablesRange) {
+    EXPECT_EQ(get("/Speaker.audio_source"), "{volume 1}");
+    EXPECT_EQ(get("/Rig.camera.target"), "/Tractor");
+    EXPECT_EQ(run("set /Speaker.audio_source.volume 0.25"), ConsoleOutcome::Done) << err.str();
+    EXPECT_EQ(data(speaker).audio_source->volume, 0.25f);
+    struct Case {
+        std::string line, error;
+    };
+    const Case cases[] = {
+        {"set /Speaker.audio_source.volume 1.5", "audio source volume must be 0 to 1, found 1.5"},
+        {"set /Speaker.audio_source.volume -0.5", "audio source volume must not be negative, found -0.5"},
+        {"set /Speaker.audio_source.volume \"loud\"", "expected a number"},
+        {"set /Speaker.audio_source.pitch 1", "audio source: its members are volume, not pitch"},
+        {"set /Tractor.audio_source.volume 1", "/Tractor has no audio source"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(error_of(c.line).find(c.error), std::string::npos) << c.line << ": " << error_of(c.line);
+    EXPECT_EQ(data(speaker).audio_source->volume, 0.25f);
 }
 
 TEST_F(ConsolePaths, ProcessWideFieldsNeedNoBehaviour) {

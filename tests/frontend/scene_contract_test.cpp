@@ -32,8 +32,8 @@ TEST_F(FrontendSceneContract, EveryBehaviourRunsWithNothingAssigned) {
                         op.invoke(*live, op.arg == ArgKind::Int      ? Value{k}
                                          : op.arg == ArgKind::String ? Value{std::string("pickup")}
                                                                      : Value{});
-            ads.events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{});
-            ads.events(FullscreenFormat::Rewarded).hidden.raise("unit", AdInfo{});
+            ads.fullscreen_events(FullscreenFormat::Interstitial).load_failed.raise("unit", AdErrorInfo{});
+            ads.fullscreen_events(FullscreenFormat::Rewarded).hidden.raise("unit", AdInfo{});
             seconds(5);
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/core/component_table.hpp"
 
+#include "engine/core/number_text.hpp"
+
 namespace hb::engine {
 
 namespace {
@@ -22,8 +24,8 @@ const Setting<ColliderData> collider[] = {
     {"center", at<&ColliderData::center>},
     {"radius", at<&ColliderData::radius>, non_negative},
     {"height", at<&ColliderData::height>, non_negative},
-    {"trigger", at<&ColliderData::trigger>},
-    {"enabled", at<&ColliderData::enabled>},
+    {.key = "enabled", .place = at<&ColliderData::enabled>, .console = ConsoleAccess::Write},
+    {.key = "trigger", .place = at<&ColliderData::trigger>, .console = ConsoleAccess::Read},
 };
 
 const Setting<RigidBodyData> rigid_body[] = {
@@ -32,7 +34,7 @@ const Setting<RigidBodyData> rigid_body[] = {
 };
 
 const Setting<VehicleData> vehicle[] = {
-    {"enabled", at<&VehicleData::enabled>},
+    {.key = "enabled", .place = at<&VehicleData::enabled>, .console = ConsoleAccess::Write},
     {"mass", at_nested<&VehicleData::params, &VehicleParams::mass>, positive},
     {"engine_force", at_nested<&VehicleData::params, &VehicleParams::engine_force>, non_negative},
     {"brake_force", at_nested<&VehicleData::params, &VehicleParams::brake_force>, non_negative},
@@ -48,7 +50,7 @@ const Setting<VehicleData> vehicle[] = {
 };
 
 const Setting<ChaseCameraData> chase_camera[] = {
-    {"target", at<&ChaseCameraData::target>},
+    {.key = "target", .place = at<&ChaseCameraData::target>, .console = ConsoleAccess::Write},
     {"distance", at<&ChaseCameraData::distance>, non_negative},
     {"height", at<&ChaseCameraData::height>},
     {"smoothing", at<&ChaseCameraData::smoothing>, non_negative},
@@ -57,8 +59,8 @@ const Setting<ChaseCameraData> chase_camera[] = {
 const Setting<RendererData> renderer[] = {
     {"mesh", ChoicePlace<RendererData>{choice_of<&RendererData::mesh>, meshes, "mesh"}},
     {"size", at<&RendererData::size>, non_negative},
-    {"material", at<&RendererData::material>},
-    {"enabled", at<&RendererData::enabled>},
+    {.key = "enabled", .place = at<&RendererData::enabled>, .console = ConsoleAccess::Write},
+    {.key = "material", .place = at<&RendererData::material>, .console = ConsoleAccess::Write},
     {"model", OwnSetting::Model},
     {"fit", ChoicePlace<RendererData>{choice_of<&RendererData::fit>, fits, "model fit"}},
     {"offset", at<&RendererData::offset>},
@@ -66,7 +68,7 @@ const Setting<RendererData> renderer[] = {
 };
 
 const Setting<AnimatorData> animator[] = {
-    {"enabled", at<&AnimatorData::enabled>},
+    {.key = "enabled", .place = at<&AnimatorData::enabled>, .console = ConsoleAccess::Write},
     {"clips", OwnSetting::Clips},
 };
 
@@ -76,7 +78,10 @@ const Setting<ParticleData> particles[] = {
 };
 
 const Setting<AudioSourceData> audio_source[] = {
-    {"volume", at<&AudioSourceData::volume>, NumberRange{.min = 0.0f, .max = 1.0f}},
+    {.key = "volume",
+     .place = at<&AudioSourceData::volume>,
+     .range = NumberRange{.min = 0.0f, .max = 1.0f},
+     .console = ConsoleAccess::Write},
 };
 
 const Setting<TextData> text[] = {
@@ -109,10 +114,11 @@ const Setting<WidgetLayout> widget[] = {
 };
 
 const ComponentTables tables{
-    ComponentTable<ColliderData>{"collider", "collider", &Components::collider, collider, FieldKind::Collider},
-    ComponentTable<RigidBodyData>{"rigid_body", "rigid body", &Components::rigid_body, rigid_body},
+    ComponentTable<ColliderData>{"collider", "collider", &Components::collider, collider, FieldKind::Collider, true},
+    ComponentTable<RigidBodyData>{"rigid_body", "rigid body", &Components::rigid_body, rigid_body, std::nullopt, true},
     ComponentTable<VehicleData>{"vehicle", "vehicle controller", &Components::vehicle, vehicle},
-    ComponentTable<ChaseCameraData>{"chase_camera", "chase camera", &Components::chase_camera, chase_camera},
+    ComponentTable<ChaseCameraData>{"chase_camera", "chase camera", &Components::chase_camera, chase_camera,
+                                    std::nullopt, false, "camera"},
     ComponentTable<RendererData>{"renderer", "renderer", &Components::renderer, renderer, FieldKind::Renderer},
     ComponentTable<AnimatorData>{"animator", "animator", &Components::animator, animator, FieldKind::Animator},
     ComponentTable<ParticleData>{"particles", "particle emitter", &Components::particles, particles,
@@ -136,6 +142,19 @@ const ComponentTables& component_tables() {
 
 std::span<const ComponentFlag> component_flags() {
     return flags;
+}
+
+std::string range_rule(const NumberRange& range, float value) {
+    auto text = [](float v) { return write_float(v, FloatForm::SixDecimals); };
+    if (range.min && (range.above_min ? value <= *range.min : value < *range.min))
+        return range.above_min   ? " must be above " + text(*range.min)
+               : *range.min == 0 ? std::string(" must not be negative")
+                                 : " must be at least " + text(*range.min);
+    if (range.max && (range.below_max ? value >= *range.max : value > *range.max))
+        return range.below_max ? " must be below " + text(*range.max)
+               : range.min     ? " must be " + text(*range.min) + " to " + text(*range.max)
+                               : " must be at most " + text(*range.max);
+    return {};
 }
 
 bool has_component(const Components& c, FieldKind kind) {

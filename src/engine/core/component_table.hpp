@@ -1,12 +1,14 @@
 #pragma once
 // Each component's one list of settings: the key a scene file writes, the member it sets,
-// its type and range, and what it refers to; a setting's default is its member's initial
-// value in components.hpp. The scene reader reads a component through its table, the
-// plan's builder and instantiate follow the references the tables name, and the resolver
-// and the field checks ask them whether an object carries a component. A new setting is
-// a member of its struct and a row of its table.
+// its type and range, what it refers to and whether the console reaches it; a setting's
+// default is its member's initial value in components.hpp. The scene reader reads a
+// component through its table, the plan's builder and instantiate follow the references
+// the tables name, the console reads and sets the settings its rows offer, and the
+// resolver and the field checks ask the tables whether an object carries a component. A
+// new setting is a member of its struct and a row of its table.
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <variant>
@@ -22,6 +24,13 @@ struct NumberRange {
     std::optional<float> max{};
     bool below_max = false; // max itself is refused
 };
+// What a message adds after a setting's name when `value` is out of `range`
+// (" must not be negative", " must be 0 to 1", ...); empty when it is in range.
+std::string range_rule(const NumberRange& range, float value);
+
+// Whether the console shows a setting under its object's component (/Tractor.collider.enabled)
+// and lets a script set it.
+enum class ConsoleAccess { None, Read, Write };
 
 // One of the names a choice setting takes.
 struct Choice {
@@ -52,6 +61,7 @@ template <class T> struct Setting {
     SettingPlace<T> place;
     NumberRange range{};      // a number's bounds; for a vector, a min of 0 keeps each axis non-negative
     std::string_view label{}; // what messages call it; empty: "<component> <key>"
+    ConsoleAccess console = ConsoleAccess::None;
 };
 
 template <class T> struct ComponentTable {
@@ -61,6 +71,10 @@ template <class T> struct ComponentTable {
     std::optional<T> Components::*member;
     std::span<const Setting<T>> settings;
     std::optional<FieldKind> kind{}; // how a behaviour's field refers to it; none: no field can
+    // Physics keeps its own copy of the component: a setting changed after the scene is
+    // built is announced (World::changed) so the copy follows.
+    bool announces_change = false;
+    std::string_view console_name{}; // the console's member of an object; empty: the key
 };
 
 // A component that is only there or not (a panel, a camera rig).

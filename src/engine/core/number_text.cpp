@@ -74,7 +74,17 @@ bool read_double(std::string_view text, double& out) {
     return read_number(text, out);
 }
 
-std::string write_float(float value) {
+namespace {
+std::string six_decimals(float value) {
+    std::string s = std::to_string(value);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+} // namespace
+
+std::string write_float(float value, FloatForm form) {
+    if (form == FloatForm::SixDecimals) return six_decimals(value);
 #if defined(__cpp_lib_to_chars)
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, value);

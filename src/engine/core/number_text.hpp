@@ -9,6 +9,9 @@
 namespace hb::engine {
 bool read_float(std::string_view text, float& out);
 bool read_double(std::string_view text, double& out);
-// The shortest text that reads back as the same float, as std::to_chars writes it.
-std::string write_float(float value);
+enum class FloatForm {
+    Shortest,    // the shortest text that reads back as the same float, as std::to_chars writes it
+    SixDecimals, // rounded to six decimals, trailing zeros and a bare point dropped: 0.1, 2.5, 90
+};
+std::string write_float(float value, FloatForm form = FloatForm::Shortest);
 } // namespace hb::engine

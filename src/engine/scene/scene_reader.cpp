@@ -411,10 +411,7 @@ bool SceneReader::read_setting(const Setting<T>& s, T& data, Id x, std::uint32_t
     if (auto* p = std::get_if<Place<T, float>>(&s.place)) {
         auto f = range.min ? read_float_at_least(x, what, *range.min, range.above_min) : read_float(x, what);
         if (!f) return false;
-        if (range.max && (range.below_max ? *f >= *range.max : *f > *range.max)) {
-            std::string rule = range.below_max ? " must be below " + number_text(*range.max)
-                               : range.min ? " must be " + number_text(*range.min) + " to " + number_text(*range.max)
-                                           : " must be at most " + number_text(*range.max);
+        if (std::string rule = range_rule(range, *f); !rule.empty()) {
             fail(x, what + rule + ", found " + number_text(*f));
             return false;
         }

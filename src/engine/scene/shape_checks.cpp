@@ -7,13 +7,6 @@ namespace hb::engine {
 
 using Kind = YamlTree::Kind;
 
-std::string number_text(float v) {
-    std::string s = std::to_string(v);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
-
 std::optional<TextPos> first_place(std::unordered_map<std::string, TextPos>& seen, const std::string& name,
                                    TextPos pos) {
     auto [it, fresh] = seen.emplace(name, pos);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/number_text.hpp"
 #include "engine/scene/diagnostic_log.hpp"
 #include "engine/scene/yaml_tree.hpp"
 #include "engine/scene/yaml_values.hpp"
@@ -19,7 +20,9 @@
 namespace hb::engine {
 
 // A float as the scene files' messages write it: to six decimals, trailing zeros dropped.
-std::string number_text(float v);
+inline std::string number_text(float v) {
+    return write_float(v, FloatForm::SixDecimals);
+}
 
 // Where `name` was first seen, or none (and it is noted at `pos`) when this is the first.
 std::optional<TextPos> first_place(std::unordered_map<std::string, TextPos>& seen, const std::string& name,

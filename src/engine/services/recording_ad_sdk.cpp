@@ -39,7 +39,7 @@ bool RecordingAdSdk::is_ready(FullscreenFormat f, std::string_view unit) {
     record(line(format_word(f), "ready", unit));
     return ready[static_cast<int>(f)];
 }
-void RecordingAdSdk::show(FullscreenFormat f, std::string_view unit) {
+void RecordingAdSdk::show_fullscreen(FullscreenFormat f, std::string_view unit) {
     record(line(format_word(f), "show", unit));
 }
 void RecordingAdSdk::create(ViewFormat f, std::string_view unit, AdViewPosition position) {

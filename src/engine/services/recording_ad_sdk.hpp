@@ -19,7 +19,7 @@ public:
     void initialise() override;
     void load(FullscreenFormat f, std::string_view unit) override;
     bool is_ready(FullscreenFormat f, std::string_view unit) override;
-    void show(FullscreenFormat f, std::string_view unit) override;
+    void show_fullscreen(FullscreenFormat f, std::string_view unit) override;
     void create(ViewFormat f, std::string_view unit, AdViewPosition position) override;
     void show_view(ViewFormat f, std::string_view unit) override;
     void hide(ViewFormat f, std::string_view unit) override;

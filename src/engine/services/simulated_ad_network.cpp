@@ -42,8 +42,8 @@ void SimulatedAdNetwork::load(FullscreenFormat f, std::string_view unit) {
     schedule(What::FullscreenResult, static_cast<int>(f), std::string(unit));
 }
 
-void SimulatedAdNetwork::show(FullscreenFormat f, std::string_view unit) {
-    RecordingAdSdk::show(f, unit);
+void SimulatedAdNetwork::show_fullscreen(FullscreenFormat f, std::string_view unit) {
+    RecordingAdSdk::show_fullscreen(f, unit);
     int k = static_cast<int>(f);
     if (!ready[k] || covering()) {
         Pending failed{now_, What::DisplayFailed, k, std::string(unit)};
@@ -75,8 +75,9 @@ bool SimulatedAdNetwork::close_shown() {
     showing_format_ = -1;
     showing_unit_.clear();
     AdInfo info{unit, "Simulated"};
-    if (f != FullscreenFormat::Interstitial) events(f).received_reward.raise(unit, AdReward{"coins", 1}, info);
-    events(f).hidden.raise(unit, info);
+    if (f != FullscreenFormat::Interstitial)
+        fullscreen_events(f).received_reward.raise(unit, AdReward{"coins", 1}, info);
+    fullscreen_events(f).hidden.raise(unit, info);
     return true;
 }
 
@@ -99,9 +100,9 @@ void SimulatedAdNetwork::pump(double real_time) {
             auto f = static_cast<FullscreenFormat>(p.format);
             if (p.filled) {
                 ready[p.format] = true;
-                events(f).loaded.raise(p.unit, info);
+                fullscreen_events(f).loaded.raise(p.unit, info);
             } else {
-                events(f).load_failed.raise(p.unit, AdErrorInfo{p.code, "the request was not filled"});
+                fullscreen_events(f).load_failed.raise(p.unit, AdErrorInfo{p.code, "the request was not filled"});
             }
             break;
         }
@@ -115,12 +116,12 @@ void SimulatedAdNetwork::pump(double real_time) {
         }
         case What::Displayed: {
             auto f = static_cast<FullscreenFormat>(p.format);
-            events(f).displayed.raise(p.unit, info);
-            events(f).revenue_paid.raise(p.unit, info);
+            fullscreen_events(f).displayed.raise(p.unit, info);
+            fullscreen_events(f).revenue_paid.raise(p.unit, info);
             break;
         }
         case What::DisplayFailed:
-            events(static_cast<FullscreenFormat>(p.format))
+            fullscreen_events(static_cast<FullscreenFormat>(p.format))
                 .display_failed.raise(p.unit, AdErrorInfo{p.code, "no ad to show"}, info);
             break;
         case What::Close:

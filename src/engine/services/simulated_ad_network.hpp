@@ -27,7 +27,7 @@ public:
 
     void initialise() override;
     void load(FullscreenFormat f, std::string_view unit) override;
-    void show(FullscreenFormat f, std::string_view unit) override;
+    void show_fullscreen(FullscreenFormat f, std::string_view unit) override;
     void create(ViewFormat f, std::string_view unit, AdViewPosition position) override;
 
     // Delivers what has come due by `real_time` (seconds); the runtime calls it each frame.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/message_text.hpp"
 #include "engine/store/crc32.hpp"
 #include "engine/store/store_sync.hpp"
 
@@ -100,10 +101,6 @@ struct ResetOnExit {
 // outlives the step. An empty view may carry a null pointer, which SQLite would bind as NULL.
 void bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
     sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
-std::string quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
 }
 
 // Gives a store of the unchecked layout its checksums, inside the guard's transaction that

@@ -47,7 +47,7 @@ TEST_F(FullScreenTest, TheAdsCloseButtonIsAlwaysOnTheWindow) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.0f, -1.0f});
     net.load(FullscreenFormat::Interstitial, "unit");
     net.pump(0);
-    net.show(FullscreenFormat::Interstitial, "unit");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "unit");
     ASSERT_TRUE(net.covering());
     for (auto [w, h] : {std::pair{1280, 720}, {800, 450}, {1920, 1080}, {2560, 1080}, {450, 800}, {100, 60}, {40, 30}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -95,7 +95,7 @@ TEST_F(FullScreenTest, F11FillsTheDisplayAndTheAdsCloseButtonIsOnIt) {
 
     net.load(FullscreenFormat::Interstitial, "unit");
     step();
-    net.show(FullscreenFormat::Interstitial, "unit");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "unit");
     step();
     ASSERT_TRUE(net.covering());
     const desktop::Rect& c = player->snapshot().ads.close_button();

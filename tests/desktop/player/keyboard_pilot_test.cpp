@@ -198,7 +198,7 @@ TEST_F(KeyboardPilotTest, AFullScreenAdIsClosedByItsCloseButton) {
     HB_OPEN_OR_SKIP();
     net.load(FullscreenFormat::Interstitial, "unit");
     step();
-    net.show(FullscreenFormat::Interstitial, "unit");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "unit");
     step(); // the window shows it
     ASSERT_TRUE(net.covering());
     double shown = rt->clock().real_time;

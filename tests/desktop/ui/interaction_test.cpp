@@ -234,7 +234,7 @@ TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
     engine::HookToken cover = rt->add_cover([&] { return net.covering(); });
     shown = desktop::player_closes_ads(net, &android);
     std::vector<std::string> heard;
-    net.events(FullscreenFormat::Interstitial).hidden.add(*clicks, [&](std::string, AdInfo) {
+    net.fullscreen_events(FullscreenFormat::Interstitial).hidden.add(*clicks, [&](std::string, AdInfo) {
         heard.push_back("hidden");
     });
     bound_button("Play", 0, 0, "Hit", 1);
@@ -243,7 +243,7 @@ TEST_F(InteractionTest, AShownAdCoversTheWindowUntilItsCloseButtonIsClicked) {
     net.load(FullscreenFormat::Interstitial, "unit");
     step();
     ASSERT_TRUE(net.ready[0]);
-    net.show(FullscreenFormat::Interstitial, "unit");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "unit");
     desktop::Pixels p = capture();
     ASSERT_TRUE(net.covering());
     desktop::Pixels::Rgb c = p.at(640, 600);

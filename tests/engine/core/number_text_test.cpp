@@ -69,5 +69,24 @@ TEST(NumberText, WritesTheShortestTextThatReadsBack) {
     }
 }
 
+// The scene files' messages round to six decimals, so a range's bound reads as written
+// (0.1, not 0.100000001) and a value too small to matter reads as 0.
+TEST(NumberText, WritesSixDecimalsWithoutTrailingZeros) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {{0.1f, "0.1"},
+                                     {90.0f, "90"},
+                                     {-2.5f, "-2.5"},
+                                     {1e-7f, "0"},
+                                     {0.0000015f, "0.000002"},
+                                     {1.0f / 3, "0.333333"},
+                                     {1e20f, "100000002004087734272"},
+                                     {-0.0f, "-0"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(write_float(c.value, engine::FloatForm::SixDecimals), c.text) << c.value;
+}
+
 } // namespace
 } // namespace hb::test

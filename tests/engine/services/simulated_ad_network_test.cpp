@@ -9,7 +9,7 @@ struct Listener : Behaviour {
     static void describe(Describe<Listener>&) {}
     std::vector<std::string> heard;
     void listen(AdSdk& sdk) {
-        auto& e = sdk.events(FullscreenFormat::Interstitial);
+        auto& e = sdk.fullscreen_events(FullscreenFormat::Interstitial);
         sdk.initialised.add(*this, [this](SdkConfiguration) { heard.push_back("initialised"); });
         e.loaded.add(*this, [this](std::string, AdInfo) { heard.push_back("loaded"); });
         e.load_failed.add(*this, [this](std::string, AdErrorInfo err) {
@@ -41,7 +41,7 @@ protected:
 std::vector<std::string> outcomes(std::uint64_t seed) {
     engine::SimulatedAdNetwork net({seed, 0.5, 0.0f, 2.0f});
     std::vector<std::string> out;
-    net.events(FullscreenFormat::Interstitial).loaded.clear();
+    net.fullscreen_events(FullscreenFormat::Interstitial).loaded.clear();
     double t = 0;
     for (int k = 0; k < 40; ++k) {
         net.load(FullscreenFormat::Interstitial, "u");
@@ -103,7 +103,7 @@ TEST_F(AdNetwork, ShownAdCoversTheGameUntilClosed) {
     net.load(FullscreenFormat::Interstitial, "u");
     frame();
     ASSERT_TRUE(net.is_ready(FullscreenFormat::Interstitial, "u"));
-    net.show(FullscreenFormat::Interstitial, "u");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "u");
     EXPECT_TRUE(net.covering());
     double game_before = rt->clock().game_time;
     seconds(1.0f);
@@ -112,7 +112,7 @@ TEST_F(AdNetwork, ShownAdCoversTheGameUntilClosed) {
     EXPECT_FALSE(net.covering());
     EXPECT_EQ(listener->heard.back(), "hidden");
     // Nothing ready now: a show fails to display.
-    net.show(FullscreenFormat::Interstitial, "u");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "u");
     frame();
     EXPECT_EQ(listener->heard.back(), "display failed FullscreenAdNotReady");
 }
@@ -121,12 +121,12 @@ TEST_F(AdNetwork, EventsDueInOnePumpArriveInTheOrderTheyFellDue) {
     engine::SimulatedAdNetwork net({1, 1.0, 0.5f, 2.0f});
     use(net);
     // The game asks for its next ad as soon as one is on screen.
-    net.events(FullscreenFormat::Interstitial).displayed.add(*listener, [&net](std::string, AdInfo) {
+    net.fullscreen_events(FullscreenFormat::Interstitial).displayed.add(*listener, [&net](std::string, AdInfo) {
         net.load(FullscreenFormat::Interstitial, "u");
     });
     net.load(FullscreenFormat::Interstitial, "u");
     net.pump(0.5);
-    net.show(FullscreenFormat::Interstitial, "u");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "u");
     net.pump(0.6); // displayed: the close falls due at 2.5, the new load's result at 1.1
     listener->heard.clear();
     net.pump(5.0); // one late pump delivers both
@@ -137,14 +137,16 @@ TEST_F(AdNetwork, ANewProcessHearsNoSubscriberOfTheLastOne) {
     int heard_by_old = 0;
     Listener* old = add<Listener>(object("old screen"));
     start();
-    ads.events(FullscreenFormat::Interstitial).loaded.add(*old, [&](std::string, AdInfo) { ++heard_by_old; });
+    ads.fullscreen_events(FullscreenFormat::Interstitial).loaded.add(*old, [&](std::string, AdInfo) {
+        ++heard_by_old;
+    });
     BehaviourId old_id = old->id();
     make_runtime();
     // The new process's first behaviour has the same slot and generation as the old one.
     Listener* fresh = add<Listener>(object("new screen"));
     start();
     ASSERT_EQ(fresh->id(), old_id);
-    ads.events(FullscreenFormat::Interstitial).loaded.raise("u", AdInfo{});
+    ads.fullscreen_events(FullscreenFormat::Interstitial).loaded.raise("u", AdInfo{});
     EXPECT_EQ(heard_by_old, 0);
 }
 
@@ -153,7 +155,7 @@ TEST_F(AdNetwork, PlayerClosesTheAd) {
     use(net);
     net.load(FullscreenFormat::Interstitial, "u");
     frame();
-    net.show(FullscreenFormat::Interstitial, "u");
+    net.show_fullscreen(FullscreenFormat::Interstitial, "u");
     seconds(10);
     EXPECT_TRUE(net.covering());
     EXPECT_TRUE(net.close_shown());
