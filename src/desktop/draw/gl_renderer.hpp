@@ -72,7 +72,10 @@ private:
     static constexpr int mesh_kinds = 5; // the first meshes, indexed by engine::MeshKind
 
     int make_mesh(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices);
-    bool build_program(GlProgram& program, const char* name, std::string& error);
+    // `defines`: lines put in front of both stages' source, after the version line.
+    bool build_program(GlProgram& program, const char* name, const std::string& defines, std::string& error);
+    // The lit pass's program for this frame: without shadows, one tap or four.
+    GlProgram& lit_program(bool shadows);
     void collect(const DrawList& list);
     void place(Mesh& m, const Instance& inst, bool blended, bool shadows);
     void upload(Mesh& m);
@@ -89,7 +92,8 @@ private:
     std::vector<DrawModel*> uploaded_; // whose parts hold mesh slots of ours
     std::vector<int> opaque_order_;    // the lit pass's order of meshes (see draw)
     CullVolumes cull_;
-    GlProgram lit_, depth_, sky_, particle_, rain_;
+    GlProgram lit_[3]; // no shadows, one shadow tap, four (SHADOW_TAPS in lit.frag)
+    GlProgram depth_, sky_, particle_, rain_;
     unsigned empty_vao_ = 0;
     unsigned shadow_fbo_ = 0, shadow_texture_ = 0;
     int shadow_size_ = 0;
