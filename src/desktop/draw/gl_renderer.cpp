@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "desktop/draw/distant_mesh.hpp"
 #include "desktop/draw/primitive_mesh.hpp"
 #include "desktop/draw/shader_files.hpp"
 
@@ -163,6 +164,22 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     return static_cast<int>(meshes_.size() - 1);
 }
 
+int GlRenderer::make_part_mesh(const DrawPart& part) {
+    int near = make_mesh(part.vertices, part.indices);
+    bool sways = std::any_of(part.vertices.begin(), part.vertices.end(), [](const MeshVertexColored& v) { return v.sway > 0; });
+    if (!sways) return near;
+    // A field holds hundreds of tufts, most of them far off: their thin stems are the most
+    // triangles and the least picture there.
+    DistantMesh far = DistantMesh::far_off(part.vertices, part.indices);
+    if (far.indices.size() * 4 > part.indices.size() * 3) return near; // not worth a second mesh
+    int d = make_mesh(far.vertices, far.indices);
+    meshes_[d].casts_shadow = meshes_[near].casts_shadow;
+    meshes_[d].closed = meshes_[near].closed;
+    meshes_[near].distant = d;
+    meshes_[near].detail = far.detail;
+    return near;
+}
+
 bool GlRenderer::make_shadow_map(int size) {
     glGenTextures(1, &shadow_texture_);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
@@ -233,7 +250,7 @@ void GlRenderer::collect(const DrawList& list) {
         DrawModel& model = *item.model;
         if (!model.parts.empty() && model.parts.front().gpu < 0) {
             for (DrawPart& part : model.parts)
-                part.gpu = make_mesh(part.vertices, part.indices);
+                part.gpu = make_part_mesh(part);
             uploaded_.push_back(&model);
         }
         const engine::Affine* pose = item.pose >= 0 ? list.pose(item) : nullptr;
@@ -245,14 +262,18 @@ void GlRenderer::collect(const DrawList& list) {
     }
 }
 
-void GlRenderer::place(Mesh& m, const Instance& inst, bool blended, bool shadows) {
+void GlRenderer::place(Mesh& near, const Instance& inst, bool blended, bool shadows) {
     const float* a = inst.rows;
-    Vec3 c{a[0] * m.centre.x + a[1] * m.centre.y + a[2] * m.centre.z + a[3],
-           a[4] * m.centre.x + a[5] * m.centre.y + a[6] * m.centre.z + a[7],
-           a[8] * m.centre.x + a[9] * m.centre.y + a[10] * m.centre.z + a[11]};
+    Mesh* pm = &near;
+    Vec3 o = near.centre;
+    Vec3 c{a[0] * o.x + a[1] * o.y + a[2] * o.z + a[3], a[4] * o.x + a[5] * o.y + a[6] * o.z + a[7],
+           a[8] * o.x + a[9] * o.y + a[10] * o.z + a[11]};
     float s0 = a[0] * a[0] + a[4] * a[4] + a[8] * a[8], s1 = a[1] * a[1] + a[5] * a[5] + a[9] * a[9],
           s2 = a[2] * a[2] + a[6] * a[6] + a[10] * a[10];
-    float r = m.radius * std::sqrt(std::max({s0, s1, s2}));
+    float scale = std::sqrt(std::max({s0, s1, s2}));
+    if (near.distant >= 0 && length(c - eye_) * pixel_ > near.detail * scale) pm = &meshes_[near.distant];
+    Mesh& m = *pm;
+    float r = m.radius * scale;
     bool seen = cull_.in_view(c, r);
     if (blended) {
         if (seen) m.blended.push_back(inst);
@@ -376,6 +397,8 @@ void GlRenderer::draw(const DrawList& list, const View& view, const ParticleFiel
     Vec3 sun = unit(list.lighting.sun_direction);
     LightBox light = light_box(view, sun);
     cull_ = CullVolumes(view, static_cast<float>(width) / static_cast<float>(height), light);
+    eye_ = view.eye;
+    pixel_ = 2.0f * std::tan(view.fov_y_degrees * 3.14159265f / 360.0f) / static_cast<float>(height);
     collect(list);
     stats_.objects = list.objects;
     // Nearest first: on software GL the depth test then turns away most of what lies behind
