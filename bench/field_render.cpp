@@ -6,7 +6,7 @@
 //   peer=<name> n=<N> frame_ms_p50= frame_ms_p95= frame_ms_mean= frames=600 ...
 // The lighting, fog curve and shadow fit are the renderer's own (as the game draws), not the
 // workload's linear-space shading: the line says so (shading=game).
-//   field_render [--n=N] [--shot=FILE.png] [--peer=NAME] [--warmup=F] [--frames=F]
+//   field_render [--n=N] [--shot=FILE.png] [--peer=NAME] [--warmup=F] [--frames=F] [--assets=DIR]
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -34,7 +34,7 @@ using namespace hb;
 
 struct Options {
     int n = 300, warmup = 120, frames = 600, shot_frame = 300;
-    std::string shot, peer = "haybrook";
+    std::string shot, peer = "haybrook", assets = HB_ASSETS;
 };
 
 bool option(const char* arg, const char* name, std::string& out) {
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
             o.warmup = std::stoi(v);
         else if (option(argv[k], "--frames", v))
             o.frames = std::stoi(v);
+        else if (option(argv[k], "--assets", v))
+            o.assets = v;
         else if (option(argv[k], "--shot-frame", v))
             o.shot_frame = std::stoi(v);
         else {
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     desktop::DrawExtract extract;
     desktop::DrawList list;
     desktop::GlRenderer renderer;
-    renderer.set_assets_directory(HB_ASSETS);
+    renderer.set_assets_directory(o.assets);
     // The workload's shadow map and one hardware-filtered tap, as the player uses on software GL.
     renderer.settings.shadow_size = 2048;
     renderer.settings.shadow_taps = 1;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "desktop/draw/distant_mesh.hpp"
 #include "desktop/draw/primitive_mesh.hpp"
 #include "desktop/draw/shader_files.hpp"
 
@@ -43,21 +44,28 @@ GlRenderer::~GlRenderer() {
     shutdown();
 }
 
-bool GlRenderer::build_program(GlProgram& program, const char* name, std::string& error) {
+bool GlRenderer::build_program(GlProgram& program, const char* name, const std::string& defines, std::string& error) {
     ShaderFiles files(assets_);
     std::string base(name);
     auto vs = files.read(base + ".vert", error);
     if (!vs) return false;
     auto fs = files.read(base + ".frag", error);
     if (!fs) return false;
-    return program.build(name, ShaderFiles::with_version(platform_dialect, *vs).c_str(),
-                         ShaderFiles::with_version(platform_dialect, *fs).c_str(), error);
+    return program.build(name, ShaderFiles::with_version(platform_dialect, defines + *vs).c_str(),
+                         ShaderFiles::with_version(platform_dialect, defines + *fs).c_str(), error);
+}
+
+GlProgram& GlRenderer::lit_program(bool shadows) {
+    if (!shadows) return lit_[0];
+    return settings.shadow_taps > 1 ? lit_[2] : lit_[1];
 }
 
 bool GlRenderer::init(std::string& error) {
-    if (!build_program(lit_, "lit", error) || !build_program(depth_, "shadow", error) ||
-        !build_program(sky_, "sky", error) || !build_program(particle_, "particle", error) ||
-        !build_program(rain_, "rain", error))
+    const char* taps[] = {"#define SHADOW_TAPS 0\n", "#define SHADOW_TAPS 1\n", "#define SHADOW_TAPS 4\n"};
+    for (int k = 0; k < 3; ++k)
+        if (!build_program(lit_[k], "lit", taps[k], error)) return false;
+    if (!build_program(depth_, "shadow", "", error) || !build_program(sky_, "sky", "", error) ||
+        !build_program(particle_, "particle", "", error) || !build_program(rain_, "rain", "", error))
         return false;
 
     meshes_.clear();
@@ -156,6 +164,22 @@ int GlRenderer::make_mesh(const std::vector<MeshVertexColored>& vertices, const 
     return static_cast<int>(meshes_.size() - 1);
 }
 
+int GlRenderer::make_part_mesh(const DrawPart& part) {
+    int near = make_mesh(part.vertices, part.indices);
+    bool sways = std::any_of(part.vertices.begin(), part.vertices.end(), [](const MeshVertexColored& v) { return v.sway > 0; });
+    if (!sways) return near;
+    // A field holds hundreds of tufts, most of them far off: their thin stems are the most
+    // triangles and the least picture there.
+    DistantMesh far = DistantMesh::far_off(part.vertices, part.indices);
+    if (far.indices.size() * 4 > part.indices.size() * 3) return near; // not worth a second mesh
+    int d = make_mesh(far.vertices, far.indices);
+    meshes_[d].casts_shadow = meshes_[near].casts_shadow;
+    meshes_[d].closed = meshes_[near].closed;
+    meshes_[near].distant = d;
+    meshes_[near].detail = far.detail;
+    return near;
+}
+
 bool GlRenderer::make_shadow_map(int size) {
     glGenTextures(1, &shadow_texture_);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
@@ -198,7 +222,8 @@ void GlRenderer::shutdown() {
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
     shadow_fbo_ = shadow_texture_ = 0;
-    lit_.destroy();
+    for (GlProgram& p : lit_)
+        p.destroy();
     depth_.destroy();
     sky_.destroy();
     particle_.destroy();
@@ -225,7 +250,7 @@ void GlRenderer::collect(const DrawList& list) {
         DrawModel& model = *item.model;
         if (!model.parts.empty() && model.parts.front().gpu < 0) {
             for (DrawPart& part : model.parts)
-                part.gpu = make_mesh(part.vertices, part.indices);
+                part.gpu = make_part_mesh(part);
             uploaded_.push_back(&model);
         }
         const engine::Affine* pose = item.pose >= 0 ? list.pose(item) : nullptr;
@@ -237,14 +262,18 @@ void GlRenderer::collect(const DrawList& list) {
     }
 }
 
-void GlRenderer::place(Mesh& m, const Instance& inst, bool blended, bool shadows) {
+void GlRenderer::place(Mesh& near, const Instance& inst, bool blended, bool shadows) {
     const float* a = inst.rows;
-    Vec3 c{a[0] * m.centre.x + a[1] * m.centre.y + a[2] * m.centre.z + a[3],
-           a[4] * m.centre.x + a[5] * m.centre.y + a[6] * m.centre.z + a[7],
-           a[8] * m.centre.x + a[9] * m.centre.y + a[10] * m.centre.z + a[11]};
+    Mesh* pm = &near;
+    Vec3 o = near.centre;
+    Vec3 c{a[0] * o.x + a[1] * o.y + a[2] * o.z + a[3], a[4] * o.x + a[5] * o.y + a[6] * o.z + a[7],
+           a[8] * o.x + a[9] * o.y + a[10] * o.z + a[11]};
     float s0 = a[0] * a[0] + a[4] * a[4] + a[8] * a[8], s1 = a[1] * a[1] + a[5] * a[5] + a[9] * a[9],
           s2 = a[2] * a[2] + a[6] * a[6] + a[10] * a[10];
-    float r = m.radius * std::sqrt(std::max({s0, s1, s2}));
+    float scale = std::sqrt(std::max({s0, s1, s2}));
+    if (near.distant >= 0 && length(c - eye_) * pixel_ > near.detail * scale) pm = &meshes_[near.distant];
+    Mesh& m = *pm;
+    float r = m.radius * scale;
     bool seen = cull_.in_view(c, r);
     if (blended) {
         if (seen) m.blended.push_back(inst);
@@ -348,7 +377,13 @@ void GlRenderer::draw_sky(const View& view, float aspect) {
     set3(sky_.uniform("u_forward"), view.forward);
     glUniform2f(sky_.uniform("u_half_extent"), ty * aspect, ty);
     glBindVertexArray(empty_vao_);
+#ifdef GL_CLIP_DISTANCE0
+    glEnable(GL_CLIP_DISTANCE0); // sky.vert clips it to above the horizon
+#endif
     glDrawArrays(GL_TRIANGLES, 0, 3);
+#ifdef GL_CLIP_DISTANCE0
+    glDisable(GL_CLIP_DISTANCE0);
+#endif
     ++stats_.draw_calls;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -362,6 +397,8 @@ void GlRenderer::draw(const DrawList& list, const View& view, const ParticleFiel
     Vec3 sun = unit(list.lighting.sun_direction);
     LightBox light = light_box(view, sun);
     cull_ = CullVolumes(view, static_cast<float>(width) / static_cast<float>(height), light);
+    eye_ = view.eye;
+    pixel_ = 2.0f * std::tan(view.fov_y_degrees * 3.14159265f / 360.0f) / static_cast<float>(height);
     collect(list);
     stats_.objects = list.objects;
     // Nearest first: on software GL the depth test then turns away most of what lies behind
@@ -404,23 +441,23 @@ void GlRenderer::draw(const DrawList& list, const View& view, const ParticleFiel
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW); // the view flips handedness (see view_from)
-    lit_.use();
-    glUniformMatrix4fv(lit_.uniform("u_view_proj"), 1, GL_FALSE, vp.m);
-    glUniformMatrix4fv(lit_.uniform("u_light_view_proj"), 1, GL_FALSE, lvp.m);
-    set3(lit_.uniform("u_sun"), sun);
-    set3(lit_.uniform("u_sun_color"), sun_color);
-    set3(lit_.uniform("u_sky_ambient"), mix3(dry.sky_ambient, rain.sky_ambient, wet));
-    set3(lit_.uniform("u_ground_ambient"), mix3(dry.ground_ambient, rain.ground_ambient, wet));
-    set3(lit_.uniform("u_eye"), view.eye);
-    glUniform1f(lit_.uniform("u_time"), list.time);
-    glUniform2f(lit_.uniform("u_wind"), wind_direction.x, wind_direction.z);
-    set3(lit_.uniform("u_fog_color"), horizon);
-    glUniform1f(lit_.uniform("u_fog_density"), fog_density);
-    glUniform1i(lit_.uniform("u_shadows"), shadows ? (settings.shadow_taps > 1 ? 4 : 1) : 0);
-    glUniform1f(lit_.uniform("u_texel"), 1.0f / static_cast<float>(shadow_size_ > 0 ? shadow_size_ : 1));
+    GlProgram& lit = lit_program(shadows);
+    lit.use();
+    glUniformMatrix4fv(lit.uniform("u_view_proj"), 1, GL_FALSE, vp.m);
+    glUniformMatrix4fv(lit.uniform("u_light_view_proj"), 1, GL_FALSE, lvp.m);
+    set3(lit.uniform("u_sun"), sun);
+    set3(lit.uniform("u_sun_color"), sun_color);
+    set3(lit.uniform("u_sky_ambient"), mix3(dry.sky_ambient, rain.sky_ambient, wet));
+    set3(lit.uniform("u_ground_ambient"), mix3(dry.ground_ambient, rain.ground_ambient, wet));
+    set3(lit.uniform("u_eye"), view.eye);
+    glUniform1f(lit.uniform("u_time"), list.time);
+    glUniform2f(lit.uniform("u_wind"), wind_direction.x, wind_direction.z);
+    set3(lit.uniform("u_fog_color"), horizon);
+    glUniform1f(lit.uniform("u_fog_density"), fog_density);
+    glUniform1f(lit.uniform("u_texel"), 1.0f / static_cast<float>(shadow_size_ > 0 ? shadow_size_ : 1));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
-    glUniform1i(lit_.uniform("u_shadow_map"), 0);
+    glUniform1i(lit.uniform("u_shadow_map"), 0);
     // What stands up first, then the layers on the ground, the ground plane last: the depth
     // test then turns away most of the ground under the wheat and the stubble before it is
     // shaded. Only pixels at exactly the same depth could tell the order.
@@ -439,7 +476,7 @@ void GlRenderer::draw(const DrawList& list, const View& view, const ParticleFiel
     set3(sky_.uniform("u_zenith"), zenith);
     draw_sky(view, aspect);
 
-    lit_.use();
+    lit.use();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -66,13 +66,20 @@ private:
         bool flat = false;   // a layer on the ground (a plane, stubble, a patch): its height next to nothing
         Vec3 centre;         // the bounding sphere of its vertices
         float radius = 0;
+        int distant = -1;    // the mesh drawn instead where `detail` is under a pixel (DistantMesh)
+        float detail = 0;    // the distant form's weld, in the mesh's units
         // Seen by the view, casting into the shadow map, blended: uploaded in that order.
         std::vector<Instance> opaque, shadow, blended;
     };
     static constexpr int mesh_kinds = 5; // the first meshes, indexed by engine::MeshKind
 
     int make_mesh(const std::vector<MeshVertexColored>& vertices, const std::vector<std::uint32_t>& indices);
-    bool build_program(GlProgram& program, const char* name, std::string& error);
+    // A model part's mesh, and for swaying parts (the wheat) its distant form.
+    int make_part_mesh(const DrawPart& part);
+    // `defines`: lines put in front of both stages' source, after the version line.
+    bool build_program(GlProgram& program, const char* name, const std::string& defines, std::string& error);
+    // The lit pass's program for this frame: without shadows, one tap or four.
+    GlProgram& lit_program(bool shadows);
     void collect(const DrawList& list);
     void place(Mesh& m, const Instance& inst, bool blended, bool shadows);
     void upload(Mesh& m);
@@ -88,8 +95,11 @@ private:
     std::vector<Mesh> meshes_;
     std::vector<DrawModel*> uploaded_; // whose parts hold mesh slots of ours
     std::vector<int> opaque_order_;    // the lit pass's order of meshes (see draw)
+    Vec3 eye_;
+    float pixel_ = 0; // the view's angle over one pixel (radians, near the centre)
     CullVolumes cull_;
-    GlProgram lit_, depth_, sky_, particle_, rain_;
+    GlProgram lit_[3]; // no shadows, one shadow tap, four (SHADOW_TAPS in lit.frag)
+    GlProgram depth_, sky_, particle_, rain_;
     unsigned empty_vao_ = 0;
     unsigned shadow_fbo_ = 0, shadow_texture_ = 0;
     int shadow_size_ = 0;

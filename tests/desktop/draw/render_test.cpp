@@ -318,5 +318,38 @@ TEST_F(RenderTest, TheScreenshotOptionWritesTheLastFrameAsAPng) {
     EXPECT_EQ(desktop::run_desktop(*rt, o, shown), 2);
 }
 
+// A tuft of the shipped wheat close by is drawn whole; far off, where its finest detail is
+// under a pixel, with the fewer triangles of its distant form, and still seen.
+TEST_F(RenderTest, WheatFarOffIsDrawnWithFewerTrianglesAndWholeCloseBy) {
+    namespace fs = std::filesystem;
+    fs::path assets = fs::temp_directory_path() / ("hb_render_wheat_" + scratch_name());
+    fs::create_directories(assets / "models");
+    copy_renderer_files(assets);
+    for (const char* f : {"wheat.gltf", "wheat.bin"})
+        fs::copy_file(fs::path(HB_ASSETS) / "models" / f, assets / "models" / f);
+    camera_at({0, 1, -6});
+    SceneObject tuft = box("Tuft", {0, 0.6f, 0}, {0.95f, 1.2f, 0.95f}, "Wheat", {0.88f, 0.74f, 0.30f, 1});
+    data(tuft).renderer->model = "wheat";
+    start();
+    desktop::DesktopOptions o = quiet_options();
+    o.assets_dir = assets.string();
+    bool opened = open_player(o);
+    struct Case {
+        float z;
+        long long triangles;
+    } cases[] = {{0, 75}, {10, 75}, {150, 51}, {0, 75}};
+    std::vector<long long> drawn;
+    if (opened)
+        for (const Case& c : cases) {
+            tuft.set_position({0, 0.6f, c.z});
+            capture();
+            drawn.push_back(player->snapshot().render.triangles);
+        }
+    fs::remove_all(assets);
+    if (!opened) HB_NO_GL_CONTEXT(why);
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+        EXPECT_EQ(drawn[k], cases[k].triangles) << "at " << cases[k].z + 6 << " m";
+}
+
 } // namespace
 } // namespace hb::test
