@@ -322,6 +322,8 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     draw_seconds_ += now_seconds() - finish_start;
     window_.swap();
 #ifdef __EMSCRIPTEN__
+    hb_page_player(rt_.active_scene().c_str(), driven_ ? driven_.vehicle().speed_kmh() : 0.0f,
+                   touch_shown() ? 1 : 0, touch_.fingers());
     // The browser shows a frame, and hands over its events, only once the game gives control
     // back: the player's own loop waits for its next animation frame; frames back to back
     // (the keyboard autopilot) only let it draw.
