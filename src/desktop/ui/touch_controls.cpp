@@ -18,12 +18,13 @@ PointerContext without_wheel(const PointerContext& c) {
 
 Rect TouchControls::rect(const CanvasLayout& layout, TouchPart part) {
     // The pedals sit in the band the HUD keeps free on the right, between the task buttons
-    // and the map; the arrows where the wheel of the wheel mode stands.
+    // (a fifth and a third of the way up) and the map (hung from the top): just over halfway
+    // up in any window's shape. The arrows stand where the wheel of the wheel mode does.
     switch (part) {
     case TouchPart::Throttle:
-        return at_least(layout.place(1, 0, -80, 370, 110, 150), min_target);
+        return at_least(layout.place(1, 0.52f, -80, 0, 110, 150), min_target);
     case TouchPart::Brake:
-        return at_least(layout.place(1, 0, -210, 370, 110, 150), min_target);
+        return at_least(layout.place(1, 0.52f, -210, 0, 110, 150), min_target);
     case TouchPart::Left:
         return at_least(layout.place(0, 0, 110, 260, 130, 130), min_target);
     case TouchPart::Right:
@@ -36,7 +37,14 @@ Rect TouchControls::rect(const CanvasLayout& layout, TouchPart part) {
 }
 
 bool TouchControls::reaches_ui(const PointerContext& c, float& x, float& y) {
-    if (c.ads.covering()) return true;
+    if (c.ads.covering()) {
+        const Rect& close = c.ads.close_button();
+        if (!close.contains(x, y) && at_least(close, min_target).contains(x, y)) {
+            x = close.centre_x();
+            y = close.centre_y();
+        }
+        return true;
+    }
     engine::World& world = c.rt.world();
     if (c.layout.hit(world, x, y) >= 0) return true;
     // A button smaller than a fingertip: the nearest whose target of `min_target` holds the

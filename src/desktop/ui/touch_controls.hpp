@@ -5,7 +5,7 @@
 //
 // What a finger lands on, topmost first: the ad's close button while an ad covers the window
 // (through the touch's own UiPointer, as a click); then, when the controls are shown, the
-// throttle pedal and the brake pedal (bottom right, above the task buttons), the wheel of the
+// throttle pedal and the brake pedal (on the right, between the task buttons and the map), the wheel of the
 // wheel mode, or in the keys mode the left and right arrows (bottom left); then a canvas
 // control, which a tap clicks as the mouse does; a button smaller than a fingertip takes a
 // tap within `min_target` of its middle. A finger anywhere else in a level turns the view by

@@ -312,9 +312,30 @@ TEST_F(TouchPlay, OnAPhoneEveryTargetIsAFingertipWide) {
     ASSERT_LT(pause.height(), TouchControls::min_target) << "the check below needs a button below a fingertip";
     tap(pause.centre_x(), pause.centre_y() + TouchControls::min_target * 0.5f - 2); // under its lower edge
     step(2);
-    tap_ads_away();
     EXPECT_TRUE(world().find_path("/UI/PausePanel").active_in_hierarchy()) << "a tap just under Pause pauses";
     EXPECT_FALSE(player->snapshot().touch_shown) << "no touch controls over the pause panel";
+}
+
+TEST_F(TouchPlay, OnAPhoneTheAdsCloseButtonTakesATapBesideIt) {
+    HB_OPEN_OR_SKIP(844, 390);
+    std::string error;
+    ASSERT_TRUE(rt().load_now("AdTest", error)) << error;
+    // The network's loads take real time.
+    auto wait = [&](const std::function<bool()>& done) {
+        for (int k = 0; k < 80 && !done(); ++k) {
+            SDL_Delay(50);
+            step();
+        }
+        return done();
+    };
+    ASSERT_TRUE(wait([&] { return world().find_path("/Canvas/Interstitial").button().interactable(); }));
+    wait([] { return false; }); // an interstitial loaded
+    tap_on("/Canvas/Interstitial");
+    ASSERT_TRUE(wait([&] { return player->snapshot().ads.covering(); }));
+    Rect close = player->snapshot().ads.close_button();
+    ASSERT_LT(close.width(), TouchControls::min_target) << "the check below needs a button below a fingertip";
+    tap(close.centre_x() - TouchControls::min_target * 0.5f + 2, close.centre_y());
+    EXPECT_FALSE(player->snapshot().ads.covering()) << "a tap just beside the ad's close button closes it";
 }
 
 } // namespace
