@@ -295,6 +295,31 @@ TEST_F(TouchPlay, ADragOnTheGroundTurnsTheViewAndAPinchZoomsIt) {
     EXPECT_EQ(player->snapshot().touch.fingers(), 0);
 }
 
+// Finger events out of order, as a system may send them after a lost focus or a gesture it
+// took for itself: nothing is held or clicked by them.
+TEST_F(TouchPlay, FingersOutOfOrderHoldAndClickNothing) {
+    HB_OPEN_OR_SKIP();
+    into_level_one();
+    Rect throttle = control(TouchPart::Throttle);
+    Rect pause = rect_of("/HUD/Pause");
+    int clicks = player->snapshot().touch.pointer().clicks();
+    finger(SDL_FINGERUP, 40, pause.centre_x(), pause.centre_y());       // lifted, never put down
+    finger(SDL_FINGERMOTION, 41, throttle.centre_x(), throttle.centre_y()); // moved, never put down
+    finger(SDL_FINGERDOWN, 42, throttle.centre_x(), throttle.centre_y());
+    finger(SDL_FINGERDOWN, 42, pause.centre_x(), pause.centre_y()); // put down twice
+    finger(SDL_FINGERDOWN, 43, 5000, -300);                         // outside the window
+    step();
+    EXPECT_EQ(player->snapshot().touch.fingers(), 2);
+    EXPECT_EQ(input().throttle, 1);
+    finger(SDL_FINGERUP, 42, pause.centre_x(), pause.centre_y());
+    finger(SDL_FINGERUP, 43, 5000, -300);
+    step();
+    EXPECT_EQ(player->snapshot().touch.fingers(), 0);
+    EXPECT_EQ(input().throttle, 0);
+    EXPECT_EQ(player->snapshot().touch.pointer().clicks(), clicks);
+    EXPECT_FALSE(world().find_path("/UI/PausePanel").active_in_hierarchy());
+}
+
 // A phone held sideways: every control a fingertip across at least, and the HUD's buttons,
 // drawn smaller, take a tap within a fingertip of their middle.
 TEST_F(TouchPlay, OnAPhoneEveryTargetIsAFingertipWide) {
