@@ -129,9 +129,12 @@ bool DesktopPlayer::touch_shown() const {
            GameControls::driven_vehicle(world, ViewCamera::find_camera(world));
 }
 
+bool DesktopPlayer::touch_arrows() const {
+    return !rt_.vehicle_settings.steering_wheel && !rt_.vehicle_settings.tilt;
+}
+
 TouchContext DesktopPlayer::touch_context() {
-    const VehicleInputSettings& mode = rt_.vehicle_settings;
-    return TouchContext{pointer_context(), touch_shown(), !mode.steering_wheel && !mode.tilt};
+    return TouchContext{pointer_context(), touch_shown(), touch_arrows()};
 }
 
 void DesktopPlayer::handle_finger(const SDL_Event& e) {
@@ -361,11 +364,12 @@ void DesktopPlayer::draw_frame() {
                   driven_, &view_};
     if (touch_shown()) {
         scene.touch = &touch_;
-        scene.touch_arrows = touch_context().arrows;
+        scene.touch_arrows = touch_arrows();
     }
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
-    scene.held = pointer_.held_control();
-    scene.close_held = pointer_.holding_close();
+    // What a finger holds is drawn pressed as what the mouse holds.
+    scene.held = pointer_.held_control() ? pointer_.held_control() : touch_.pointer().held_control();
+    scene.close_held = pointer_.holding_close() || touch_.pointer().holding_close();
     UiViewport vp{ww, wh, dw, dh, mouse_inside_ ? mouse_x_ : -1, mouse_y_, mouse_down_};
     Diagnostics diag = diagnostics();
     ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.clock().unscaled_delta);
@@ -424,7 +428,7 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
                   driven_, &view_};
     if (touch_shown()) {
         scene.touch = &touch_;
-        scene.touch_arrows = touch_context().arrows;
+        scene.touch_arrows = touch_arrows();
     }
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};
     Diagnostics diag = diagnostics();

@@ -153,6 +153,7 @@ private:
     PointerContext pointer_context();
     void handle_finger(const SDL_Event& e);
     bool touch_shown() const;
+    bool touch_arrows() const; // the keys mode: the arrows stand in for the wheel
     TouchContext touch_context();
     Diagnostics diagnostics() const; // what the frame-time panel shows, when it is on
     bool turn(float seconds, Pixels* capture);
