@@ -50,4 +50,10 @@ mergeInto(LibraryManager.library, {
       else setTimeout(function() { wakeUp(); }, 0);
     });
   },
+
+  // What the player shows after each frame, for the page's tests to read (Module.hbPlayer):
+  // the scene, the driven vehicle's speed, whether the touch controls are up, fingers down.
+  hb_page_player: function(scene, speedKmh, touchShown, touches) {
+    Module['hbPlayer'] = {scene: UTF8ToString(scene), speedKmh: speedKmh, touchShown: !!touchShown, touches: touches};
+  },
 });

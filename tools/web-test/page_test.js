@@ -91,6 +91,49 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 
+// Touch, on a touch screen's page: a tap presses the menu's buttons into level 1, where the
+// touch controls come up and a finger held on the throttle pedal drives the tractor. The game
+// tells the page what it shows (Module.hbPlayer); the places are those of the 1280x720
+// canvas at half scale.
+async function touchPlay(b, base) {
+  const p = await b.newPage();
+  await p.setViewport({width: 640, height: 360, hasTouch: true});
+  p.on('pageerror', e => console.log('pageerror: ' + e.message));
+  await p.goto(url(base, '--memory-prefs'));
+  const shown = () => p.evaluate(() => (window.Module && Module.hbPlayer) || null);
+  const until = async (what, test, seconds) => {
+    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(250)) {
+      const s = await shown();
+      if (s && test(s)) return s;
+    }
+    throw new Error('touch: no ' + what + ' in ' + seconds + ' s: ' + JSON.stringify(await shown()));
+  };
+  try {
+    await until('main menu', s => s.scene === 'MainMenu', 90);
+    await sleep(1000);
+    await p.touchscreen.tap(320, 151); // Play
+    await until('level selection after a tap on Play', s => s.scene === 'LevelSelection', 30);
+    check(true, 'a tap on Play opens the level selection');
+    await sleep(2000);
+    await p.touchscreen.tap(128, 98); // level 1
+    await until('level 1 after a tap on its button', s => s.scene === 'Level1', 120);
+    await sleep(3000);
+    check(!(await shown()).touchShown, 'no touch controls over the instruction panel');
+    await p.touchscreen.tap(320, 275); // the instruction panel's OK
+    await until('touch controls after the instruction panel', s => s.touchShown, 30);
+    const pedal = await p.touchscreen.touchStart(600, 175); // the throttle pedal
+    const held = await until('fingers down', s => s.touches > 0, 10);
+    const driving = await until('tractor moving', s => s.speedKmh > 3, 60);
+    await pedal.end();
+    check(held.touches === 1 && driving.speedKmh > 3,
+          'a finger on the throttle pedal drives the tractor (' + driving.speedKmh.toFixed(1) + ' km/h)');
+    await p.screenshot({path: path.join(root, 'page_touch.png')});
+  } catch (e) {
+    check(false, String(e.message || e));
+  }
+  await p.close();
+}
+
 async function tests(base) {
   // The options a link may give: a table of what the page takes and what it refuses.
   const table = [
@@ -129,6 +172,8 @@ async function tests(base) {
     await second.close();
     check((await state(menu)).refused === null, 'the first tab plays on');
     await menu.close();
+
+    await touchPlay(b, base);
 
     // The keyboard autopilot plays levels 1 to 3 in the page; every save is synced.
     lines.length = 0;

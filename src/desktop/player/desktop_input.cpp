@@ -122,11 +122,17 @@ ViewControl DesktopInput::view(float seconds) {
     c.turn_degrees = ((turn_right_ ? 1.0f : 0.0f) - (turn_left_ ? 1.0f : 0.0f)) * turn_key_rate * dt;
     c.turn_degrees += drag_x_ * turn_per_pixel;
     float keys = (zoom_out_ ? 1.0f : 0.0f) - (zoom_in_ ? 1.0f : 0.0f);
-    c.zoom = std::pow(zoom_key_rate, keys * dt) * std::pow(zoom_per_notch, wheel_notches_);
+    c.zoom = std::pow(zoom_key_rate, keys * dt) * std::pow(zoom_per_notch, wheel_notches_) * pinch_;
     c.recentre = recentre_;
     drag_x_ = wheel_notches_ = 0;
+    pinch_ = 1;
     recentre_ = false;
     return c;
+}
+
+void DesktopInput::add_touch_view(float drag_pixels, float zoom) {
+    drag_x_ += drag_pixels;
+    if (zoom > 0) pinch_ *= zoom;
 }
 
 float DesktopInput::key_steer() const {
@@ -138,10 +144,11 @@ float DesktopInput::stick_steer() const {
     return std::fabs(x) < stick_dead_zone ? 0.0f : x;
 }
 
-DriveInput DesktopInput::drive(float seconds, const VehicleInputSettings& mode, SteeringWheel& wheel, float tilt) {
+DriveInput DesktopInput::drive(float seconds, const VehicleInputSettings& mode, SteeringWheel& wheel, float tilt,
+                               const TouchDrive& touch) {
     DriveInput in;
     float dt = std::max(0.0f, seconds);
-    float keys = key_steer();
+    float keys = std::clamp(key_steer() + touch.arrows, -1.0f, 1.0f);
     float stick = stick_steer();
 
     // Keys ease in over a quarter of a second and centre faster, as a thumb on a phone does.
@@ -156,13 +163,17 @@ DriveInput DesktopInput::drive(float seconds, const VehicleInputSettings& mode, 
         in.steer = stick != 0 ? stick : steer_;
     }
 
-    float throttle = (forward_ ? 1.0f : 0.0f) - (back_ ? 1.0f : 0.0f);
+    if (!touch.brake) pedal_reversing_ = false;
+    else if (touch.speed_kmh < rolling_kmh) pedal_reversing_ = true;
+    bool forward = forward_ || touch.throttle, back = back_ || (touch.brake && pedal_reversing_);
+    float throttle = (forward ? 1.0f : 0.0f) - (back ? 1.0f : 0.0f);
     float pad_throttle = axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     if (throttle == 0 && std::fabs(pad_throttle) > 0.05f) throttle = pad_throttle;
     in.throttle = std::clamp(throttle, -1.0f, 1.0f);
     bool pad_brake = pad_ && (SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_B) ||
                               SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_X));
-    in.brake = brake_ || pad_brake ? 1.0f : 0.0f;
+    bool pedal_brake = touch.brake && !pedal_reversing_;
+    in.brake = brake_ || pad_brake || pedal_brake ? 1.0f : 0.0f;
     in.steer = SteeringResponse::apply(in.steer);
     return in;
 }

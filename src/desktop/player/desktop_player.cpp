@@ -7,6 +7,8 @@
 // web/library_haybrook.js: gives the frame to the browser and returns on its next animation
 // frame when it paces the loop, else as soon as it has drawn (through ASYNCIFY).
 extern "C" void hb_give_frame(int paced);
+// web/library_haybrook.js: what the player shows, for the page's tests (Module.hbPlayer).
+extern "C" void hb_page_player(const char* scene, float speed_kmh, int touch_shown, int touches);
 #endif
 
 #include <algorithm>
@@ -25,6 +27,8 @@ DesktopPlayer::~DesktopPlayer() {
 }
 
 bool DesktopPlayer::open(std::string& error) {
+    // Fingers come as finger events only: the touch controls take them (a tap is a click).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(0) != 0) {
         error = SDL_GetError();
         return false;
@@ -119,12 +123,40 @@ PointerContext DesktopPlayer::pointer_context() {
     return PointerContext{rt_, layout_, ads_, wheel_shown ? &wheel_ : nullptr};
 }
 
+bool DesktopPlayer::touch_shown() const {
+    engine::World& world = rt_.world();
+    return touch_.seen() && !ads_.covering() && !layout_.play_panel_shown(world) &&
+           GameControls::driven_vehicle(world, ViewCamera::find_camera(world));
+}
+
+bool DesktopPlayer::touch_arrows() const {
+    return !rt_.vehicle_settings.steering_wheel && !rt_.vehicle_settings.tilt;
+}
+
+TouchContext DesktopPlayer::touch_context() {
+    return TouchContext{pointer_context(), touch_shown(), touch_arrows()};
+}
+
+void DesktopPlayer::handle_finger(const SDL_Event& e) {
+    if (background_) return;
+    int w = 0, h = 0;
+    window_.window_size(w, h);
+    float x = e.tfinger.x * static_cast<float>(w), y = e.tfinger.y * static_cast<float>(h);
+    // The first touch brings the controls up, and this very finger meets them.
+    if (e.type == SDL_FINGERDOWN) touch_.see();
+    TouchContext c = touch_context();
+    if (e.type == SDL_FINGERDOWN) touch_.down(c, e.tfinger.fingerId, x, y);
+    else if (e.type == SDL_FINGERMOTION) touch_.move(c, e.tfinger.fingerId, x, y);
+    else touch_.up(c, e.tfinger.fingerId, x, y);
+}
+
 void DesktopPlayer::set_background(bool on) {
     if (!options_.pause_when_unfocused || on == background_) return;
     background_ = on;
     if (on) {
         input_.release_keys();
         pointer_.cancel(&wheel_);
+        touch_.cancel();
         mouse_down_ = false;
     }
 }
@@ -158,6 +190,20 @@ void DesktopPlayer::handle(const SDL_Event& e) {
             break;
         }
         return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        handle_finger(e);
+        return;
+    default:
+        break;
+    }
+    // Mouse events SDL made of a finger: the finger has acted already.
+    if ((e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID) ||
+        ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.which == SDL_TOUCH_MOUSEID) ||
+        (e.type == SDL_MOUSEWHEEL && e.wheel.which == SDL_TOUCH_MOUSEID))
+        return;
+    switch (e.type) {
     case SDL_MOUSEMOTION:
         mouse_inside_ = true;
         mouse_x_ = static_cast<float>(e.motion.x);
@@ -215,7 +261,15 @@ void DesktopPlayer::drive(float seconds) {
     window_.window_size(w, h);
     float tilt = 0;
     if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
-    DriveInput in = input_.drive(seconds, rt_.vehicle_settings, wheel_, tilt);
+    TouchDrive touch;
+    if (touch_shown()) {
+        touch.throttle = touch_.held(TouchPart::Throttle);
+        touch.brake = touch_.held(TouchPart::Brake);
+        touch.arrows = touch_.arrow_steer();
+        if (driven_) touch.speed_kmh = driven_.vehicle().speed_kmh();
+    }
+    input_.add_touch_view(touch_.take_drag_x(), touch_.take_zoom());
+    DriveInput in = input_.drive(seconds, rt_.vehicle_settings, wheel_, tilt, touch);
     ViewControl view = input_.view(seconds);
     if (!background_ && !ads_.covering()) camera_.control(view);
     if (background_ || ads_.covering()) in = DriveInput{};
@@ -271,6 +325,8 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     draw_seconds_ += now_seconds() - finish_start;
     window_.swap();
 #ifdef __EMSCRIPTEN__
+    hb_page_player(rt_.active_scene().c_str(), driven_ ? driven_.vehicle().speed_kmh() : 0.0f,
+                   touch_shown() ? 1 : 0, touch_.fingers());
     // The browser shows a frame, and hands over its events, only once the game gives control
     // back: the player's own loop waits for its next animation frame; frames back to back
     // (the keyboard autopilot) only let it draw.
@@ -306,9 +362,14 @@ void DesktopPlayer::draw_frame() {
     service_notices_.update(rt_.clock().unscaled_delta);
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
                   driven_, &view_};
+    if (touch_shown()) {
+        scene.touch = &touch_;
+        scene.touch_arrows = touch_arrows();
+    }
     if (mouse_inside_ && !background_) scene.hovered = UiPointer::control_at(pc, mouse_x_, mouse_y_);
-    scene.held = pointer_.held_control();
-    scene.close_held = pointer_.holding_close();
+    // What a finger holds is drawn pressed as what the mouse holds.
+    scene.held = pointer_.held_control() ? pointer_.held_control() : touch_.pointer().held_control();
+    scene.close_held = pointer_.holding_close() || touch_.pointer().holding_close();
     UiViewport vp{ww, wh, dw, dh, mouse_inside_ ? mouse_x_ : -1, mouse_y_, mouse_down_};
     Diagnostics diag = diagnostics();
     ui_.draw(scene, overlay_ ? &diag : nullptr, vp, rt_.clock().unscaled_delta);
@@ -333,6 +394,8 @@ PlayerSnapshot DesktopPlayer::snapshot() const {
                           ads_,
                           pointer_,
                           wheel_,
+                          touch_,
+                          touch_shown(),
                           timings_,
                           renderer_.stats(),
                           ui_.drawn_texts(),
@@ -363,6 +426,10 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     PointerContext pc = pointer_context();
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
                   driven_, &view_};
+    if (touch_shown()) {
+        scene.touch = &touch_;
+        scene.touch_arrows = touch_arrows();
+    }
     UiViewport vp{ww, wh, dw, dh, -1, -1, false};
     Diagnostics diag = diagnostics();
     ui_.set_texts_hidden(!texts);

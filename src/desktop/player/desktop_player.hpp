@@ -8,6 +8,10 @@
 // the player first touches them; until then it keeps whatever input a script or the game
 // gave it, so a script's `drive` carries on into the window and into screenshots.
 //
+// Touch: SDL's finger events (a touch screen, or the browser's touch events on the web)
+// drive the touch controls (TouchControls); the mouse events SDL would make of them are
+// not made, and any that come anyway are left alone, so a tap acts once.
+//
 // In the background: when the window loses focus or is minimised, the game holds, as a
 // phone game does when it goes to the background. The runtime's frames then only advance
 // real time and deliver outside events (the same hold as a full-screen ad's), sound pauses,
@@ -32,6 +36,7 @@
 #include "desktop/ui/canvas_layout.hpp"
 #include "desktop/ui/frame_timings.hpp"
 #include "desktop/ui/steering_wheel.hpp"
+#include "desktop/ui/touch_controls.hpp"
 #include "desktop/ui/ui_drawer.hpp"
 #include "desktop/ui/ui_pointer.hpp"
 #include "engine/core/runtime.hpp"
@@ -95,6 +100,8 @@ struct PlayerSnapshot {
     const AdOverlay& ads;
     const UiPointer& pointer;
     const SteeringWheel& wheel;
+    const TouchControls& touch;
+    bool touch_shown;                // the touch controls are up this turn
     const FrameTimings& timings;
     const RenderStats& render;
     const std::vector<DrawnText>& texts; // the texts the UI drew last, where they went
@@ -144,6 +151,10 @@ private:
     // The farm's physics behind the timing wrapper, or null (a runtime without it).
     const engine::BulletPhysics* bullet_physics() const;
     PointerContext pointer_context();
+    void handle_finger(const SDL_Event& e);
+    bool touch_shown() const;
+    bool touch_arrows() const; // the keys mode: the arrows stand in for the wheel
+    TouchContext touch_context();
     Diagnostics diagnostics() const; // what the frame-time panel shows, when it is on
     bool turn(float seconds, Pixels* capture);
 
@@ -159,6 +170,7 @@ private:
     DesktopInput input_;
     UiPointer pointer_;
     SteeringWheel wheel_;
+    TouchControls touch_;
     CanvasLayout layout_;
     AdOverlay ads_;
     ParticleField particles_;

@@ -119,6 +119,7 @@ void UiDrawer::draw(const UiScene& scene, const Diagnostics* diagnostics, const 
         draw_item(dl, scene, item);
     if (in_play && content.has_vehicle && !content.empty()) draw_map(dl, scene, content);
     if (scene.wheel) draw_wheel(dl, scene.layout, *scene.wheel);
+    if (scene.touch) draw_touch(dl, scene);
     if (diagnostics) draw_overlay(dl, scene.layout, *diagnostics);
     draw_notice(dl, scene);
     draw_ads(dl, scene);
@@ -261,6 +262,40 @@ void UiDrawer::draw_wheel(ImDrawList* dl, const CanvasLayout& layout, const Stee
     float top = -3.14159265f * 0.5f + turn;
     dl->AddCircleFilled(v2(c.x + std::cos(top) * (radius - rim * 0.5f), c.y + std::sin(top) * (radius - rim * 0.5f)),
                         rim * 0.45f, rgba({1.0f, 0.55f, 0.1f, 1}), 16);
+}
+
+// Dark, see-through plates with a light sign, clear over the field and the sky alike; a held
+// one is darker and its sign brighter.
+void UiDrawer::draw_touch(ImDrawList* dl, const UiScene& scene) {
+    const TouchControls& t = *scene.touch;
+    float s = scene.layout.scale();
+    auto plate = [&](TouchPart part, Color sign) {
+        Rect r = TouchControls::rect(scene.layout, part);
+        bool held = t.held(part);
+        dl->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.10f, 0.11f, 0.09f, held ? 0.85f : 0.55f}), 12 * s);
+        dl->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), rgba({0.95f, 0.93f, 0.85f, held ? 1.0f : 0.7f}), 12 * s, 0, 2 * s);
+        return std::pair{r, rgba(held ? sign : tinted(sign, 0.85f))};
+    };
+    {
+        auto [r, c] = plate(TouchPart::Throttle, {0.55f, 0.92f, 0.45f, 1});
+        float cx = r.centre_x(), k = r.width() * 0.3f;
+        for (float y : {r.centre_y() - k * 0.5f, r.centre_y() + k * 0.5f}) // two chevrons up
+            dl->AddPolyline(std::vector<ImVec2>{v2(cx - k, y + k * 0.5f), v2(cx, y - k * 0.5f), v2(cx + k, y + k * 0.5f)}
+                                .data(),
+                            3, c, 0, 5 * s);
+    }
+    {
+        auto [r, c] = plate(TouchPart::Brake, {1.0f, 0.45f, 0.38f, 1});
+        float cx = r.centre_x(), k = r.width() * 0.3f;
+        for (float y : {r.centre_y() - k * 0.6f, r.centre_y(), r.centre_y() + k * 0.6f}) // the pedal's ribs
+            dl->AddLine(v2(cx - k, y), v2(cx + k, y), c, 6 * s);
+    }
+    if (!scene.touch_arrows) return;
+    for (TouchPart part : {TouchPart::Left, TouchPart::Right}) {
+        auto [r, c] = plate(part, {0.98f, 0.92f, 0.70f, 1});
+        float cx = r.centre_x(), cy = r.centre_y(), k = r.width() * 0.28f, d = part == TouchPart::Left ? -1.0f : 1.0f;
+        dl->AddTriangleFilled(v2(cx + d * k, cy), v2(cx - d * k * 0.7f, cy - k), v2(cx - d * k * 0.7f, cy + k), c);
+    }
 }
 
 void UiDrawer::draw_map(ImDrawList* dl, const UiScene& scene, const MapContent& content) {

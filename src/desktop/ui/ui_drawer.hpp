@@ -1,6 +1,6 @@
 #pragma once
 // The UI over the 3D view, drawn with Dear ImGui's draw lists: the scene's widgets from
-// their layout, the steering wheel, the simulated ad network's ads and the diagnostic
+// their layout, the steering wheel, the touch controls, the simulated ad network's ads and the diagnostic
 // overlay. Drawing only: the pointer's effects are UiPointer's.
 //
 // How widgets look: a panel is its layout colour filled; an image is its sprite's texture
@@ -22,6 +22,7 @@
 #include "desktop/ui/frame_timings.hpp"
 #include "desktop/ui/mini_map.hpp"
 #include "desktop/ui/steering_wheel.hpp"
+#include "desktop/ui/touch_controls.hpp"
 #include "engine/core/runtime.hpp"
 
 struct ImGuiContext;
@@ -48,6 +49,8 @@ struct UiScene {
     ServiceNotice service_notice;            // what an outside service did; none: nothing to tell
     SceneObject vehicle;                     // the driven vehicle: the map shows what is left round it
     const View* view = nullptr;              // the 3-D view, for the pointer to the last patches
+    const TouchControls* touch = nullptr;    // the touch controls, when shown
+    bool touch_arrows = false;               // with the arrows of the keys mode
 };
 
 // One text as it was drawn this frame: whose it is (a widget, or empty for the player's
@@ -112,6 +115,7 @@ private:
     void draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, Color colour,
                    SceneObject owner = {});
     void draw_wheel(ImDrawList* dl, const CanvasLayout& layout, const SteeringWheel& wheel);
+    void draw_touch(ImDrawList* dl, const UiScene& scene);
     void draw_ads(ImDrawList* dl, const UiScene& scene);
     void draw_notice(ImDrawList* dl, const UiScene& scene);
     void draw_overlay(ImDrawList* dl, const CanvasLayout& layout, const Diagnostics& d);

@@ -3,11 +3,12 @@
 // it is drawn on. The screens are the real scenes in the real player: the menus (with the
 // banner up, as the level selection leaves it), the ad test screen (banner and MREC up), and
 // each of the fifteen levels at its start, in play, paused, failed and completed, with the
-// frame-time panel on and, in play, the steering wheel shown. They are checked at the
+// frame-time panel on and, in play, the steering wheel shown; a finger has touched the window
+// first, so the touch controls are up wherever they show (in play only). They are checked at the
 // reference size and in windows smaller, taller and wider than it.
 //
 // What counts as drawn: a filled panel, an image, a button, a slider, a non-empty text;
-// the banner, the MREC, the steering wheel, the frame-time panel, the map of what is left
+// the banner, the MREC, the steering wheel, the touch controls, the frame-time panel, the map of what is left
 // and the player's notices count too. A panel that
 // covers the whole canvas opaquely is a screen: what lies under it is out of sight, and
 // what is drawn over it is drawn on it (its own content, the banner, the frame-time panel).
@@ -93,7 +94,22 @@ protected:
         o.width = width;
         o.height = height;
         o.overlay = true; // the frame-time panel is a widget like the others
-        return open_player_on(rt(), o, desktop::player_closes_ads(session->ads(), &session->android()));
+        if (!open_player_on(rt(), o, desktop::player_closes_ads(session->ads(), &session->android()))) return false;
+        touch_once();
+        return true;
+    }
+    // A finger down and up in a corner, as a phone's player's first touch: the touch
+    // controls come up from then on, wherever they show.
+    void touch_once() {
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.tfinger.fingerId = 1;
+            e.tfinger.x = e.tfinger.y = 0.001f;
+            e.tfinger.windowID = player->window().id();
+            SDL_PushEvent(&e);
+        }
+        step();
     }
     SceneObject at(const std::string& path) {
         SceneObject o = world().find_path(path);
@@ -147,6 +163,15 @@ protected:
         if (ads.mrec_visible()) out.push_back({"the MREC", ads.mrec(), -1});
         if (rt().vehicle_settings.steering_wheel)
             out.push_back({"the steering wheel", desktop::SteeringWheel::rect(layout), -1});
+        if (player->snapshot().touch_shown) {
+            using desktop::TouchControls, desktop::TouchPart;
+            out.push_back({"the throttle pedal", TouchControls::rect(layout, TouchPart::Throttle), -1});
+            out.push_back({"the brake pedal", TouchControls::rect(layout, TouchPart::Brake), -1});
+            if (!rt().vehicle_settings.steering_wheel && !rt().vehicle_settings.tilt) {
+                out.push_back({"the left arrow", TouchControls::rect(layout, TouchPart::Left), -1});
+                out.push_back({"the right arrow", TouchControls::rect(layout, TouchPart::Right), -1});
+            }
+        }
         if (player->snapshot().service_notice)
             out.push_back({"the notice", desktop::UiDrawer::notice_rect(layout), -1});
         if (player->snapshot().overlay_shown)
@@ -180,6 +205,8 @@ protected:
                      std::to_string(static_cast<int>(player->snapshot().layout.canvas().x1)) + "x" +
                      std::to_string(static_cast<int>(player->snapshot().layout.canvas().y1)) + ")");
         ASSERT_FALSE(player->snapshot().ads.covering());
+        ASSERT_TRUE(player->snapshot().touch.seen());
+        if (!player->snapshot().driven_vehicle) EXPECT_FALSE(player->snapshot().touch_shown) << "touch controls on a menu";
         Pixels with, without;
         player->redraw(with, true);
         std::vector<desktop::DrawnText> texts = player->snapshot().texts;
