@@ -14,6 +14,7 @@ extern "C" void hb_give_frame(int paced);
 
 #include "desktop/player/game_controls.hpp"
 #include "desktop/player/view_clearance.hpp"
+#include "desktop/player/web_page.hpp"
 
 namespace hb::desktop {
 
@@ -215,10 +216,22 @@ void DesktopPlayer::drive(float seconds) {
     window_.window_size(w, h);
     float tilt = 0;
     if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
+    // In the browser the phone's orientation steers the tilt mode; until a sensor reports
+    // (a computer has none), the mouse does, and the window says so each time the mode comes on.
+    bool tilting = rt_.vehicle_settings.tilt && !rt_.vehicle_settings.steering_wheel;
+    if (tilting && WebPage::in_browser()) {
+        if (std::optional<float> lean = WebPage::tilt())
+            tilt = *lean;
+        else if (!told_no_tilt_sensor_)
+            service_notices_.show("No tilt sensor", "the mouse steers: its place across the window");
+        told_no_tilt_sensor_ = true;
+    }
+    if (!tilting) told_no_tilt_sensor_ = false;
     DriveInput in = input_.drive(seconds, rt_.vehicle_settings, wheel_, tilt);
     ViewControl view = input_.view(seconds);
     if (!background_ && !ads_.covering()) camera_.control(view);
     if (background_ || ads_.covering()) in = DriveInput{};
+    WebPage::report_steering(in.steer);
     // Until the player touches the controls, the vehicle keeps the input a script or the game gave it.
     if (!controlling_ && in.throttle == 0 && in.brake == 0 && in.steer == 0) return;
     controlling_ = true;

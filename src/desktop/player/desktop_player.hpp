@@ -183,6 +183,7 @@ private:
     bool mouse_inside_ = false, mouse_down_ = false;
     float mouse_x_ = -1, mouse_y_ = -1;
     SceneObject driven_;
+    bool told_no_tilt_sensor_ = false; // on the web: the "no tilt sensor" notice was given since the tilt mode came on
     bool controlling_ = false; // the player's controls have taken the driven vehicle over
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;

@@ -1,0 +1,76 @@
+#include "desktop/player/web_page.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <string>
+#endif
+
+namespace hb::desktop {
+
+#ifdef __EMSCRIPTEN__
+// web/index.html keeps the page's side in window.haybrook; the tests under node have no
+// page, and every call is then as native.
+
+bool WebPage::in_browser() {
+    return true;
+}
+
+std::optional<float> WebPage::tilt() {
+    double lean = EM_ASM_DOUBLE({
+        var page = typeof window !== 'undefined' && window.haybrook;
+        return page && typeof page.tilt === 'number' ? page.tilt : NaN;
+    });
+    if (!(lean >= -1 && lean <= 1)) return std::nullopt;
+    return static_cast<float>(lean);
+}
+
+bool WebPage::share(std::string_view title, std::string_view text) {
+    std::string t(title), b(text);
+    return EM_ASM_INT(
+        {
+            var page = typeof window !== 'undefined' && window.haybrook;
+            return page && page.share ? page.share(UTF8ToString($0), UTF8ToString($1)) : 0;
+        },
+        t.c_str(), b.c_str());
+}
+
+void WebPage::announce(std::string_view title, std::string_view body) {
+    std::string t(title), b(body);
+    EM_ASM(
+        {
+            var page = typeof window !== 'undefined' && window.haybrook;
+            if (page && page.announce) page.announce(UTF8ToString($0), UTF8ToString($1));
+        },
+        t.c_str(), b.c_str());
+}
+
+void WebPage::report_steering(float steer) {
+    EM_ASM(
+        {
+            if (typeof window !== 'undefined' && window.haybrook) window.haybrook.steer = $0;
+        },
+        steer);
+}
+
+#else
+
+bool WebPage::in_browser() {
+    return false;
+}
+
+std::optional<float> WebPage::tilt() {
+    return std::nullopt;
+}
+
+bool WebPage::share(std::string_view, std::string_view) {
+    return false;
+}
+
+void WebPage::announce(std::string_view, std::string_view) {}
+
+void WebPage::report_steering(float) {}
+
+#endif
+
+} // namespace hb::desktop

@@ -1,0 +1,27 @@
+#pragma once
+// The browser page around the game, as the player sees it. On the web the page reads the
+// phone's orientation, offers the browser's share sheet and keeps a live text of the
+// window's notices (read out by screen readers, read by the page's tests); natively there
+// is no page: no tilt reading (the mouse stands in), no share sheet (the notice tells what
+// the phone would do), and the rest does nothing.
+#include <optional>
+#include <string_view>
+
+namespace hb::desktop {
+
+class WebPage {
+public:
+    // True in the browser build.
+    static bool in_browser();
+    // The phone's lean as the tilt mode's steering, -1 (left) to 1 (right), once the
+    // orientation sensor has reported; none while it has not (a desktop browser never does).
+    static std::optional<float> tilt();
+    // Hands the text to the browser's share sheet; false where there is none.
+    static bool share(std::string_view title, std::string_view text);
+    // The notice now up in the window (both empty once it is gone).
+    static void announce(std::string_view title, std::string_view body);
+    // What the player's controls steer this frame, after the steering curve.
+    static void report_steering(float steer);
+};
+
+} // namespace hb::desktop
