@@ -1,7 +1,7 @@
 'use strict';
 // The game's page in headless chromium (WebGL 2 on SwiftShader), driven by puppeteer-core:
 //   node page_test.js BUILD_DIR            the page's tests; exits 1 on a failure
-//   node page_test.js BUILD_DIR --measure  load time, frame times and download size
+//   node page_test.js BUILD_DIR --measure  load time, frame times and download size (bench/web.md)
 //   node page_test.js BUILD_DIR --only=services   only the tilt, share and "More games" cases
 // BUILD_DIR is build/web. SwiftShader draws slowly, so the playing tests use a small window.
 const puppeteer = require('puppeteer-core');
@@ -293,29 +293,71 @@ function percentile(sorted, q) {
   return sorted[Math.max(1, Math.ceil(q * sorted.length)) - 1];
 }
 
+// The page's frames: the first drawn (the splash) and the main menu's first, five fresh
+// loads; then each level's first frames in play, the keyboard autopilot driving, at 1280x720;
+// the download, gzipped. HB_MEASURE_STORE names a store file (made natively, its levels open)
+// the levels are played from; without it only level 1 opens. Screenshots with HB_SHOTS=DIR.
 async function measurements(base) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'haybrook-page-'));
   const b = await browser(profile);
+  const shots = process.env.HB_SHOTS;
+  const half = {x: 0, y: 0, width: 1280, height: 720, scale: 0.5}; // the screenshots, small
+  const inPlayFrames = Number(process.env.HB_MEASURE_FRAMES || 1200); // 20 s of game time at the fixed step
   try {
     const lines = [];
-    const loads = [];
-    for (let k = 0; k < 3; ++k) {
+    const first = [], menu = [];
+    for (let k = 0; k < 5; ++k) {
       const p = await open(b, url(base, '--memory-prefs'), 1280, 720, lines);
-      await p.waitForFunction(() => (window.Module && Module.hbFrameTimes && Module.hbFrameTimes.length > 0),
-                              {timeout: 60000, polling: 'raf'});
-      loads.push(await p.evaluate(() => Module.hbFrameTimes[0]));
-      if (k === 0) await p.screenshot({path: path.join(root, 'page_first_frame.png')});
+      await p.waitForFunction(() => window.haybrook.screens.some(s => s.scene === 'MainMenu'),
+                              {timeout: 60000, polling: 100});
+      first.push(await p.evaluate(() => Module.hbFrameTimes[0]));
+      menu.push(await p.evaluate(() => window.haybrook.screens.find(s => s.scene === 'MainMenu').ms));
+      if (k === 0 && shots) {
+        await sleep(1500);
+        await p.screenshot({path: path.join(shots, 'web-menu.png'), clip: half});
+      }
       await p.close();
     }
-    console.log('page load to the first drawn frame, ms: ' + loads.map(x => x.toFixed(0)).join(' '));
-    for (const level of [1, 5, 11, 13]) {
-      await b.newPage().then(p => p.close());
-      const p = await open(b, url(base, '--memory-prefs --autoplay ' + level + '-' + level + ' --keyboard'), 1280, 720,
-                           lines);
-      await sleep(Number(process.env.HB_MEASURE_SECONDS || 60) * 1000);
-      const times = await p.evaluate(() => Module.hbFrameTimes.slice());
+    const median = xs => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+    console.log('page load to the first drawn frame (the splash), ms: ' + first.map(x => x.toFixed(0)).join(' ') +
+                ' median ' + median(first).toFixed(0));
+    console.log('page load to the first main-menu frame, ms: ' + menu.map(x => x.toFixed(0)).join(' ') +
+                ' median ' + median(menu).toFixed(0));
+    if (shots) {
+      const p = await open(b, url(base, '--memory-prefs'), 390, 844, lines);
+      await sleep(4000);
+      await p.screenshot({path: path.join(shots, 'web-portrait.png')});
+      await p.close();
+    }
+
+    const store = process.env.HB_MEASURE_STORE;
+    if (store) {
+      const p = await open(b, url(base, '--memory-prefs'), 320, 180, lines);
+      await p.waitForFunction(() => window.haybrook.firstFrameMs !== null, {timeout: 60000});
+      await p.evaluate(bytes => new Promise((resolve, reject) => {
+        FS.mkdir('/save');
+        FS.mount(FS.filesystems.IDBFS, {}, '/save');
+        FS.syncfs(true, () => {
+          FS.writeFile('/save/haybrook.db', new Uint8Array(bytes));
+          FS.syncfs(false, err => (err ? reject(err) : resolve()));
+        });
+      }), Array.from(fs.readFileSync(store)));
+      await p.close();
+    }
+    for (const level of store ? [1, 5, 11, 13] : [1]) {
+      const p = await open(b, url(base, (store ? '' : '--memory-prefs ') + '--autoplay ' + level + '-' + level +
+                                  ' --keyboard'), 1280, 720, lines);
+      const inPlay = () => window.haybrook.screens.find(s => s.play && /^Level/.test(s.scene));
+      await p.waitForFunction(inPlay, {timeout: 300000, polling: 500});
+      const from = await p.evaluate(inPlay);
+      await p.waitForFunction((from, n) => Module.hbFrameTimes.filter(t => t >= from.ms).length > n ||
+                                            window.haybrook.ended !== null, {timeout: 600000, polling: 1000},
+                              from, inPlayFrames);
+      if (level === 1 && shots) await p.screenshot({path: path.join(shots, 'web-level1.png'), clip: half});
+      const times = await p.evaluate((from, n) => Module.hbFrameTimes.filter(t => t >= from.ms).slice(0, n + 1),
+                                     from, inPlayFrames);
       const gaps = [];
-      for (let i = Math.floor(times.length / 4); i + 1 < times.length; ++i) gaps.push(times[i + 1] - times[i]);
+      for (let i = 0; i + 1 < times.length; ++i) gaps.push(times[i + 1] - times[i]);
       gaps.sort((x, y) => x - y);
       console.log('level=' + level + ' frame_ms_p50=' + percentile(gaps, 0.5).toFixed(1) + ' frame_ms_p95=' +
                   percentile(gaps, 0.95).toFixed(1) + ' frames=' + gaps.length);

@@ -283,6 +283,12 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     glFinish(); // the GPU's share of the frame belongs to drawing, not to the swap
     draw_seconds_ += now_seconds() - finish_start;
     window_.swap();
+    bool in_play = driven_ && !background_ && !ads_.covering() && !layout_.play_panel_shown(rt_.world());
+    if (WebPage::in_browser() && (rt_.active_scene() != shown_scene_ || in_play != shown_in_play_)) {
+        shown_scene_ = rt_.active_scene();
+        shown_in_play_ = in_play;
+        WebPage::report_screen(shown_scene_, in_play);
+    }
 #ifdef __EMSCRIPTEN__
     // The browser shows a frame, and hands over its events, only once the game gives control
     // back: the player's own loop waits for its next animation frame; frames back to back

@@ -9,11 +9,11 @@
 namespace hb::desktop {
 
 #ifdef __EMSCRIPTEN__
-// web/index.html keeps the page's side in window.haybrook; the tests under node have no
+// web/index.html keeps the page's side in window.haybrook; the programs under node have no
 // page, and every call is then as native.
 
 bool WebPage::in_browser() {
-    return true;
+    return EM_ASM_INT({ return typeof window !== 'undefined' && !!window.haybrook; });
 }
 
 std::optional<float> WebPage::tilt() {
@@ -53,6 +53,16 @@ void WebPage::report_steering(float steer) {
         steer);
 }
 
+void WebPage::report_screen(std::string_view scene, bool in_play) {
+    std::string name(scene);
+    EM_ASM(
+        {
+            var page = typeof window !== 'undefined' && window.haybrook;
+            if (page && page.screens) page.screens.push({scene: UTF8ToString($0), play: !!$1, ms: performance.now()});
+        },
+        name.c_str(), in_play);
+}
+
 #else
 
 bool WebPage::in_browser() {
@@ -70,6 +80,8 @@ bool WebPage::share(std::string_view, std::string_view) {
 void WebPage::announce(std::string_view, std::string_view) {}
 
 void WebPage::report_steering(float) {}
+
+void WebPage::report_screen(std::string_view, bool) {}
 
 #endif
 

@@ -11,7 +11,7 @@ namespace hb::desktop {
 
 class WebPage {
 public:
-    // True in the browser build.
+    // True in the browser build's page (not in its programs under node).
     static bool in_browser();
     // The phone's lean as the tilt mode's steering, -1 (left) to 1 (right), once the
     // orientation sensor has reported; none while it has not (a desktop browser never does).
@@ -22,6 +22,9 @@ public:
     static void announce(std::string_view title, std::string_view body);
     // What the player's controls steer this frame, after the steering curve.
     static void report_steering(float steer);
+    // A frame was shown of another scene, or play began or stopped in it (the page's
+    // measurements: the first menu frame, a level's frames in play).
+    static void report_screen(std::string_view scene, bool in_play);
 };
 
 } // namespace hb::desktop
