@@ -27,11 +27,13 @@ target_link_options(haybrook_page PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/page_library_funcs.json
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINITIAL_MEMORY=134217728
   "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"callMain\"]" -sINVOKE_RUN=0 ${async})
-set_property(TARGET haybrook_page APPEND PROPERTY LINK_DEPENDS ${HB_WEB_ASSET_FILES} ${HB_WEB_FONT}
-             ${CMAKE_SOURCE_DIR}/web/library_haybrook.js)
 # The page's own files beside the program: the page, its option check, the manifest, icon
-# and the worker that keeps it playable offline.
+# and the worker that keeps it playable offline. Copied after the link, so a change to one
+# of them links the page again (else build/web/ kept the old page).
 set(HB_WEB_PAGE_FILES index.html page_options.js manifest.webmanifest sw.js icon.png)
+list(TRANSFORM HB_WEB_PAGE_FILES PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE HB_WEB_PAGE_PATHS)
+set_property(TARGET haybrook_page APPEND PROPERTY LINK_DEPENDS ${HB_WEB_ASSET_FILES} ${HB_WEB_FONT}
+             ${CMAKE_SOURCE_DIR}/web/library_haybrook.js ${HB_WEB_PAGE_PATHS})
 foreach(f ${HB_WEB_PAGE_FILES})
   add_custom_command(TARGET haybrook_page POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f})

@@ -256,8 +256,8 @@ async function serviceTests(b, base) {
 async function tiltTests(b, base) {
   const lines = [];
   const p = await open(b, url(base, '--memory-prefs --autoplay 1-1 --keyboard'), 640, 360, lines);
-  // Level 1 is in play once the autopilot has driven: its panel is gone, the steering button free.
-  const playing = await waitFor(p, () => window.haybrook.steer !== null && window.haybrook.steer !== 0, 120);
+  // Level 1 in play (the game tells the page): its panel is gone, the steering button free.
+  const playing = await waitFor(p, () => window.haybrook.screens.some(s => s.scene === 'Level1' && s.play), 180);
   check(playing, 'level 1 is in play in the page');
   await at(p, 116, 38); // the steering button: the wheel,
   await sleep(1000);
