@@ -141,6 +141,7 @@ TEST_F(OverlaysTest, ShareSendsTheTitleAndTheStorePageAsPlainText) {
                                                          "android.intent.extra.TEXT=" +
                                                          body}));
     EXPECT_EQ(android.last_shared_text, body);
+    EXPECT_EQ(android.last_shared_subject, "Haybrook"); // the browser's share sheet gets it as the title
     EXPECT_TRUE(android.errors.empty()) << android.errors.front();
     // Each press starts one fresh intent with the same two extras.
     press(b);

@@ -1,7 +1,8 @@
 'use strict';
 // The game's page in headless chromium (WebGL 2 on SwiftShader), driven by puppeteer-core:
 //   node page_test.js BUILD_DIR            the page's tests; exits 1 on a failure
-//   node page_test.js BUILD_DIR --measure  load time, frame times and download size
+//   node page_test.js BUILD_DIR --measure  load time, frame times and download size (bench/web.md)
+//   node page_test.js BUILD_DIR --only=services   only the tilt, share and "More games" cases
 // BUILD_DIR is build/web. SwiftShader draws slowly, so the playing tests use a small window.
 const puppeteer = require('puppeteer-core');
 const http = require('http');
@@ -13,6 +14,7 @@ const {hbPageOptions} = require('../../web/page_options.js');
 
 const root = path.resolve(process.argv[2] || 'build/web');
 const measure = process.argv.includes('--measure');
+const only = (process.argv.find(a => a.startsWith('--only=')) || '').slice('--only='.length);
 const chromium = process.env.HB_CHROMIUM || '/usr/bin/chromium';
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
                '.webmanifest': 'application/manifest+json'};
@@ -135,6 +137,7 @@ async function touchPlay(b, base) {
 }
 
 async function tests(base) {
+  if (only === 'services') return servicesInABrowser(base);
   // The options a link may give: a table of what the page takes and what it refuses.
   const table = [
     ['', []], ['--memory-prefs', ['--memory-prefs']], ['--autoplay 1-3 --keyboard', ['--autoplay', '1-3', '--keyboard']],
@@ -210,13 +213,16 @@ async function tests(base) {
     await harm.goto(url(base));
     await ended(harm, 2);
     const h = await state(harm);
-    check(h.ended !== 0 && /preference store|damaged|not a database/i.test(h.refused || ''),
-          'a damaged store is refused on the page: ' + h.refused);
+    check(h.ended !== 0 && /preference store|damaged|not a database/i.test(h.refused || '') &&
+          /clear this site's data/.test(h.refused) && !/--prefs|move it aside/.test(h.refused),
+          'a damaged store is refused on the page, with what a browser player can do: ' + h.refused);
     await harm.close();
   } finally {
     await b.close();
     fs.rmSync(profile, {recursive: true, force: true});
   }
+
+  await servicesInABrowser(base);
 
   // A fresh farm does not have level 4 open: the reload's check above means something.
   const fresh = fs.mkdtempSync(path.join(os.tmpdir(), 'haybrook-page-'));
@@ -232,33 +238,171 @@ async function tests(base) {
   }
 }
 
+// The window's 1280x720 reference canvas, as the scenes place their buttons (x from the
+// left, y from the bottom), at a page of that shape.
+function at(p, x, y) {
+  const v = p.viewport(), k = Math.min(v.width / 1280, v.height / 720);
+  return p.mouse.click(v.width / 2 + (x - 640) * k, v.height / 2 - (y - 360) * k);
+}
+async function waitFor(p, test, seconds, arg) {
+  try {
+    await p.waitForFunction(test, {timeout: seconds * 1000, polling: 250}, arg);
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// The browser's services: Share through its share sheet (a recording double) or, without
+// one, the game's notice; "More games" opens a new tab (window.open, recorded).
+async function serviceTests(b, base) {
+  const lines = [];
+  for (const sheet of [true, false]) {
+    const p = await b.newPage();
+    await p.setViewport({width: 640, height: 360});
+    p.on('console', m => lines.push(m.text()));
+    await p.evaluateOnNewDocument(sheet => {
+      window.hbShared = [];
+      window.hbOpened = [];
+      if (sheet) navigator.share = data => { window.hbShared.push(data); return Promise.resolve(); };
+      else delete Navigator.prototype.share;
+      window.open = (address, target) => { window.hbOpened.push([address, target]); return null; };
+    }, sheet);
+    await p.goto(url(base, '--memory-prefs'));
+    await p.waitForFunction(() => window.haybrook.firstFrameMs !== null, {timeout: 60000});
+    await sleep(12000); // past the splash
+    await at(p, 640, 0.47 * 720); // the menu's Share
+    if (sheet) {
+      await waitFor(p, () => window.hbShared.length > 0, 10);
+      const shared = await p.evaluate(() => window.hbShared);
+      const s = await state(p);
+      check(shared.length === 1 && shared[0].title === 'Haybrook' && /^https?:\/\/\S+ /.test(shared[0].text) &&
+            !/share sheet/.test(s.notice),
+            'Share opens the browser\'s share sheet with the title and the address: ' + JSON.stringify(shared));
+    } else {
+      const told = await waitFor(p, () => /Shared through the share sheet/.test(window.haybrook.notice), 10);
+      check(told && (await p.evaluate(() => window.hbShared.length)) === 0,
+            'without a share sheet, Share shows the notice: ' + (await state(p)).notice);
+      await at(p, 640, 0.58 * 720); // Play: the level selection
+      await sleep(5000);
+      await at(p, 580, 90); // More games
+      await waitFor(p, () => window.hbOpened.length > 0, 10);
+      const opened = await p.evaluate(() => window.hbOpened);
+      check(opened.length === 1 && opened[0][0] === 'https://www.example.com/haybrook/more' && opened[0][1] === '_blank' &&
+            /Opening in your browser/.test((await state(p)).notice),
+            '"More games" opens its address in a new tab: ' + JSON.stringify(opened));
+    }
+    await p.close();
+  }
+}
+
+// Tilt: in the tilt mode the phone's orientation steers; without a reading the mouse does
+// and the window says so.
+async function tiltTests(b, base) {
+  const lines = [];
+  const p = await open(b, url(base, '--memory-prefs --autoplay 1-1 --keyboard'), 640, 360, lines);
+  // Level 1 in play (the game tells the page): its panel is gone, the steering button free.
+  const playing = await waitFor(p, () => window.haybrook.screens.some(s => s.scene === 'Level1' && s.play), 180);
+  check(playing, 'level 1 is in play in the page');
+  await at(p, 116, 38); // the steering button: the wheel,
+  await sleep(1000);
+  await at(p, 116, 38); // then tilt
+  const told = await waitFor(p, () => /no tilt sensor/i.test(window.haybrook.notice), 10);
+  check(told, 'without a tilt sensor the tilt mode says the mouse steers: ' + (await state(p)).notice);
+  const steered = [];
+  for (const gamma of [20, -20, 0]) {
+    await p.evaluate(gamma => window.dispatchEvent(new DeviceOrientationEvent('deviceorientation',
+                                                                               {alpha: 0, beta: 0, gamma})), gamma);
+    await waitFor(p, g => (g > 0 ? window.haybrook.steer > 0.1 : g < 0 ? window.haybrook.steer < -0.1 :
+                                                                  window.haybrook.steer === 0), 10, gamma);
+    steered.push((await state(p)).steer);
+  }
+  check(steered[0] > 0.1 && steered[1] < -0.1 && steered[2] === 0,
+        'the orientation steers the tilt mode (lean 20, -20, 0 degrees): ' + steered.map(x => x.toFixed(2)).join(' '));
+  await p.close();
+}
+
+async function servicesInABrowser(base) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'haybrook-page-'));
+  const b = await browser(profile);
+  try {
+    await serviceTests(b, base);
+    await tiltTests(b, base);
+  } finally {
+    await b.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
 function percentile(sorted, q) {
   return sorted[Math.max(1, Math.ceil(q * sorted.length)) - 1];
 }
 
+// The page's frames: the first drawn (the splash) and the main menu's first, five fresh
+// loads; then each level's first frames in play, the keyboard autopilot driving, at 1280x720;
+// the download, gzipped. HB_MEASURE_STORE names a store file (made natively, its levels open)
+// the levels are played from; without it only level 1 opens. Screenshots with HB_SHOTS=DIR.
 async function measurements(base) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'haybrook-page-'));
   const b = await browser(profile);
+  const shots = process.env.HB_SHOTS;
+  const half = {x: 0, y: 0, width: 1280, height: 720, scale: 0.5}; // the screenshots, small
+  const inPlayFrames = Number(process.env.HB_MEASURE_FRAMES || 1200); // 20 s of game time at the fixed step
   try {
     const lines = [];
-    const loads = [];
-    for (let k = 0; k < 3; ++k) {
+    const first = [], menu = [];
+    for (let k = 0; k < 5; ++k) {
       const p = await open(b, url(base, '--memory-prefs'), 1280, 720, lines);
-      await p.waitForFunction(() => (window.Module && Module.hbFrameTimes && Module.hbFrameTimes.length > 0),
-                              {timeout: 60000, polling: 'raf'});
-      loads.push(await p.evaluate(() => Module.hbFrameTimes[0]));
-      if (k === 0) await p.screenshot({path: path.join(root, 'page_first_frame.png')});
+      await p.waitForFunction(() => window.haybrook.screens.some(s => s.scene === 'MainMenu'),
+                              {timeout: 60000, polling: 100});
+      first.push(await p.evaluate(() => Module.hbFrameTimes[0]));
+      menu.push(await p.evaluate(() => window.haybrook.screens.find(s => s.scene === 'MainMenu').ms));
+      if (k === 0 && shots) {
+        await sleep(1500);
+        await p.screenshot({path: path.join(shots, 'web-menu.png'), clip: half});
+      }
       await p.close();
     }
-    console.log('page load to the first drawn frame, ms: ' + loads.map(x => x.toFixed(0)).join(' '));
-    for (const level of [1, 5, 11, 13]) {
-      await b.newPage().then(p => p.close());
-      const p = await open(b, url(base, '--memory-prefs --autoplay ' + level + '-' + level + ' --keyboard'), 1280, 720,
-                           lines);
-      await sleep(Number(process.env.HB_MEASURE_SECONDS || 60) * 1000);
-      const times = await p.evaluate(() => Module.hbFrameTimes.slice());
+    const median = xs => xs.slice().sort((x, y) => x - y)[Math.floor(xs.length / 2)];
+    console.log('page load to the first drawn frame (the splash), ms: ' + first.map(x => x.toFixed(0)).join(' ') +
+                ' median ' + median(first).toFixed(0));
+    console.log('page load to the first main-menu frame, ms: ' + menu.map(x => x.toFixed(0)).join(' ') +
+                ' median ' + median(menu).toFixed(0));
+    if (shots) {
+      const p = await open(b, url(base, '--memory-prefs'), 390, 844, lines);
+      await sleep(4000);
+      await p.screenshot({path: path.join(shots, 'web-portrait.png')});
+      await p.close();
+    }
+
+    const store = process.env.HB_MEASURE_STORE;
+    if (store) {
+      const p = await open(b, url(base, '--memory-prefs'), 320, 180, lines);
+      await p.waitForFunction(() => window.haybrook.firstFrameMs !== null, {timeout: 60000});
+      await p.evaluate(bytes => new Promise((resolve, reject) => {
+        FS.mkdir('/save');
+        FS.mount(FS.filesystems.IDBFS, {}, '/save');
+        FS.syncfs(true, () => {
+          FS.writeFile('/save/haybrook.db', new Uint8Array(bytes));
+          FS.syncfs(false, err => (err ? reject(err) : resolve()));
+        });
+      }), Array.from(fs.readFileSync(store)));
+      await p.close();
+    }
+    for (const level of store ? [1, 5, 11, 13] : [1]) {
+      const p = await open(b, url(base, (store ? '' : '--memory-prefs ') + '--autoplay ' + level + '-' + level +
+                                  ' --keyboard'), 1280, 720, lines);
+      const inPlay = () => window.haybrook.screens.find(s => s.play && /^Level/.test(s.scene));
+      await p.waitForFunction(inPlay, {timeout: 300000, polling: 500});
+      const from = await p.evaluate(inPlay);
+      await p.waitForFunction((from, n) => Module.hbFrameTimes.filter(t => t >= from.ms).length > n ||
+                                            window.haybrook.ended !== null, {timeout: 600000, polling: 1000},
+                              from, inPlayFrames);
+      if (level === 1 && shots) await p.screenshot({path: path.join(shots, 'web-level1.png'), clip: half});
+      const times = await p.evaluate((from, n) => Module.hbFrameTimes.filter(t => t >= from.ms).slice(0, n + 1),
+                                     from, inPlayFrames);
       const gaps = [];
-      for (let i = Math.floor(times.length / 4); i + 1 < times.length; ++i) gaps.push(times[i + 1] - times[i]);
+      for (let i = 0; i + 1 < times.length; ++i) gaps.push(times[i + 1] - times[i]);
       gaps.sort((x, y) => x - y);
       console.log('level=' + level + ' frame_ms_p50=' + percentile(gaps, 0.5).toFixed(1) + ' frame_ms_p95=' +
                   percentile(gaps, 0.95).toFixed(1) + ' frames=' + gaps.length);

@@ -7,8 +7,6 @@
 // web/library_haybrook.js: gives the frame to the browser and returns on its next animation
 // frame when it paces the loop, else as soon as it has drawn (through ASYNCIFY).
 extern "C" void hb_give_frame(int paced);
-// web/library_haybrook.js: what the player shows, for the page's tests (Module.hbPlayer).
-extern "C" void hb_page_player(const char* scene, float speed_kmh, int touch_shown, int touches);
 #endif
 
 #include <algorithm>
@@ -16,6 +14,7 @@ extern "C" void hb_page_player(const char* scene, float speed_kmh, int touch_sho
 
 #include "desktop/player/game_controls.hpp"
 #include "desktop/player/view_clearance.hpp"
+#include "desktop/player/web_page.hpp"
 
 namespace hb::desktop {
 
@@ -261,6 +260,17 @@ void DesktopPlayer::drive(float seconds) {
     window_.window_size(w, h);
     float tilt = 0;
     if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
+    // In the browser the phone's orientation steers the tilt mode; until a sensor reports
+    // (a computer has none), the mouse does, and the window says so each time the mode comes on.
+    bool tilting = rt_.vehicle_settings.tilt && !rt_.vehicle_settings.steering_wheel;
+    if (tilting && WebPage::in_browser()) {
+        if (std::optional<float> lean = WebPage::tilt())
+            tilt = *lean;
+        else if (!told_no_tilt_sensor_)
+            service_notices_.show("No tilt sensor", "the mouse steers: its place across the window");
+        told_no_tilt_sensor_ = true;
+    }
+    if (!tilting) told_no_tilt_sensor_ = false;
     TouchDrive touch;
     if (touch_shown()) {
         touch.throttle = touch_.held(TouchPart::Throttle);
@@ -273,6 +283,7 @@ void DesktopPlayer::drive(float seconds) {
     ViewControl view = input_.view(seconds);
     if (!background_ && !ads_.covering()) camera_.control(view);
     if (background_ || ads_.covering()) in = DriveInput{};
+    WebPage::report_steering(in.steer);
     // Until the player touches the controls, the vehicle keeps the input a script or the game gave it.
     if (!controlling_ && in.throttle == 0 && in.brake == 0 && in.steer == 0) return;
     controlling_ = true;
@@ -324,9 +335,15 @@ bool DesktopPlayer::turn(float seconds, Pixels* capture) {
     glFinish(); // the GPU's share of the frame belongs to drawing, not to the swap
     draw_seconds_ += now_seconds() - finish_start;
     window_.swap();
+    bool in_play = driven_ && !background_ && !ads_.covering() && !layout_.play_panel_shown(rt_.world());
+    if (WebPage::in_browser() && (rt_.active_scene() != shown_scene_ || in_play != shown_in_play_)) {
+        shown_scene_ = rt_.active_scene();
+        shown_in_play_ = in_play;
+        WebPage::report_screen(shown_scene_, in_play);
+    }
+    WebPage::report_player(rt_.active_scene(), driven_ ? driven_.vehicle().speed_kmh() : 0.0f, touch_shown(),
+                           touch_.fingers());
 #ifdef __EMSCRIPTEN__
-    hb_page_player(rt_.active_scene().c_str(), driven_ ? driven_.vehicle().speed_kmh() : 0.0f,
-                   touch_shown() ? 1 : 0, touch_.fingers());
     // The browser shows a frame, and hands over its events, only once the game gives control
     // back: the player's own loop waits for its next animation frame; frames back to back
     // (the keyboard autopilot) only let it draw.

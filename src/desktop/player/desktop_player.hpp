@@ -195,6 +195,9 @@ private:
     bool mouse_inside_ = false, mouse_down_ = false;
     float mouse_x_ = -1, mouse_y_ = -1;
     SceneObject driven_;
+    std::string shown_scene_;          // on the web: the scene and play last told to the page
+    bool shown_in_play_ = false;
+    bool told_no_tilt_sensor_ = false; // on the web: the "no tilt sensor" notice was given since the tilt mode came on
     bool controlling_ = false; // the player's controls have taken the driven vehicle over
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;

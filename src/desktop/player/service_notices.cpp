@@ -1,5 +1,6 @@
 #include "desktop/player/service_notices.hpp"
 
+#include "desktop/player/web_page.hpp"
 #include "desktop/ui/frame_timings.hpp"
 
 namespace hb::desktop {
@@ -31,18 +32,24 @@ bool ServiceNotices::open(std::string_view address) {
 void ServiceNotices::update(float seconds) {
     if (android_ && android_->intents.size() > intents_seen_) {
         intents_seen_ = android_->intents.size();
-        // The phone would offer its share sheet with this text.
-        show("Shared through the share sheet", android_->last_shared_text);
+        // The browser's share sheet where it has one; else the phone would offer its own
+        // with this text, and the notice says so.
+        if (!WebPage::share(android_->last_shared_subject, android_->last_shared_text))
+            show("Shared through the share sheet", android_->last_shared_text);
     }
     if (left_ > 0) {
         left_ -= seconds;
-        if (left_ <= 0) notice_ = {};
+        if (left_ <= 0) {
+            notice_ = {};
+            WebPage::announce({}, {});
+        }
     }
 }
 
 void ServiceNotices::show(std::string title, std::string body) {
     notice_ = ServiceNotice{std::move(title), std::move(body)};
     left_ = shown_seconds;
+    WebPage::announce(notice_.title, notice_.body);
 }
 
 void ServiceNotices::add_line(std::string line) {

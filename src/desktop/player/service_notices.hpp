@@ -33,13 +33,14 @@ public:
     void update(float seconds);
     const ServiceNotice& current() const { return notice_; }
 
+    // A notice of the player's own (the tilt mode without a sensor), shown as the services' are.
+    void show(std::string title, std::string body);
+
     void add_line(std::string line);
     // The lines still up, oldest first.
     std::vector<std::string> lines() const;
 
 private:
-    void show(std::string title, std::string body);
-
     engine::Application* inner_ = nullptr;
     const engine::AndroidEmulation* android_ = nullptr;
     bool attached_ = false;

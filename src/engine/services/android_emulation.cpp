@@ -66,6 +66,8 @@ void AndroidEmulation::call(std::uint32_t object, std::string_view method, const
             line += in->second.extras[k].first + "=" + in->second.extras[k].second;
             if (in->second.extras[k].first == "android.intent.extra.TEXT")
                 last_shared_text = in->second.extras[k].second;
+            if (in->second.extras[k].first == "android.intent.extra.SUBJECT")
+                last_shared_subject = in->second.extras[k].second;
         }
         intents.push_back(line);
         return;

@@ -26,8 +26,8 @@ public:
 
     // One line per intent started from the activity.
     std::vector<std::string> intents;
-    // The share text of the last started intent, as the desktop shows it.
-    std::string last_shared_text;
+    // The share text and subject of the last started intent, as the desktop shows it.
+    std::string last_shared_text, last_shared_subject;
     std::vector<std::string> errors;
 
 private:
