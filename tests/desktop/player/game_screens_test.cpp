@@ -5,10 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "desktop/desktop_fixture.hpp"
-#include "game_session.hpp"
-#include "state/keys.hpp"
-#include "support/game_start.hpp"
+#include "desktop/game_window_fixture.hpp"
 
 namespace hb::test {
 namespace {
@@ -46,33 +43,8 @@ int distinct_colours(const Pixels& p) {
     return n;
 }
 
-class GameScreensTest : public ::testing::Test, protected PlayerHands {
+class GameScreensTest : public GameWindowFixture {
 protected:
-    void SetUp() override {
-        use_test_drivers();
-        std::string why;
-        session = start_game(why);
-        ASSERT_TRUE(session) << why;
-    }
-    void TearDown() override {
-        player.reset();
-        session.reset();
-    }
-
-    engine::Runtime& rt() { return session->runtime(); }
-    engine::World& world() { return rt().world(); }
-    bool open_player() {
-        return open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android()));
-    }
-    void load(const char* scene) {
-        std::string error;
-        ASSERT_TRUE(rt().load_now(scene, error)) << error;
-    }
-    SceneObject at(const std::string& path) {
-        SceneObject o = world().find_path(path);
-        EXPECT_TRUE(world().get(o)) << "no " << path << " in " << rt().active_scene();
-        return o;
-    }
     // Where the widget is on the window this frame; an empty rectangle when it is not drawn.
     desktop::Rect rect_of(SceneObject o) {
         for (const desktop::CanvasItem& item : player->snapshot().layout.items())
@@ -118,13 +90,11 @@ protected:
         desktop::Rect r = rect_of(o);
         click(r.centre_x(), r.centre_y());
     }
-
-    std::unique_ptr<GameSession> session;
 };
 
 #define HB_OPEN_OR_SKIP()                                                                                              \
     do {                                                                                                               \
-        if (!open_player()) HB_NO_GL_CONTEXT(why);                             \
+        if (!open_game_player()) HB_NO_GL_CONTEXT(why);                             \
     } while (0)
 
 TEST_F(GameScreensTest, TheMainMenuShowsItsButtonsOnTheMeadow) {

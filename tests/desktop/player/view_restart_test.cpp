@@ -1,49 +1,24 @@
 // The player's view over a "Try again": a view the player turned and zoomed out in one go
 // of a level does not carry over into the next; it starts behind the tractor.
-#include "desktop/desktop_fixture.hpp"
-#include "desktop/needs_gl.hpp"
-#include "game_session.hpp"
-#include "level/cutter.hpp"
-#include "state/keys.hpp"
-#include "support/game_start.hpp"
+#include "desktop/game_window_fixture.hpp"
 
 namespace hb::test {
 namespace {
 
-class ViewRestart : public ::testing::Test, protected PlayerHands {
+class ViewRestart : public GameWindowFixture {
 protected:
-    void SetUp() override {
-        use_test_drivers();
-        std::string why_not;
-        session = start_game(why_not);
-        ASSERT_TRUE(session) << why_not;
-    }
-    void TearDown() override {
-        player.reset();
-        session.reset();
-        Cutter::startingLvl = false;
-    }
-    engine::Runtime& rt() { return session->runtime(); }
-    // Level 1 as the level selection (or its "Try again") starts it.
-    void start_level_one() {
-        session->services().prefs->set_int(key::LevelNumber, 1);
-        Cutter::startingLvl = true;
-        std::string error;
-        ASSERT_TRUE(rt().load_now("Level1", error)) << error;
-    }
+    void start_level_one() { start_level(1); }
     void hold(SDL_Scancode s, SDL_Keycode k, int frames) {
         push_key(SDL_KEYDOWN, s, k);
         step(frames);
         push_key(SDL_KEYUP, s, k);
         step();
     }
-
-    std::unique_ptr<GameSession> session;
 };
 
 TEST_F(ViewRestart, ATurnedAndZoomedOutViewDoesNotCarryOverATryAgain) {
     start_level_one();
-    if (!open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android())))
+    if (!open_game_player())
         HB_NO_GL_CONTEXT(why);
     step(10);
     hold(SDL_SCANCODE_E, SDLK_e, 60);

@@ -5,40 +5,20 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/desktop_fixture.hpp"
-#include "desktop/needs_gl.hpp"
+#include "desktop/game_window_fixture.hpp"
 #include "fieldwork/wheat_color_change.hpp"
-#include "game_session.hpp"
-#include "level/cutter.hpp"
 #include "outcome/level_complete_manager.hpp"
-#include "state/keys.hpp"
-#include "support/game_start.hpp"
 
 namespace hb::test {
 namespace {
 
 using desktop::Rect;
 
-class MapOfWhatIsLeft : public ::testing::Test, protected PlayerHands {
+class MapOfWhatIsLeft : public GameWindowFixture {
 protected:
-    void SetUp() override {
-        use_test_drivers();
-        std::string why_not;
-        session = start_game(why_not);
-        ASSERT_TRUE(session) << why_not;
-    }
-    void TearDown() override {
-        player.reset();
-        session.reset();
-    }
-    engine::Runtime& rt() { return session->runtime(); }
-    engine::World& world() { return rt().world(); }
     void level_one() { play(1); }
     void play(int level) {
-        session->services().prefs->set_int(key::LevelNumber, level);
-        Cutter::startingLvl = true; // as the level selection leaves it
-        std::string error;
-        ASSERT_TRUE(rt().load_now("Level1", error)) << error;
+        start_level(level);
         step(3);
         for (SceneObject panel : world().find_path("/UI/Instructions").children())
             if (panel.active_self()) ASSERT_TRUE(rt().press(world().find_path("/UI/Instructions/" + panel.name() + "/OK")));
@@ -69,12 +49,10 @@ protected:
             }
         return n;
     }
-
-    std::unique_ptr<GameSession> session;
 };
 
 TEST_F(MapOfWhatIsLeft, TheMapsCornerChangesAsPatchesAreWorkedAndThePointerComesWithTheLastFew) {
-    if (!open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android())))
+    if (!open_game_player())
         HB_NO_GL_CONTEXT(why);
     level_one();
     desktop::Pixels px = capture();
@@ -115,7 +93,7 @@ int pixels_like(const desktop::Pixels& px, const Rect& r, desktop::Pixels::Rgb w
 }
 
 TEST_F(MapOfWhatIsLeft, TheMapsWheatThinsAsStalksAreSprayedAndThePointerComesForTheLastOnes) {
-    if (!open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android())))
+    if (!open_game_player())
         HB_NO_GL_CONTEXT(why);
     play(4);
     world().find_path("/Tractor/PestTank").activate(); // as the tank's hitch does
@@ -197,7 +175,7 @@ TEST(MiniMapNearest, TheNearestMarkOnlyWhenFewAreLeft) {
 }
 
 TEST_F(MapOfWhatIsLeft, NoMapOnTheMenus) {
-    if (!open_player_on(rt(), quiet_options(), desktop::player_closes_ads(session->ads(), &session->android())))
+    if (!open_game_player())
         HB_NO_GL_CONTEXT(why);
     for (const char* scene : {"MainMenu", "LevelSelection"}) {
         std::string error;

@@ -22,12 +22,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "desktop/desktop_fixture.hpp"
-#include "game_session.hpp"
-#include "level/cutter.hpp"
+#include "desktop/game_window_fixture.hpp"
 #include "outcome/level_complete_manager.hpp"
-#include "state/keys.hpp"
-#include "support/game_start.hpp"
 
 namespace hb::test {
 namespace {
@@ -68,33 +64,27 @@ std::string show(const Rect& r) {
     return o.str();
 }
 
-class ScreenReadability : public ::testing::Test, protected PlayerHands {
+class ScreenReadability : public GameWindowFixture {
 protected:
     void SetUp() override {
-        use_test_drivers();
-        std::string why;
-        session = start_game(why);
-        ASSERT_TRUE(session) << why;
-        std::string error;
-        ASSERT_TRUE(rt().load_now("Splash", error)) << error;
+        GameWindowFixture::SetUp();
+        if (!session) return;
+        load("Splash");
     }
     void TearDown() override {
         if (screens > 0)
             RecordProperty("lowest_contrast", std::to_string(lowest) + ":1, " + lowest_where + ", over " +
                                                   std::to_string(screens) + " screens");
-        player.reset();
-        session.reset();
+        GameWindowFixture::TearDown();
     }
 
-    engine::Runtime& rt() { return session->runtime(); }
-    engine::World& world() { return rt().world(); }
     bool open(int width, int height) {
         player.reset();
         desktop::DesktopOptions o = quiet_options();
         o.width = width;
         o.height = height;
         o.overlay = true; // the frame-time panel is a widget like the others
-        if (!open_player_on(rt(), o, desktop::player_closes_ads(session->ads(), &session->android()))) return false;
+        if (!open_game_player(o)) return false;
         touch_once();
         return true;
     }
@@ -110,11 +100,6 @@ protected:
             SDL_PushEvent(&e);
         }
         step();
-    }
-    SceneObject at(const std::string& path) {
-        SceneObject o = world().find_path(path);
-        EXPECT_TRUE(world().get(o)) << "no " << path << " in " << rt().active_scene();
-        return o;
     }
     void press(const std::string& path) {
         SceneObject b = at(path);
@@ -362,7 +347,6 @@ protected:
         }
     }
 
-    std::unique_ptr<GameSession> session;
     int screens = 0;
     double lowest = 1e9; // the lowest text contrast measured, and where
     std::string lowest_where;

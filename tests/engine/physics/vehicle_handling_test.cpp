@@ -250,9 +250,9 @@ TEST_F(Scenery, AFenceEndPassedAtAnAngleTurnsTheTractorAsideInsteadOfStoppingIt)
     };
     const Case cases[] = {
         // The tractor is 2.2 m wide, the posts 0.7 m: 1.3 m leaves 0.15 m of overlap.
-        {"into the west field over its south fence's east end", {-9.29f, 1, 23}, -60, 1.3f},
+        {"into the west field over its south fence's east end", {-14.29f, 1, 23}, -60, 1.3f},
         {"into the west field past its north fence's east end", {-9.29f, 1, 43}, -120, -1.3f},
-        {"out of the west field past its south fence's west end", {-34.71f, 1, 23}, -120, -1.3f},
+        {"out of the west field past its south fence's east end", {-14.29f, 1, 23}, 120, -1.3f},
         {"into the east field over its south fence's west end", {9.29f, 1, 23}, 60, -1.3f},
         {"along the south fence, 5 degrees into it", {-20, 1, 23.2f}, -95, 0.9f},
     };
@@ -283,6 +283,129 @@ TEST_F(Scenery, AFenceEndPassedAtAnAngleTurnsTheTractorAsideInsteadOfStoppingIt)
     }
 }
 
+
+// What the field's far end does with a player who turns late or not at all: the tractor with
+// the cultivator at full throttle (its working speed) west along a strip, then full lock at
+// `turn_at` (or never). Whatever the player does, tractor and cultivator stay inside the
+// fences; a turn begun at the patches' end fits the headland, as freely as on open ground.
+TEST_F(Scenery, AFullLockUTurnAtWorkingSpeedAtTheWestFieldsFarEndStaysInside) {
+    constexpr float west_face = -44.8f, south_face = 23.2f, north_face = 42.8f; // the fences' inner faces
+    struct Case {
+        const char* what;
+        float z;       // the strip driven, west
+        float turn_at; // x where the lock goes on; 0: never
+        float steer;   // + turns north
+        bool fits;     // turned round without touching a fence
+    };
+    const Case cases[] = {
+        {"at the patches' end, towards the north", 27, -34, 1, true},
+        {"at the patches' end, towards the south", 39, -34, -1, true},
+        {"5 m late", 33, -39, 1, false},
+        {"into the north fence", 39, -34, 1, false},
+        {"never: straight at the west fence", 33, 0, 0, false},
+    };
+    struct Drive {
+        float slowest = 100, turned = 0;
+        float min_x = 1e9f, min_z = 1e9f, max_z = -1e9f; // the tractor's origin
+        float tool_min_x = 1e9f, tool_min_z = 1e9f, tool_max_z = -1e9f; // the cultivator's centre
+    };
+    auto drive = [&](Vec3 start, float turn_at_along, float steer) {
+        SceneObject tractor = at("/Tractor"), tool = at("/Tractor/Rower");
+        park(tractor, start, -90);
+        Drive d;
+        float last = heading_degrees(tractor);
+        bool locked = false;
+        for (int k = 0; k < 60 * 14 && std::fabs(d.turned) < 180; ++k) {
+            float along = start.x - tractor.position().x; // metres driven west
+            locked = locked || (turn_at_along > 0 && along >= turn_at_along);
+            tractor.vehicle().set_input(1, 0, locked ? steer : 0);
+            frame();
+            float h = heading_degrees(tractor), dh = h - last;
+            dh += dh > 180 ? -360 : (dh < -180 ? 360 : 0);
+            last = h;
+            if (locked) {
+                d.turned += dh;
+                d.slowest = std::min(d.slowest, tractor.vehicle().speed_kmh());
+            }
+            Vec3 p = tractor.position(), q = tool.position();
+            d.min_x = std::min(d.min_x, p.x), d.min_z = std::min(d.min_z, p.z), d.max_z = std::max(d.max_z, p.z);
+            d.tool_min_x = std::min(d.tool_min_x, q.x), d.tool_min_z = std::min(d.tool_min_z, q.z);
+            d.tool_max_z = std::max(d.tool_max_z, q.z);
+        }
+        return d;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        play_level(1);
+        at("/Implements").deactivate();
+        at("/Tractor/Rower").activate();
+        Vec3 start{-22, 1, c.z};
+        Drive d = drive(start, c.turn_at == 0 ? 0 : start.x - c.turn_at, c.steer);
+        std::printf("%s: tractor to x %.1f, z %.1f..%.1f; cultivator to x %.1f, z %.1f..%.1f; turned %.0f deg, "
+                    "slowest in the turn %.1f km/h\n",
+                    c.what, d.min_x, d.min_z, d.max_z, d.tool_min_x, d.tool_min_z, d.tool_max_z, d.turned,
+                    d.slowest);
+        // The tractor's origin is 1.1 m from its sides and 2.1 m behind its front.
+        EXPECT_GT(d.min_x, west_face + 1.0f) << "the tractor stays inside the west fence";
+        EXPECT_GT(d.min_z, south_face + 1.0f);
+        EXPECT_LT(d.max_z, north_face - 1.0f);
+        EXPECT_GT(d.tool_min_x, west_face) << "so does the cultivator";
+        EXPECT_GT(d.tool_min_z, south_face);
+        EXPECT_LT(d.tool_max_z, north_face);
+        if (c.fits) {
+            // The same turn on open ground: the field's headland must not slow it more.
+            Vec3 open{75, 1, -40};
+            Drive free = drive(open, start.x - c.turn_at, c.steer);
+            EXPECT_GE(std::fabs(d.turned), 180.0f) << "it came round";
+            EXPECT_GT(d.slowest, free.slowest - 0.5f) << "no fence held it up (open ground: " << free.slowest << ")";
+        }
+    }
+}
+
+// The combine's header is carried like an implement: driven at a fence or a building, the
+// header's frame stops the combine there, 3.8 m ahead of it, where the header alone used
+// to pass through. Its cutting volume is a trigger as before, and nothing hears the crash.
+TEST_F(Scenery, ACombineDrivenAtAFenceOrABuildingStopsWithItsHeaderThere) {
+    struct Case {
+        int level;
+        const char* combine;
+        const char* obstacle;
+        Vec3 from;   // the combine's start, from the obstacle's centre; it faces +Z
+        float face;  // metres ahead of the start to the obstacle's near side
+    };
+    const Case cases[] = {
+        {11, "/Levels/Level11/Harvester", "/Fences/FirstFieldSouth", {0, 0, -14}, 13.8f},
+        {11, "/Levels/Level11/Harvester", "/Yard/Barn", {4, 0, -20}, 15},
+        {13, "/Levels/Level13/Harvester", "/Fences/SecondFieldNorth", {0, 0, -14}, 13.8f},
+    };
+    constexpr float header_reach = 3.8f + 0.7f; // the header's place ahead, and its frame's half depth
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.combine) + " at " + c.obstacle);
+        g_heard.clear();
+        load_level(c.level);
+        SceneObject obstacle = at(c.obstacle);
+        world().add_behaviour(obstacle, *session->classes().find<Ear>());
+        world().run_creation(obstacle);
+        frames(2);
+        SceneObject combine = at(c.combine);
+        ASSERT_TRUE(world().get(at(std::string(c.combine) + "/Header"))->collider->trigger) << "it cuts as before";
+        combine.vehicle().set_enabled(true);
+        Vec3 start = obstacle.position() + c.from;
+        start.y = 1.2f;
+        park(combine, start, 0);
+        for (int k = 0; k < 60 * 8; ++k) {
+            combine.vehicle().set_input(1, 0, 0);
+            frame();
+        }
+        float front = combine.position().z - start.z + header_reach;
+        std::printf("%s at %s: its header's front %.2f m on, the obstacle's face %.2f m; %.2f km/h\n", c.combine,
+                    c.obstacle, front, c.face, combine.vehicle().speed_kmh());
+        EXPECT_LT(front, c.face + 0.1f) << "stopped by its header, not through it";
+        EXPECT_GT(front, c.face - 0.6f) << "it got there";
+        EXPECT_LT(combine.vehicle().speed_kmh(), 1.0f) << "held at full throttle";
+        EXPECT_TRUE(g_heard.empty()) << g_heard.front();
+    }
+}
 
 // An implement on the hitch is carried in the tractor's chassis: reversed into a fence or a
 // building it stops the tractor there, as the tractor's own front does. Its work volume and
