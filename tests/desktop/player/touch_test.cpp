@@ -6,10 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "desktop/desktop_fixture.hpp"
-#include "game_session.hpp"
-#include "state/keys.hpp"
-#include "support/game_start.hpp"
+#include "desktop/game_window_fixture.hpp"
 
 namespace hb::test {
 namespace {
@@ -18,25 +15,13 @@ using desktop::Rect;
 using desktop::TouchControls;
 using desktop::TouchPart;
 
-class TouchPlay : public ::testing::Test, protected PlayerHands {
+class TouchPlay : public GameWindowFixture {
 protected:
-    void SetUp() override {
-        use_test_drivers();
-        std::string why;
-        session = start_game(why);
-        ASSERT_TRUE(session) << why;
-    }
-    void TearDown() override {
-        player.reset();
-        session.reset();
-    }
-    engine::Runtime& rt() { return session->runtime(); }
-    engine::World& world() { return rt().world(); }
     bool open(int width = 1280, int height = 720) {
         desktop::DesktopOptions o = quiet_options();
         o.width = width;
         o.height = height;
-        return open_player_on(rt(), o, desktop::player_closes_ads(session->ads(), &session->android()));
+        return open_game_player(o);
     }
     const desktop::CanvasLayout& layout() { return player->snapshot().layout; }
 
@@ -107,8 +92,6 @@ protected:
     }
     SceneObject tractor() { return player->snapshot().driven_vehicle; }
     const engine::VehicleData& input() { return *world().get(tractor())->vehicle; }
-
-    std::unique_ptr<GameSession> session;
 };
 
 #define HB_OPEN_OR_SKIP(...)                                                                                           \
