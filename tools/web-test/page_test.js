@@ -174,6 +174,20 @@ async function tests(base) {
     check(/already open in another tab/.test((await state(second)).refused), 'a second tab is refused');
     await second.close();
     check((await state(menu)).refused === null, 'the first tab plays on');
+
+    // Once loaded it plays offline: the service worker answers from its cache.
+    await menu.evaluate(() => navigator.serviceWorker.ready);
+    await menu.setOfflineMode(true);
+    try {
+      await menu.reload();
+      await menu.waitForFunction(() => window.haybrook.firstFrameMs !== null, {timeout: 60000});
+      await sleep(12000); // past the splash
+      const offline = await menu.screenshot();
+      check(colours(offline) > 50 && (await state(menu)).refused === null,
+            'offline, a reload still draws the menu (' + colours(offline) + ' colours sampled)');
+    } finally {
+      await menu.setOfflineMode(false);
+    }
     await menu.close();
 
     await touchPlay(b, base);

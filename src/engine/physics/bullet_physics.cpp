@@ -40,6 +40,38 @@ int depth_of(const btBroadphaseProxy* proxy) {
     return d;
 }
 
+// The world, with one rule for the solids a vehicle carries (an implement's frame, the
+// combine's header; children 1 on of the vehicle's compound): they stop it where they run
+// into something ahead or behind, never sideways. Pushed sideways against a fence, a frame
+// wider than the vehicle pinned it there: every turn away swung the frame into the fence.
+class CarryingWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void solveConstraints(btContactSolverInfo& info) override {
+        for (int m = 0; m < m_dispatcher1->getNumManifolds(); ++m)
+            drop_sideways_carried(*m_dispatcher1->getManifoldByIndexInternal(m));
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+
+private:
+    // A contact whose normal is within 60 degrees of the carrier's sides is dropped.
+    static void drop_sideways_carried(btPersistentManifold& pm) {
+        const btCollisionObject* o0 = pm.getBody0();
+        const btCollisionObject* o1 = pm.getBody1();
+        bool carry0 = o0->getCollisionShape()->isCompound(), carry1 = o1->getCollisionShape()->isCompound();
+        if (!carry0 && !carry1) return;
+        for (int c = pm.getNumContacts() - 1; c >= 0; --c) {
+            const btManifoldPoint& pt = pm.getContactPoint(c);
+            const btCollisionObject* carrier = carry0 && pt.m_index0 > 0 ? o0 : carry1 && pt.m_index1 > 0 ? o1 : nullptr;
+            if (!carrier) continue;
+            btVector3 forward = carrier->getWorldTransform().getBasis().getColumn(2);
+            if (std::fabs(pt.m_normalWorldOnB.dot(forward)) < 0.5f) pm.removeContactPoint(c);
+        }
+    }
+};
+
 } // namespace
 
 // Groups and masks, then the rules they cannot say: colliders of one body never pair, and a
@@ -84,8 +116,7 @@ BulletPhysics::BulletPhysics(Runtime& rt) : rt_(rt), scene_(rt.world()), cameras
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    bt_world_ =
-        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    bt_world_ = std::make_unique<CarryingWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     bt_world_->setGravity(btVector3(0, -gravity, 0));
     // Static colliders never move on their own; one that is moved gets its bounds then.
     bt_world_->setForceUpdateAllAabbs(false);

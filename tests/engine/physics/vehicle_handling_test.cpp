@@ -362,6 +362,37 @@ TEST_F(Scenery, AFullLockUTurnAtWorkingSpeedAtTheWestFieldsFarEndStaysInside) {
     }
 }
 
+// The cultivator (7.6 m, wider than the tractor) rubbing along a fence: a turn away from the
+// fence swings its frame's far end into the fence. Its frame stops the tractor only ahead
+// and behind, so the turn goes round; sideways it pinned the tractor to the fence (turned 2
+// degrees in the 4 s).
+TEST_F(Scenery, ATractorWhoseImplementRubsAlongAFenceTurnsAwayFromIt) {
+    constexpr float south_face = 23.2f; // the west field's south fence, its inner face
+    play_level(1);
+    at("/Implements").deactivate();
+    at("/Tractor/Rower").activate();
+    SceneObject tractor = at("/Tractor");
+    park(tractor, {-12, 1, south_face + 4.5f}, -90); // west, the cultivator's end 0.7 m off the fence
+    for (int k = 0; k < 60 * 3; ++k) { // steered into the fence, then on along it, pressed against it
+        tractor.vehicle().set_input(1, 0, k < 40 ? -1.0f : 0.0f);
+        frame();
+    }
+    float z0 = tractor.position().z, last = heading_degrees(tractor), turned = 0;
+    for (int k = 0; k < 60 * 4; ++k) { // full lock away from it
+        tractor.vehicle().set_input(1, 0, 1);
+        frame();
+        float h = heading_degrees(tractor), dh = h - last;
+        dh += dh > 180 ? -360 : (dh < -180 ? 360 : 0);
+        last = h;
+        turned += dh;
+    }
+    std::printf("rubbing at z %.2f; in 4 s of full lock away: turned %.0f deg, to z %.2f\n", z0, turned,
+                tractor.position().z);
+    EXPECT_LT(z0, south_face + 4.0f) << "the cultivator did reach the fence";
+    EXPECT_GT(std::fabs(turned), 90.0f) << "the tractor turns away from the fence";
+    EXPECT_GT(tractor.position().z, z0 + 3.0f) << "and leaves it";
+}
+
 // The combine's header is carried like an implement: driven at a fence or a building, the
 // header's frame stops the combine there, 3.8 m ahead of it, where the header alone used
 // to pass through. Its cutting volume is a trigger as before, and nothing hears the crash.
