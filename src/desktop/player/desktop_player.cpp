@@ -123,9 +123,8 @@ PointerContext DesktopPlayer::pointer_context() {
 }
 
 bool DesktopPlayer::touch_shown() const {
-    engine::World& world = rt_.world();
-    return touch_.seen() && !ads_.covering() && !layout_.play_panel_shown(world) &&
-           GameControls::driven_vehicle(world, ViewCamera::find_camera(world));
+    // `driven_` is the vehicle this turn's drive found: no search of the world again.
+    return touch_.seen() && driven_ && !ads_.covering() && !layout_.play_panel_shown(rt_.world());
 }
 
 bool DesktopPlayer::touch_arrows() const {
