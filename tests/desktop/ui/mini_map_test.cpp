@@ -21,7 +21,9 @@ protected:
         start_level(level);
         step(3);
         for (SceneObject panel : world().find_path("/UI/Instructions").children())
-            if (panel.active_self()) ASSERT_TRUE(rt().press(world().find_path("/UI/Instructions/" + panel.name() + "/OK")));
+            if (panel.active_self()) {
+                ASSERT_TRUE(rt().press(world().find_path("/UI/Instructions/" + panel.name() + "/OK")));
+            }
         step(3);
     }
     std::vector<SceneObject> patches() {
@@ -208,11 +210,19 @@ TEST(EdgePointer, PointsOverAMarkInViewAndFromTheEdgeTowardOneOutOfIt) {
         desktop::EdgePointer p = desktop::EdgePointerPlacer::place(v, screen, inset, c.target);
         EXPECT_EQ(p.in_view, c.in_view);
         EXPECT_TRUE(p.x >= inset.x0 && p.x <= inset.x1 && p.y >= inset.y0 && p.y <= inset.y1);
-        if (c.angle != 0 || c.x_sign > 0) EXPECT_NEAR(std::remainder(p.angle - c.angle, 2 * pi), 0, 0.2f);
-        if (c.x_sign != 0) EXPECT_GT((p.x - screen.centre_x()) * c.x_sign, 0);
-        if (c.y_sign != 0) EXPECT_GT((p.y - screen.centre_y()) * c.y_sign, 0);
-        if (!c.in_view) EXPECT_TRUE(p.x == inset.x0 || p.x == inset.x1 || p.y == inset.y0 || p.y == inset.y1)
-                            << "at the edge: " << p.x << ", " << p.y;
+        if (c.angle != 0 || c.x_sign > 0) {
+            EXPECT_NEAR(std::remainder(p.angle - c.angle, 2 * pi), 0, 0.2f);
+        }
+        if (c.x_sign != 0) {
+            EXPECT_GT((p.x - screen.centre_x()) * c.x_sign, 0);
+        }
+        if (c.y_sign != 0) {
+            EXPECT_GT((p.y - screen.centre_y()) * c.y_sign, 0);
+        }
+        if (!c.in_view) {
+            EXPECT_TRUE(p.x == inset.x0 || p.x == inset.x1 || p.y == inset.y0 || p.y == inset.y1)
+                << "at the edge: " << p.x << ", " << p.y;
+        }
     }
 }
 

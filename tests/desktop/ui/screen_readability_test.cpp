@@ -191,7 +191,9 @@ protected:
                      std::to_string(static_cast<int>(player->snapshot().layout.canvas().y1)) + ")");
         ASSERT_FALSE(player->snapshot().ads.covering());
         ASSERT_TRUE(player->snapshot().touch.seen());
-        if (!player->snapshot().driven_vehicle) EXPECT_FALSE(player->snapshot().touch_shown) << "touch controls on a menu";
+        if (!player->snapshot().driven_vehicle) {
+            EXPECT_FALSE(player->snapshot().touch_shown) << "touch controls on a menu";
+        }
         Pixels with, without;
         player->redraw(with, true);
         std::vector<desktop::DrawnText> texts = player->snapshot().texts;
