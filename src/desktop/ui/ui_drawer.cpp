@@ -341,17 +341,19 @@ void UiDrawer::draw_map(ImDrawList* dl, const UiScene& scene, const MapContent& 
         MiniMap::to_map(f, r, *near, x, y);
         dl->AddCircle(v2(x, y), mh + 4 * s, rgba({1, 1, 1, 1}), 20, 2 * s);
     }
-    // The vehicle: a white arrowhead along its heading, outlined so it reads on the marks.
-    // Long and notched at the back: a near-equilateral triangle was read the wrong way round.
+    // The vehicle: a red arrowhead along its heading, outlined in white so it reads on the
+    // marks. Long and notched at the back: a near-equilateral triangle was read the wrong way
+    // round. Not white with a dark edge: that is the mouse pointer's look, and it was taken for it.
     MiniMap::to_map(f, r, content.vehicle, x, y);
     float hx = content.heading.x, hy = -content.heading.z; // north up: +z is up the map
     float len = 11 * s, wide = 5.5f * s;
     auto at = [&](float along, float across) { return v2(x + hx * along - hy * across, y + hy * along + hx * across); };
     ImVec2 tip = at(len, 0), left = at(-len * 0.7f, -wide), notch = at(-len * 0.3f, 0), right = at(-len * 0.7f, wide);
-    dl->AddTriangleFilled(tip, left, notch, rgba({1, 1, 1, 1}));
-    dl->AddTriangleFilled(tip, notch, right, rgba({1, 1, 1, 1}));
+    const Color body{1.0f, 0.3f, 0.18f, 1};
+    dl->AddTriangleFilled(tip, left, notch, rgba(body));
+    dl->AddTriangleFilled(tip, notch, right, rgba(body));
     ImVec2 outline[] = {tip, left, notch, right};
-    dl->AddPolyline(outline, 4, rgba({0.05f, 0.05f, 0.05f, 1}), ImDrawFlags_Closed, 1.5f * s);
+    dl->AddPolyline(outline, 4, rgba({1, 1, 1, 1}), ImDrawFlags_Closed, 1.5f * s);
     dl->PopClipRect();
 }
 
