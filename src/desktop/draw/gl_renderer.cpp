@@ -51,8 +51,8 @@ bool GlRenderer::build_program(GlProgram& program, const char* name, const std::
     if (!vs) return false;
     auto fs = files.read(base + ".frag", error);
     if (!fs) return false;
-    return program.build(name, ShaderFiles::with_version(platform_dialect, defines + *vs).c_str(),
-                         ShaderFiles::with_version(platform_dialect, defines + *fs).c_str(), error);
+    return program.build(name, ShaderFiles::with_version(platform_dialect, defines, *vs).c_str(),
+                         ShaderFiles::with_version(platform_dialect, defines, *fs).c_str(), error);
 }
 
 GlProgram& GlRenderer::lit_program(bool shadows) {

@@ -85,8 +85,12 @@ std::optional<std::string> ShaderFiles::read(std::string_view name, std::string&
                 }
                 rest = e == std::string_view::npos ? std::string_view{} : rest.substr(e + 1);
             }
+            // The compiler's messages count lines in the file they are in: string 1 is the
+            // included file, string 0 the file itself.
+            out += "#line 1 1\n";
             out += *inner;
             if (!inner->empty() && inner->back() != '\n') out += '\n';
+            out += "#line " + std::to_string(line + 1) + " 0\n";
         }
         at = end + 1;
     }
@@ -97,7 +101,7 @@ const char* ShaderFiles::version_line(GlslDialect dialect) {
     return dialect == GlslDialect::Desktop ? "#version 330 core" : "#version 300 es";
 }
 
-std::string ShaderFiles::with_version(GlslDialect dialect, std::string_view source) {
+std::string ShaderFiles::with_version(GlslDialect dialect, std::string_view defines, std::string_view source) {
     // GLSL ES has no default precision for floats in fragment shaders nor for shadow samplers.
     std::string_view precisions = dialect == GlslDialect::Desktop
                                       ? ""
@@ -105,6 +109,8 @@ std::string ShaderFiles::with_version(GlslDialect dialect, std::string_view sour
     std::string out = version_line(dialect);
     out += '\n';
     out.append(precisions);
+    out.append(defines);
+    out += "#line 1 0\n"; // the compiler's line numbers are the file's own
     out.append(source);
     return out;
 }

@@ -3,7 +3,8 @@
 // inside-the-assets check, regular files only, at most max_bytes each. The files hold no
 // version line, so the desktop (GLSL 3.30 core) and a browser (GLSL ES 3.00) share them:
 // with_version puts the dialect's line in front. A line `#include "fog.glsl"` takes in that
-// file of the same folder, once and not nested: the fog is written in one place.
+// file of the same folder, once and not nested: the fog is written in one place. A compiler's
+// message "0:12(5)" is line 12 of the program's file, "1:3(5)" line 3 of the file it includes.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -30,8 +31,9 @@ public:
     // with "shaders/<name>[:line]: what" in `error`.
     std::optional<std::string> read(std::string_view name, std::string& error) const;
 
-    // The one place the version line is written: `source` as the dialect compiles it.
-    static std::string with_version(GlslDialect dialect, std::string_view source);
+    // The one place the version line is written: `source` as the dialect compiles it, after
+    // the `defines` lines, with the compiler's line numbers those of the file.
+    static std::string with_version(GlslDialect dialect, std::string_view defines, std::string_view source);
     // The dialect's version line alone ("#version 330 core"), as Dear ImGui's backend takes it.
     static const char* version_line(GlslDialect dialect);
 

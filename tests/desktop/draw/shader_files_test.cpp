@@ -36,7 +36,8 @@ TEST_F(ShaderFilesTest, AnIncludeLineIsReplacedByItsFileAndTheRestIsKept) {
     write("a.frag", "in vec3 v;\n  #include \"fog.glsl\"  \nvoid main() {}\n");
     auto text = read("a.frag");
     ASSERT_TRUE(text) << error;
-    EXPECT_EQ(*text, "in vec3 v;\nfloat fogged() { return 1.0; }\nvoid main() {}\n");
+    // The line marks keep the compiler's line numbers those of each file.
+    EXPECT_EQ(*text, "in vec3 v;\n#line 1 1\nfloat fogged() { return 1.0; }\n#line 3 0\nvoid main() {}\n");
 }
 
 TEST_F(ShaderFilesTest, AFileThatCannotBeUsedIsOneErrorNamingItAndTheLine) {
@@ -74,12 +75,12 @@ TEST_F(ShaderFilesTest, AFileThatCannotBeUsedIsOneErrorNamingItAndTheLine) {
 }
 
 TEST_F(ShaderFilesTest, EachPlatformGetsItsVersionLineFirstAndTheSameText) {
-    EXPECT_EQ(ShaderFiles::with_version(GlslDialect::Desktop, "void main() {}\n"),
-              "#version 330 core\nvoid main() {}\n");
-    std::string web = ShaderFiles::with_version(GlslDialect::Web, "void main() {}\n");
+    EXPECT_EQ(ShaderFiles::with_version(GlslDialect::Desktop, "#define TAPS 4\n", "void main() {}\n"),
+              "#version 330 core\n#define TAPS 4\n#line 1 0\nvoid main() {}\n");
+    std::string web = ShaderFiles::with_version(GlslDialect::Web, "", "void main() {}\n");
     EXPECT_EQ(web.rfind("#version 300 es\n", 0), 0u);
     EXPECT_NE(web.find("precision highp float;\n"), std::string::npos);
-    EXPECT_EQ(web.substr(web.size() - 15), "void main() {}\n");
+    EXPECT_EQ(web.substr(web.size() - 25), "#line 1 0\nvoid main() {}\n");
 }
 
 // The shipped files read whole, and none carries a version line of its own: it would come
