@@ -378,6 +378,7 @@ void DesktopPlayer::draw_frame() {
     service_notices_.update(rt_.clock().unscaled_delta);
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
                   driven_, &view_};
+    scene.touch_seen = touch_.seen();
     if (touch_shown()) {
         scene.touch = &touch_;
         scene.touch_arrows = touch_arrows();
@@ -442,6 +443,7 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     PointerContext pc = pointer_context();
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
                   driven_, &view_};
+    scene.touch_seen = touch_.seen();
     if (touch_shown()) {
         scene.touch = &touch_;
         scene.touch_arrows = touch_arrows();

@@ -203,8 +203,13 @@ void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem&
     }
     if (o->text && !o->text->text.empty()) {
         Color c = o->widget->color.a > 0 && !o->panel && !o->button ? o->widget->color : Color{0.2f, 0.2f, 0.2f, 1};
-        draw_text(dl, r, o->text->text, std::max(1.0f, o->text->font_size * s), c, item.object);
+        draw_text(dl, r, shown_text(*o->text, scene.touch_seen), std::max(1.0f, o->text->font_size * s), c,
+                  item.object);
     }
+}
+
+const std::string& UiDrawer::shown_text(const engine::TextData& text, bool touch_seen) {
+    return touch_seen && !text.touch_text.empty() ? text.touch_text : text.text;
 }
 
 void UiDrawer::draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, Color colour,
