@@ -27,6 +27,10 @@ Color tinted(Color c, float tint, float alpha = 1) {
 ImVec2 v2(float x, float y) {
     return ImVec2(x, y);
 }
+// What a label shows: its touch text once a touch was seen, if it has one; else its text.
+const std::string& shown_text(const engine::TextData& text, bool touch_seen) {
+    return touch_seen && !text.touch_text.empty() ? text.touch_text : text.text;
+}
 
 std::string find_font(const std::string& assets) {
     std::error_code ec;
@@ -206,10 +210,6 @@ void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem&
         draw_text(dl, r, shown_text(*o->text, scene.touch_seen), std::max(1.0f, o->text->font_size * s), c,
                   item.object);
     }
-}
-
-const std::string& UiDrawer::shown_text(const engine::TextData& text, bool touch_seen) {
-    return touch_seen && !text.touch_text.empty() ? text.touch_text : text.text;
 }
 
 void UiDrawer::draw_text(ImDrawList* dl, const Rect& r, const std::string& text, float px, Color colour,

@@ -112,8 +112,6 @@ public:
     // Draws the next frames without their texts (the rest as usual), for measuring what
     // each text is drawn on.
     void set_texts_hidden(bool hidden) { texts_hidden_ = hidden; }
-    // What a label shows: its touch text once a touch was seen, if it has one; else its text.
-    static const std::string& shown_text(const engine::TextData& text, bool touch_seen);
 
 private:
     void draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem& item);
