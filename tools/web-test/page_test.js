@@ -334,6 +334,30 @@ async function tiltTests(b, base) {
   check(steered[0] > 0.1 && steered[1] < -0.1 && steered[2] === 0,
         'the orientation steers the tilt mode (lean 20, -20, 0 degrees): ' + steered.map(x => x.toFixed(2)).join(' '));
   await p.close();
+
+  // A phone's browser that asks for the sensor, and the player says no at the first touch:
+  // the window says the tilt is not allowed (not that there is no sensor) and, as a finger
+  // moves no mouse, points to the other steering modes.
+  const q = await b.newPage();
+  await q.setViewport({width: 640, height: 360, hasTouch: true});
+  q.on('pageerror', e => lines.push('pageerror: ' + e.message));
+  await q.evaluateOnNewDocument(() => {
+    window.hbAsked = 0;
+    DeviceOrientationEvent.requestPermission = () => { window.hbAsked++; return Promise.resolve('denied'); };
+  });
+  await q.goto(url(base, '--memory-prefs --autoplay 1-1 --keyboard'));
+  check(await waitFor(q, () => window.haybrook.screens.some(s => s.scene === 'Level1' && s.play), 180),
+        'level 1 is in play in the page that asks for the sensor');
+  const steering = {x: 320 + (116 - 640) / 2, y: 180 - (38 - 360) / 2}; // at half scale
+  await q.touchscreen.tap(steering.x, steering.y); // the wheel (the first touch asks),
+  await sleep(1000);
+  await q.touchscreen.tap(steering.x, steering.y); // then tilt
+  const refused = await waitFor(q, () => /tilt not allowed/i.test(window.haybrook.notice), 10);
+  const s = await state(q);
+  check(refused && !/no tilt sensor/i.test(s.notice) && /Steering button/.test(s.notice) &&
+        (await q.evaluate(() => window.hbAsked)) === 1,
+        'a refused sensor permission says the tilt is not allowed (asked once, at the first touch): ' + s.notice);
+  await q.close();
 }
 
 async function servicesInABrowser(base) {

@@ -260,16 +260,26 @@ void DesktopPlayer::drive(float seconds) {
     float tilt = 0;
     if (mouse_inside_ && w > 0) tilt = std::clamp((mouse_x_ / static_cast<float>(w) * 2 - 1) / 0.8f, -1.0f, 1.0f);
     // In the browser the phone's orientation steers the tilt mode; until a sensor reports
-    // (a computer has none), the mouse does, and the window says so each time the mode comes on.
+    // (a computer has none, or the player refused it), the mouse does, and the window says
+    // which each time the mode comes on.
     bool tilting = rt_.vehicle_settings.tilt && !rt_.vehicle_settings.steering_wheel;
     if (tilting && WebPage::in_browser()) {
-        if (std::optional<float> lean = WebPage::tilt())
-            tilt = *lean;
-        else if (!told_no_tilt_sensor_)
-            service_notices_.show("No tilt sensor", "the mouse steers: its place across the window");
-        told_no_tilt_sensor_ = true;
+        std::optional<float> lean = WebPage::tilt();
+        if (lean) tilt = *lean;
+        TiltTold now = lean                     ? TiltTold::Reading
+                       : WebPage::tilt_refused() ? TiltTold::NotAllowed
+                                                 : TiltTold::NoSensor;
+        // A refusal answered after the first notice (the prompt left open a while) is told too.
+        if (tilt_told_ == TiltTold::Nothing || (tilt_told_ == TiltTold::NoSensor && now == TiltTold::NotAllowed)) {
+            // A finger moves no mouse: on a touch screen the other steering modes are the way.
+            const char* instead = touch_.seen() ? "the Steering button gives the wheel or the arrows"
+                                                : "the mouse steers: its place across the window";
+            if (now == TiltTold::NoSensor) service_notices_.show("No tilt sensor", instead);
+            if (now == TiltTold::NotAllowed) service_notices_.show("Tilt not allowed", instead);
+            tilt_told_ = now;
+        }
     }
-    if (!tilting) told_no_tilt_sensor_ = false;
+    if (!tilting) tilt_told_ = TiltTold::Nothing;
     TouchDrive touch;
     if (touch_shown()) {
         touch.throttle = touch_.held(TouchPart::Throttle);
@@ -378,6 +388,7 @@ void DesktopPlayer::draw_frame() {
     service_notices_.update(rt_.clock().unscaled_delta);
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
                   driven_, &view_};
+    scene.touch_seen = touch_.seen();
     if (touch_shown()) {
         scene.touch = &touch_;
         scene.touch_arrows = touch_arrows();
@@ -442,6 +453,7 @@ void DesktopPlayer::redraw(Pixels& out, bool texts) {
     PointerContext pc = pointer_context();
     UiScene scene{rt_, layout_, ads_, pc.wheel, {}, {}, false, service_notices_.lines(), service_notices_.current(),
                   driven_, &view_};
+    scene.touch_seen = touch_.seen();
     if (touch_shown()) {
         scene.touch = &touch_;
         scene.touch_arrows = touch_arrows();

@@ -197,7 +197,9 @@ private:
     SceneObject driven_;
     std::string shown_scene_;          // on the web: the scene and play last told to the page
     bool shown_in_play_ = false;
-    bool told_no_tilt_sensor_ = false; // on the web: the "no tilt sensor" notice was given since the tilt mode came on
+    // On the web, what the tilt mode's sensor did since the mode came on, as the window told it.
+    enum class TiltTold { Nothing, Reading, NoSensor, NotAllowed };
+    TiltTold tilt_told_ = TiltTold::Nothing;
     bool controlling_ = false; // the player's controls have taken the driven vehicle over
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;

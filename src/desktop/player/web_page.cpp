@@ -28,6 +28,13 @@ std::optional<float> WebPage::tilt() {
     return static_cast<float>(lean);
 }
 
+bool WebPage::tilt_refused() {
+    return EM_ASM_INT({
+        var page = typeof window !== 'undefined' && window.haybrook;
+        return page && page.tiltRefused ? 1 : 0;
+    });
+}
+
 bool WebPage::share(std::string_view title, std::string_view text) {
     std::string t(title), b(text);
     return EM_ASM_INT(
@@ -79,6 +86,10 @@ bool WebPage::in_browser() {
 
 std::optional<float> WebPage::tilt() {
     return std::nullopt;
+}
+
+bool WebPage::tilt_refused() {
+    return false;
 }
 
 bool WebPage::share(std::string_view, std::string_view) {

@@ -16,6 +16,9 @@ public:
     // The phone's lean as the tilt mode's steering, -1 (left) to 1 (right), once the
     // orientation sensor has reported; none while it has not (a desktop browser never does).
     static std::optional<float> tilt();
+    // Whether the player refused the page the orientation sensor (where the browser asks
+    // first), so that no reading will come; false natively and until asked.
+    static bool tilt_refused();
     // Hands the text to the browser's share sheet; false where there is none.
     static bool share(std::string_view title, std::string_view text);
     // The notice now up in the window (both empty once it is gone).

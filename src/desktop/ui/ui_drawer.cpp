@@ -27,6 +27,10 @@ Color tinted(Color c, float tint, float alpha = 1) {
 ImVec2 v2(float x, float y) {
     return ImVec2(x, y);
 }
+// What a label shows: its touch text once a touch was seen, if it has one; else its text.
+const std::string& shown_text(const engine::TextData& text, bool touch_seen) {
+    return touch_seen && !text.touch_text.empty() ? text.touch_text : text.text;
+}
 
 std::string find_font(const std::string& assets) {
     std::error_code ec;
@@ -203,7 +207,8 @@ void UiDrawer::draw_item(ImDrawList* dl, const UiScene& scene, const CanvasItem&
     }
     if (o->text && !o->text->text.empty()) {
         Color c = o->widget->color.a > 0 && !o->panel && !o->button ? o->widget->color : Color{0.2f, 0.2f, 0.2f, 1};
-        draw_text(dl, r, o->text->text, std::max(1.0f, o->text->font_size * s), c, item.object);
+        draw_text(dl, r, shown_text(*o->text, scene.touch_seen), std::max(1.0f, o->text->font_size * s), c,
+                  item.object);
     }
 }
 

@@ -9,7 +9,9 @@
 // own image or colour is tinted when hovered, pressed, or greyed when not interactable; a
 // slider is a track filled up to its value, with a handle when it can be dragged (it has
 // bindings); a text label is drawn centred in its rectangle, wrapped to its width, in its
-// layout colour (dark grey when none), at its font size in reference pixels.
+// layout colour (dark grey when none), at its font size in reference pixels. Once a touch
+// has been seen, a label with a touch text shows that in place of its text (the fingers'
+// controls where the text speaks of keys and the mouse); an empty label stays empty.
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +53,7 @@ struct UiScene {
     const View* view = nullptr;              // the 3-D view, for the pointer to the last patches
     const TouchControls* touch = nullptr;    // the touch controls, when shown
     bool touch_arrows = false;               // with the arrows of the keys mode
+    bool touch_seen = false;                 // a touch was seen: labels read in their touch text
 };
 
 // One text as it was drawn this frame: whose it is (a widget, or empty for the player's

@@ -86,6 +86,7 @@ const Setting<AudioSourceData> audio_source[] = {
 
 const Setting<TextData> text[] = {
     {"text", at<&TextData::text>, {}, "text"},
+    {"touch_text", at<&TextData::touch_text>, {}, "touch text"},
     {"font_size", at<&TextData::font_size>, positive},
 };
 

@@ -106,6 +106,10 @@ struct AudioSourceData {
 struct TextData {
     std::string text;
     float font_size = 24;
+    // What a touch-screen player reads in place of `text` (the pedals and fingers where `text`
+    // speaks of keys and the mouse); empty: the same text for every player. The window chooses
+    // by whether a touch was seen: no rule reads it.
+    std::string touch_text = {};
 };
 
 // A call bound in a scene file: a named operation of a behaviour with its argument.

@@ -346,5 +346,55 @@ TEST_F(TouchPlay, OnAPhoneTheAdsCloseButtonTakesATapBesideIt) {
     EXPECT_FALSE(player->snapshot().ads.covering()) << "a tap just beside the ad's close button closes it";
 }
 
+// The panels tell a phone's player the fingers' controls once a touch is seen, and the keys
+// and the mouse before; only the drawing changes: the labels the game's rules read keep their
+// text, and a panel whose third box holds other levels' parts keeps them.
+TEST_F(TouchPlay, ThePanelsSpeakOfKeysUntilATouchAndOfFingersAfter) {
+    HB_OPEN_OR_SKIP();
+    auto drawn = [&](const std::string& path) {
+        SceneObject o = world().find_path(path);
+        for (const desktop::DrawnText& t : player->snapshot().texts)
+            if (t.object == o) return t.text;
+        return std::string("(not drawn)");
+    };
+    auto scene_text = [&](const std::string& path) { return world().get(world().find_path(path))->text->text; };
+    auto open_level = [&](int n, const std::string& panel) {
+        start_level(n);
+        ASSERT_TRUE(step_until([&] { return world().find_path(panel).active_in_hierarchy(); })) << panel;
+        step();
+    };
+    const std::string keys = "/UI/Instructions/Panel00/Keys", others = "/UI/Instructions/Panel06/Keys",
+                      pause = "/UI/PausePanel/Keys";
+    auto expect_drawn = [&](const std::string& path, const std::string& starts, const char* when) {
+        EXPECT_EQ(drawn(path).rfind(starts, 0), 0u) << path << " " << when << ": " << drawn(path);
+    };
+
+    open_level(7, "/UI/Instructions/Panel06");
+    expect_drawn(others, "Level 13 (another day): ", "before a touch");
+    open_level(1, "/UI/Instructions/Panel00");
+    expect_drawn(keys, "Keys: W or Up throttle", "before a touch");
+    ASSERT_TRUE(rt().press(world().find_path("/UI/Instructions/Panel00/OK")));
+    step(2);
+    ASSERT_TRUE(rt().press(world().find_path("/HUD/Pause")));
+    step(2);
+    ASSERT_TRUE(world().find_path("/UI/PausePanel").active_in_hierarchy());
+    expect_drawn(pause, "W or Up: throttle", "before a touch");
+
+    tap_on("/UI/PausePanel/Title"); // the first touch, on nothing that acts
+    ASSERT_TRUE(player->snapshot().touch.seen());
+    ASSERT_TRUE(world().find_path("/UI/PausePanel").active_in_hierarchy());
+    expect_drawn(pause, "Right pedal: throttle", "after a touch");
+    EXPECT_EQ(scene_text(pause).rfind("W or Up: throttle", 0), 0u) << "the label itself is the scene's";
+
+    open_level(1, "/UI/Instructions/Panel00");
+    expect_drawn(keys, "Touch: the right pedal is the throttle", "after a touch");
+    EXPECT_EQ(scene_text(keys).rfind("Keys: W or Up", 0), 0u) << "the label itself is the scene's";
+    open_level(2, "/UI/Instructions/Panel01");
+    EXPECT_EQ(drawn("/UI/Instructions/Panel01/Keys"), "(not drawn)") << "a panel without the keys has no touch wording";
+    open_level(7, "/UI/Instructions/Panel06");
+    expect_drawn(others, "Level 13 (another day): ", "after a touch");
+    EXPECT_FALSE(player->snapshot().touch_shown) << "no touch controls over the instruction panel";
+}
+
 } // namespace
 } // namespace hb::test

@@ -4,8 +4,9 @@
 // banner up, as the level selection leaves it), the ad test screen (banner and MREC up), and
 // each of the fifteen levels at its start, in play, paused, failed and completed, with the
 // frame-time panel on and, in play, the steering wheel shown; a finger has touched the window
-// first, so the touch controls are up wherever they show (in play only). They are checked at the
-// reference size and in windows smaller, taller and wider than it.
+// first, so the touch controls are up wherever they show (in play only) and the panels read as
+// on a phone; level 1's panels are checked before a touch too, in their keys' wording. They are
+// checked at the reference size and in windows smaller, taller and wider than it.
 //
 // What counts as drawn: a filled panel, an image, a button, a slider, a non-empty text;
 // the banner, the MREC, the steering wheel, the touch controls, the frame-time panel, the map of what is left
@@ -85,7 +86,7 @@ protected:
         o.height = height;
         o.overlay = true; // the frame-time panel is a widget like the others
         if (!open_game_player(o)) return false;
-        touch_once();
+        if (touched) touch_once();
         return true;
     }
     // A finger down and up in a corner, as a phone's player's first touch: the touch
@@ -190,7 +191,7 @@ protected:
                      std::to_string(static_cast<int>(player->snapshot().layout.canvas().x1)) + "x" +
                      std::to_string(static_cast<int>(player->snapshot().layout.canvas().y1)) + ")");
         ASSERT_FALSE(player->snapshot().ads.covering());
-        ASSERT_TRUE(player->snapshot().touch.seen());
+        ASSERT_EQ(player->snapshot().touch.seen(), touched);
         if (!player->snapshot().driven_vehicle) {
             EXPECT_FALSE(player->snapshot().touch_shown) << "touch controls on a menu";
         }
@@ -349,6 +350,7 @@ protected:
         }
     }
 
+    bool touched = true; // a finger touches the window as it opens: the panels read as on a phone
     int screens = 0;
     double lowest = 1e9; // the lowest text contrast measured, and where
     std::string lowest_where;
@@ -444,6 +446,35 @@ TEST_F(ScreenReadability, EveryLevelInSmallerAndOtherShapedWindows) {
         from_the_splash_to_the_banner();
         for (int n : {1, 4, 10, 11, 15})
             check_level(n);
+    }
+}
+
+// Before a touch the panels tell the keys and the mouse (after one, the fingers, as the tests
+// above see them): level 1's instruction panel and the pause panel in those words, at the
+// reference size and in the smallest window.
+TEST_F(ScreenReadability, TheKeysPanelsBeforeATouch) {
+    touched = false;
+    for (auto [w, h] : {std::pair{1280, 720}, {800, 450}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        player.reset();
+        session.reset();
+        SetUp();
+        HB_OPEN_OR_SKIP(w, h);
+        from_the_splash_to_the_banner();
+        to_level(1);
+        check("level 1 at its start");
+        auto drawn_starts = [&](const std::string& path, const std::string& starts) {
+            for (const desktop::DrawnText& t : player->snapshot().texts)
+                if (t.object == world().find_path(path)) return t.text.rfind(starts, 0) == 0;
+            return false;
+        };
+        EXPECT_TRUE(drawn_starts("/UI/Instructions/Panel00/Keys", "Keys: W or Up"));
+        press("/UI/Instructions/Panel00/OK");
+        step(2);
+        press("/HUD/Pause");
+        close_ads();
+        check("level 1 paused");
+        EXPECT_TRUE(drawn_starts("/UI/PausePanel/Keys", "W or Up: throttle"));
     }
 }
 
