@@ -97,13 +97,14 @@ mergeInto(LibraryManager.library, {
     var before = null;
     if (gl && gl.fenceSync) {
       hbGlStateCache(gl);
-      before = Module['hbFence'] || null;
-      Module['hbFence'] = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+      // A fence of a context since replaced (the window made again) would never pass here.
+      var last = Module['hbFence'];
+      before = last && last.gl === gl ? last.sync : null;
+      Module['hbFence'] = {gl: gl, sync: gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0)};
       gl.flush();
     }
     var drawn = function() {
-      if (!before || gl.isContextLost() || gl.getSyncParameter(before, gl.SYNC_STATUS) === gl.SIGNALED) return true;
-      return false;
+      return !before || gl.isContextLost() || gl.getSyncParameter(before, gl.SYNC_STATUS) === gl.SIGNALED;
     };
     Asyncify.handleSleep(function(wakeUp) {
       var next = function() {
