@@ -36,18 +36,84 @@ mergeInto(LibraryManager.library, {
     if (Module['hbEnded']) Module['hbEnded'](code);
   },
 
+  // The UI's drawing saves and restores the scissor box and the blend state around itself
+  // every frame. The browser answers those reads only after a round trip to its GPU
+  // process, which waits for everything drawn so far and for the page's own compositing on
+  // the same thread: the game stalled there for up to a frame of the compositor (docs/web.md,
+  // "The frame loop"). The context keeps them here instead, as the game sets them; they are
+  // read from the browser once, when the cache starts.
+  $hbGlStateCache: function(gl) {
+    if (gl.hbStateCache) return;
+    var read = gl.getParameter.bind(gl);
+    var box = read(gl.SCISSOR_BOX);
+    var kept = {};
+    [gl.BLEND_SRC_RGB, gl.BLEND_DST_RGB, gl.BLEND_SRC_ALPHA, gl.BLEND_DST_ALPHA, gl.BLEND_EQUATION_RGB,
+     gl.BLEND_EQUATION_ALPHA].forEach(function(name) { kept[name] = read(name); });
+    var scissor = gl.scissor.bind(gl), blendFunc = gl.blendFunc.bind(gl),
+        blendFuncSeparate = gl.blendFuncSeparate.bind(gl), blendEquation = gl.blendEquation.bind(gl),
+        blendEquationSeparate = gl.blendEquationSeparate.bind(gl);
+    gl.scissor = function(x, y, w, h) { box[0] = x; box[1] = y; box[2] = w; box[3] = h; scissor(x, y, w, h); };
+    gl.blendFunc = function(src, dst) {
+      kept[gl.BLEND_SRC_RGB] = kept[gl.BLEND_SRC_ALPHA] = src;
+      kept[gl.BLEND_DST_RGB] = kept[gl.BLEND_DST_ALPHA] = dst;
+      blendFunc(src, dst);
+    };
+    gl.blendFuncSeparate = function(srcRgb, dstRgb, srcAlpha, dstAlpha) {
+      kept[gl.BLEND_SRC_RGB] = srcRgb; kept[gl.BLEND_DST_RGB] = dstRgb;
+      kept[gl.BLEND_SRC_ALPHA] = srcAlpha; kept[gl.BLEND_DST_ALPHA] = dstAlpha;
+      blendFuncSeparate(srcRgb, dstRgb, srcAlpha, dstAlpha);
+    };
+    gl.blendEquation = function(mode) {
+      kept[gl.BLEND_EQUATION_RGB] = kept[gl.BLEND_EQUATION_ALPHA] = mode;
+      blendEquation(mode);
+    };
+    gl.blendEquationSeparate = function(rgb, alpha) {
+      kept[gl.BLEND_EQUATION_RGB] = rgb; kept[gl.BLEND_EQUATION_ALPHA] = alpha;
+      blendEquationSeparate(rgb, alpha);
+    };
+    gl.getParameter = function(name) {
+      if (name === gl.SCISSOR_BOX) return new Int32Array(box);
+      if (name in kept) return kept[name];
+      return read(name);
+    };
+    gl.hbStateCache = true;
+  },
+
   // The player's loop gives each frame to the browser here: with `paced`, until the browser's
   // next animation frame (the frame drawn is shown meanwhile); else (frames back to back,
-  // the keyboard autopilot) only until it has drawn. Programs without ASYNCIFY (the tests
-  // under node) have no window to wait for and return at once. The page's frame times are
-  // kept for its measurements (Module.hbFrameTimes, milliseconds since the page opened).
+  // the keyboard autopilot) only until it has drawn. Either way the next frame starts only
+  // once the GPU has finished the frame before this one (a fence, asked without waiting):
+  // with nothing in the frame that waits for the GPU (above), the game would otherwise queue
+  // frames faster than the browser draws them and stall for seconds when its queue is full.
+  // Programs without ASYNCIFY (the tests under node) have no window to wait for and return
+  // at once. The page's frame times are kept for its measurements (Module.hbFrameTimes,
+  // milliseconds since the page opened).
+  hb_give_frame__deps: ['$hbGlStateCache'],
   hb_give_frame: function(paced) {
     if (typeof Asyncify === 'undefined' || typeof requestAnimationFrame === 'undefined') return;
     var times = Module['hbFrameTimes'] || (Module['hbFrameTimes'] = []);
     if (times.length < 100000) times.push(performance.now());
+    var gl = typeof GLctx !== 'undefined' ? GLctx : null;
+    var before = null;
+    if (gl && gl.fenceSync) {
+      hbGlStateCache(gl);
+      // A fence of a context since replaced (the window made again) would never pass here.
+      var last = Module['hbFence'];
+      before = last && last.gl === gl ? last.sync : null;
+      Module['hbFence'] = {gl: gl, sync: gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0)};
+      gl.flush();
+    }
+    var drawn = function() {
+      return !before || gl.isContextLost() || gl.getSyncParameter(before, gl.SYNC_STATUS) === gl.SIGNALED;
+    };
     Asyncify.handleSleep(function(wakeUp) {
-      if (paced) requestAnimationFrame(function() { wakeUp(); });
-      else setTimeout(function() { wakeUp(); }, 0);
+      var next = function() {
+        if (!drawn()) { wait(); return; }
+        if (before) gl.deleteSync(before);
+        wakeUp();
+      };
+      var wait = paced ? function() { requestAnimationFrame(next); } : function() { setTimeout(next, 0); };
+      wait();
     });
   },
 

@@ -168,6 +168,36 @@ async function tests(base) {
     const shot = await menu.screenshot({path: path.join(root, 'page_menu.png')});
     check(colours(shot) > 50, 'the page draws the menu (' + colours(shot) + ' colours sampled)');
 
+    // The GL state the page keeps for the UI (docs/web.md, "The frame loop") is the browser's:
+    // as the game left it, then after each setter, given values no frame uses. All in one
+    // task, the game's own state put back before its next frame.
+    const kept = await menu.evaluate(() => {
+      const gl = GLctx, real = name => WebGL2RenderingContext.prototype.getParameter.call(gl, name);
+      const names = {SCISSOR_BOX: gl.SCISSOR_BOX, BLEND_SRC_RGB: gl.BLEND_SRC_RGB, BLEND_DST_RGB: gl.BLEND_DST_RGB,
+                     BLEND_SRC_ALPHA: gl.BLEND_SRC_ALPHA, BLEND_DST_ALPHA: gl.BLEND_DST_ALPHA,
+                     BLEND_EQUATION_RGB: gl.BLEND_EQUATION_RGB, BLEND_EQUATION_ALPHA: gl.BLEND_EQUATION_ALPHA};
+      const differ = when => Object.entries(names).filter(([, n]) => String(gl.getParameter(n)) !== String(real(n)))
+                                   .map(([k]) => when + ': ' + k);
+      const saved = Object.values(names).map(real);
+      const wrong = differ('as the game left it');
+      const setters = [
+        ['scissor', () => gl.scissor(3, 5, 7, 11)],
+        ['blendFuncSeparate', () => gl.blendFuncSeparate(gl.SRC_COLOR, gl.DST_COLOR, gl.ONE_MINUS_SRC_ALPHA, gl.CONSTANT_ALPHA)],
+        ['blendFunc', () => gl.blendFunc(gl.DST_ALPHA, gl.ONE_MINUS_DST_COLOR)],
+        ['blendEquationSeparate', () => gl.blendEquationSeparate(gl.FUNC_SUBTRACT, gl.MAX)],
+        ['blendEquation', () => gl.blendEquation(gl.FUNC_REVERSE_SUBTRACT)],
+      ];
+      for (const [what, set] of setters) { set(); wrong.push(...differ('after ' + what)); }
+      gl.scissor(...saved[0]);
+      gl.blendFuncSeparate(saved[1], saved[2], saved[3], saved[4]);
+      gl.blendEquationSeparate(saved[5], saved[6]);
+      wrong.push(...differ('put back'));
+      return {cached: !!gl.hbStateCache, wrong};
+    });
+    check(kept.cached && kept.wrong.length === 0,
+          'the page keeps the UI\'s scissor box and blend state as the browser has them' +
+          (kept.cached ? '' : ': no cache on the context') + (kept.wrong.length ? ': ' + kept.wrong.join(', ') : ''));
+
     // A second tab is refused while the first holds the progress, and the first goes on.
     const second = await open(b, url(base), 320, 180, lines);
     await second.waitForFunction(() => window.haybrook.refused !== null, {timeout: 20000});
@@ -433,17 +463,29 @@ async function measurements(base) {
       const inPlay = () => window.haybrook.screens.find(s => s.play && /^Level/.test(s.scene));
       await p.waitForFunction(inPlay, {timeout: 300000, polling: 500});
       const from = await p.evaluate(inPlay);
+      // The page's own rendering updates meanwhile: frames the game queues faster than the
+      // browser shows them would not count here.
+      await p.evaluate(() => {
+        window.hbShown = [];
+        const tick = t => { window.hbShown.push(t); if (window.hbShown.length < 100000) requestAnimationFrame(tick); };
+        requestAnimationFrame(tick);
+      });
       await p.waitForFunction((from, n) => Module.hbFrameTimes.filter(t => t >= from.ms).length > n ||
                                             window.haybrook.ended !== null, {timeout: 600000, polling: 1000},
                               from, inPlayFrames);
       if (level === 1 && shots) await p.screenshot({path: path.join(shots, 'web-level1.png'), clip: half});
       const times = await p.evaluate((from, n) => Module.hbFrameTimes.filter(t => t >= from.ms).slice(0, n + 1),
                                      from, inPlayFrames);
+      const shown = await p.evaluate((first, last) => window.hbShown.filter(t => t >= first && t <= last).length,
+                                     times[0], times[times.length - 1]);
       const gaps = [];
       for (let i = 0; i + 1 < times.length; ++i) gaps.push(times[i + 1] - times[i]);
       gaps.sort((x, y) => x - y);
+      const seconds = (times[times.length - 1] - times[0]) / 1000;
       console.log('level=' + level + ' frame_ms_p50=' + percentile(gaps, 0.5).toFixed(1) + ' frame_ms_p95=' +
-                  percentile(gaps, 0.95).toFixed(1) + ' frames=' + gaps.length);
+                  percentile(gaps, 0.95).toFixed(1) + ' frame_ms_p99=' + percentile(gaps, 0.99).toFixed(1) +
+                  ' frames=' + gaps.length + ' game_fps=' + (gaps.length / seconds).toFixed(1) +
+                  ' page_updates_per_s=' + (shown / seconds).toFixed(1));
       await p.close();
     }
   } finally {
