@@ -478,5 +478,32 @@ TEST_F(ScreenReadability, TheKeysPanelsBeforeATouch) {
     }
 }
 
+// A player who pauses while the hitch's fade is black sees the pause panel over the black,
+// not a black screen with nothing to press.
+TEST_F(ScreenReadability, APauseInTheHitchsFadeShowsThePausePanelOverIt) {
+    HB_OPEN_OR_SKIP(1280, 720);
+    from_the_splash_to_the_banner();
+    to_level(1);
+    press("/UI/Instructions/Panel00/OK");
+    step(2);
+    at("/UI/ScreenFade").activate(); // as the hitch does
+    step(2);
+    press("/HUD/Pause");
+    close_ads();
+    check("level 1 paused in the hitch's fade");
+    std::vector<Drawn> all = drawn();
+    auto index_of = [&](const std::string& path) {
+        for (std::size_t k = 0; k < all.size(); ++k)
+            if (all[k].item >= 0 &&
+                player->snapshot().layout.items()[static_cast<std::size_t>(all[k].item)].object == at(path))
+                return static_cast<int>(k);
+        return -1;
+    };
+    int fade = index_of("/UI/ScreenFade"), resume = index_of("/UI/PausePanel/Resume");
+    ASSERT_GE(fade, 0);
+    ASSERT_GE(resume, 0);
+    EXPECT_LT(fade, resume) << "the pause panel is drawn under the fade";
+}
+
 } // namespace
 } // namespace hb::test
