@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 #include "desktop/draw/gl_program.hpp"
@@ -346,19 +347,25 @@ void UiDrawer::draw_map(ImDrawList* dl, const UiScene& scene, const MapContent& 
         MiniMap::to_map(f, r, *near, x, y);
         dl->AddCircle(v2(x, y), mh + 4 * s, rgba({1, 1, 1, 1}), 20, 2 * s);
     }
-    // The vehicle: a red arrowhead along its heading, outlined in white so it reads on the
-    // marks. Long and notched at the back: a near-equilateral triangle was read the wrong way
-    // round. Not white with a dark edge: that is the mouse pointer's look, and it was taken for it.
+    // The vehicle: a red drop, round at the back and pointed along its heading, outlined in
+    // white. A triangle, plain or notched, was read the wrong way round at this size (its
+    // wide back looked like the head), and white with a dark edge was taken for the mouse
+    // pointer; a round back cannot be a tip.
     MiniMap::to_map(f, r, content.vehicle, x, y);
     float hx = content.heading.x, hy = -content.heading.z; // north up: +z is up the map
-    float len = 11 * s, wide = 5.5f * s;
+    float round = 5 * s, len = 13 * s;
     auto at = [&](float along, float across) { return v2(x + hx * along - hy * across, y + hy * along + hx * across); };
-    ImVec2 tip = at(len, 0), left = at(-len * 0.7f, -wide), notch = at(-len * 0.3f, 0), right = at(-len * 0.7f, wide);
-    const Color body{1.0f, 0.3f, 0.18f, 1};
-    dl->AddTriangleFilled(tip, left, notch, rgba(body));
-    dl->AddTriangleFilled(tip, notch, right, rgba(body));
-    ImVec2 outline[] = {tip, left, notch, right};
-    dl->AddPolyline(outline, 4, rgba({1, 1, 1, 1}), ImDrawFlags_Closed, 1.5f * s);
+    // The nose meets the round back where its sides are tangent to it.
+    float side = std::acos(round / len);
+    constexpr int arc = 14;
+    ImVec2 drop[arc + 2];
+    drop[0] = at(len, 0);
+    for (int k = 0; k <= arc; ++k) {
+        float a = side + (2 * std::numbers::pi_v<float> - 2 * side) * static_cast<float>(k) / arc;
+        drop[k + 1] = at(round * std::cos(a), round * std::sin(a));
+    }
+    dl->AddConvexPolyFilled(drop, arc + 2, rgba({1.0f, 0.3f, 0.18f, 1}));
+    dl->AddPolyline(drop, arc + 2, rgba({1, 1, 1, 1}), ImDrawFlags_Closed, 1.5f * s);
     dl->PopClipRect();
 }
 
