@@ -293,6 +293,12 @@ void DesktopPlayer::drive(float seconds) {
     if (!background_ && !ads_.covering()) camera_.control(view);
     if (background_ || ads_.covering()) in = DriveInput{};
     WebPage::report_steering(in.steer);
+    bool drivable = driven_ && driven_.vehicle().enabled() && !driven_.rigid_body().kinematic();
+    bool play_running = drivable && !background_ && !ads_.covering() && rt_.clock().scale > 0 &&
+                        !layout_.play_panel_shown(world);
+    if (held_up_.update(seconds, in.throttle, drivable ? driven_.vehicle().speed_kmh() : 0, play_running))
+        service_notices_.show("Held up", touch_.seen() ? "the brake pedal backs away, then steer round"
+                                                       : "S backs away, then steer round");
     // Until the player touches the controls, the vehicle keeps the input a script or the game gave it.
     if (!controlling_ && in.throttle == 0 && in.brake == 0 && in.steer == 0) return;
     controlling_ = true;

@@ -29,6 +29,7 @@
 #include "desktop/draw/wheel_dust.hpp"
 #include "desktop/player/desktop_input.hpp"
 #include "desktop/player/gl_window.hpp"
+#include "desktop/player/held_up_notice.hpp"
 #include "desktop/player/sdl_audio_device.hpp"
 #include "desktop/player/service_notices.hpp"
 #include "desktop/player/timed_physics.hpp"
@@ -200,6 +201,7 @@ private:
     // On the web, what the tilt mode's sensor did since the mode came on, as the window told it.
     enum class TiltTold { Nothing, Reading, NoSensor, NotAllowed };
     TiltTold tilt_told_ = TiltTold::Nothing;
+    HeldUpNotice held_up_;
     bool controlling_ = false; // the player's controls have taken the driven vehicle over
     Pixels* capture_ = nullptr;
     double ui_seconds_ = 0, draw_seconds_ = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "desktop/game_window_fixture.hpp"
+#include "desktop/player/held_up_notice.hpp"
 
 namespace hb::test {
 namespace {
@@ -190,6 +191,43 @@ TEST_F(TouchPlay, AFingerOnTheThrottleDrivesAndTheBrakePedalStopsThenBacks) {
     push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
     step();
     EXPECT_EQ(input().throttle, 0);
+}
+
+// Nosed into a fence, a tractor cannot steer away: a newcomer holding the throttle at full
+// lock sees nothing happen. After a moment the window says how to free it; a tractor the
+// game holds itself (a loading place freezes it) says nothing, whatever is held.
+TEST_F(TouchPlay, AThrottleHeldAgainstAFenceSaysHowToBackAway) {
+    HB_OPEN_OR_SKIP();
+    into_level_one();
+    SceneObject t = tractor();
+    ASSERT_TRUE(t);
+    Rect throttle = control(TouchPart::Throttle);
+    auto held_up = [&] { return player->snapshot().service_notice.title == "Held up"; };
+
+    t.vehicle().set_enabled(false); // as a loading place holds it
+    t.rigid_body().set_kinematic(true);
+    finger(SDL_FINGERDOWN, 1, throttle.centre_x(), throttle.centre_y());
+    step(240);
+    EXPECT_FALSE(held_up()) << "a vehicle the game holds is not held up";
+    finger(SDL_FINGERUP, 1, throttle.centre_x(), throttle.centre_y());
+    t.rigid_body().set_kinematic(false);
+    t.vehicle().set_enabled(true);
+
+    // Square at the west field's south fence, 9 m short of it, then the pedal held.
+    Vec3 start = at("/Fences/FirstFieldSouth").position() + Vec3{0, 0, -9};
+    start.y = 1;
+    t.set_position(start);
+    t.set_rotation(from_euler_degrees({0, 0, 0}));
+    step(30);
+    finger(SDL_FINGERDOWN, 1, throttle.centre_x(), throttle.centre_y());
+    step(60);
+    EXPECT_GT(t.vehicle().speed_kmh(), 3) << "on its way";
+    EXPECT_FALSE(held_up()) << "not while it drives";
+    ASSERT_TRUE(step_until(held_up, 60 * 8)) << "pressed against the fence, the window says so";
+    EXPECT_LT(std::fabs(t.vehicle().speed_kmh()), desktop::HeldUpNotice::still_kmh);
+    EXPECT_EQ(player->snapshot().service_notice.body, "the brake pedal backs away, then steer round");
+    finger(SDL_FINGERUP, 1, throttle.centre_x(), throttle.centre_y());
+    step();
 }
 
 TEST_F(TouchPlay, AThumbTurnsTheWheelWhileAFingerHoldsTheThrottle) {
