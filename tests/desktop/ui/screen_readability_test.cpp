@@ -119,6 +119,12 @@ protected:
         ASSERT_TRUE(rt().load_now("Level1", error)) << error;
         step(4);
     }
+    // A new game and no window, for a test that opens one at each of several sizes.
+    void start_afresh() {
+        player.reset();
+        session.reset();
+        SetUp();
+    }
     void from_the_splash_to_the_banner() {
         step(5 * 60); // the splash's four seconds, into the main menu
         ASSERT_EQ(rt().active_scene(), "MainMenu");
@@ -364,9 +370,7 @@ protected:
 TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
     for (auto [w, h] : {std::pair{1280, 720}, {800, 450}, {1024, 768}, {1600, 720}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        player.reset();
-        session.reset();
-        SetUp();
+        start_afresh();
         HB_OPEN_OR_SKIP(w, h);
         step(3);
         check("the splash");
@@ -409,9 +413,7 @@ TEST_F(ScreenReadability, TheMenusAndTheAdTestScreen) {
 
         // The ad test screen as the console opens it, in a process of its own: it sets up
         // the ad SDK itself.
-        player.reset();
-        session.reset();
-        SetUp();
+        start_afresh();
         HB_OPEN_OR_SKIP(w, h);
         ASSERT_TRUE(rt().load_now("AdTest", error)) << error;
         step(120); // the SDK reports itself ready
@@ -439,9 +441,7 @@ TEST_F(ScreenReadability, EveryLevelAtTheReferenceSize) {
 TEST_F(ScreenReadability, EveryLevelInSmallerAndOtherShapedWindows) {
     for (auto [w, h] : {std::pair{800, 450}, {960, 720}, {1600, 720}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        player.reset();
-        session.reset();
-        SetUp();
+        start_afresh();
         HB_OPEN_OR_SKIP(w, h);
         from_the_splash_to_the_banner();
         for (int n : {1, 4, 10, 11, 15})
@@ -456,9 +456,7 @@ TEST_F(ScreenReadability, TheKeysPanelsBeforeATouch) {
     touched = false;
     for (auto [w, h] : {std::pair{1280, 720}, {800, 450}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        player.reset();
-        session.reset();
-        SetUp();
+        start_afresh();
         HB_OPEN_OR_SKIP(w, h);
         from_the_splash_to_the_banner();
         to_level(1);
